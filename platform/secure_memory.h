@@ -1,0 +1,64 @@
+#pragma once
+// Memory that holds secrets (passphrases, keys, schedules, digests, position maps)
+// and is overwritten with zeros before it is given back.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <string.h> // explicit_bzero
+
+namespace vk {
+
+// Zeroes n bytes; explicit_bzero is a call the optimiser may not drop.
+inline void SecureWipe(void* data, std::size_t n) noexcept {
+    if (data != nullptr && n != 0) {
+        explicit_bzero(data, n);
+    }
+}
+
+// An allocator that wipes every block before freeing it, so a container's
+// secrets do not survive a reallocation or its destruction.
+template <class T>
+struct ZeroizingAllocator {
+    using value_type = T;
+    ZeroizingAllocator() noexcept = default;
+    template <class U>
+    ZeroizingAllocator(const ZeroizingAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+            throw std::bad_array_new_length();
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        SecureWipe(p, n * sizeof(T));
+        ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const ZeroizingAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+using SecureBytes = std::vector<std::uint8_t, ZeroizingAllocator<std::uint8_t>>;
+using SecureString = std::basic_string<char, std::char_traits<char>, ZeroizingAllocator<char>>;
+
+// Wipes a trivially copyable object (a key schedule, a digest) when it leaves scope.
+template <class T>
+class WipeOnExit {
+public:
+    explicit WipeOnExit(T& object) noexcept : m_object(object) {}
+    ~WipeOnExit() { SecureWipe(&m_object, sizeof(T)); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    T& m_object;
+};
+
+} // namespace vk
