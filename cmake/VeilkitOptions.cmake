@@ -7,3 +7,7 @@ if(VK_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(VK_FUZZ)
+    # Coverage for libFuzzer in every library the fuzzers link.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
