@@ -1,0 +1,47 @@
+#pragma once
+// Where the WAV reader takes its bytes from: memory for tests and fuzzing, an open
+// file for the program. Both know how many bytes are left, so a length field that
+// claims more than the source holds is refused before anything is allocated.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace vk::sound {
+
+class ByteReader {
+public:
+    virtual ~ByteReader() = default;
+    // Reads up to size bytes; gives the count read (short at the end), or nullopt when the
+    // system reports a failure.
+    virtual std::optional<std::size_t> read(void* into, std::size_t size) = 0;
+    // Bytes left from the current position to the end.
+    virtual std::uint64_t remaining() const = 0;
+};
+
+class SpanReader final : public ByteReader {
+public:
+    explicit SpanReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+    std::optional<std::size_t> read(void* into, std::size_t size) override;
+    std::uint64_t remaining() const override { return m_bytes.size() - m_pos; }
+
+private:
+    std::span<const std::uint8_t> m_bytes;
+    std::size_t m_pos = 0;
+};
+
+// Reads from a file descriptor that the caller owns and keeps open.
+class FdReader final : public ByteReader {
+public:
+    explicit FdReader(int fd);
+    std::optional<std::size_t> read(void* into, std::size_t size) override;
+    std::uint64_t remaining() const override;
+
+private:
+    int m_fd;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_pos = 0;
+};
+
+} // namespace vk::sound

@@ -1,0 +1,40 @@
+#pragma once
+// The sound in memory: the format block, the original samples as read and the
+// altered copy that receives the hidden file, with the flags the menus follow.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sound/wave_format.h"
+
+namespace vk::sound {
+
+struct SoundStore {
+    WaveFormat format;
+    std::uint32_t dataLength = 0;
+    std::vector<std::uint8_t> originalSamples; // never changed after reading
+    std::vector<std::uint8_t> alteredSamples;  // what Save writes and Play plays
+    std::string fileTitle;
+    bool hasHiddenFile = false;
+    bool soundLoaded = false;
+    bool alteredSaved = false;
+
+    bool hasSamples() const noexcept { return !originalSamples.empty(); }
+
+    // Gives up the sound: both sample blocks and the hide flags.
+    void release() {
+        std::vector<std::uint8_t>().swap(originalSamples);
+        std::vector<std::uint8_t>().swap(alteredSamples);
+        dataLength = 0;
+        hasHiddenFile = false;
+        alteredSaved = false;
+    }
+
+    // Sample units, all channels counted (N).
+    std::uint32_t unitCount() const noexcept { return dataLength / format.sampleUnit(); }
+    // Sample frames (F).
+    std::uint32_t frameCount() const noexcept { return dataLength / format.frameSize(); }
+};
+
+} // namespace vk::sound

@@ -1,0 +1,88 @@
+#include "sound/sound_strings.h"
+
+#include <array>
+
+namespace vk::sound {
+namespace {
+
+constexpr std::array<std::string_view, kStringCount + 1> kStrings = {
+    "",
+    "Serious failure: cannot load resource",
+    "Wave files(*.WAV)|*.WAV|All files(*.*)|*.*|",
+    "Serious failure: out of memory",
+    "Changes have been made to the current wave, do you want to save it before you open this new file ?",
+    "Cannot open file for reading",
+    "File read error",
+    "This is not a valid wave file",
+    "Invalid or unsupported wave file format",
+    "Wave formats with more than two channels are not supported",
+    "Wave formats with greater than 16 bits per sample are not supported",
+    "This file is too large to hide inside the currently loaded sound wave",
+    "You have already hidden a file inside the current wave, do you want to save it before continuing ?",
+    "Cannot create the specified file",
+    "File write failure",
+    "There is no file hidden in the current sound wave",
+    "Changes have been made to the current wave, do you want to save it before you exit from Veilkit ?",
+    "No help is available on that topic",
+    "Are you using encryption on your data ?",
+    "Internal error: bad cipher block size",
+    "This file is too small to hide, files must be greater than 16 bytes long",
+    "Internal error: TRELL rounds not in range",
+    "Cannot prepare waveform header",
+    "You have chosen DES in ECB mode. This is the weakest cryptographic option supported by Veilkit and is "
+    "vulnerable to attack by large organisations and government agencies.",
+    "Cannot write data to waveform device",
+    "Retrieve WAV file from disk",
+    "Save altered WAV file to disk",
+    "Hide a file inside the current sound",
+    "Attempt to reveal hidden file",
+    "Exit from Veilkit",
+    "Play the un-altered sound",
+    "Play the altered sound",
+    "Never encrypt your hidden data",
+    "Encrypted data is optional",
+    "Always encrypt your hidden data",
+    "Show the help contents page",
+    "Search for help on a subject",
+    "Show how to use help",
+    "Information about Veilkit",
+    "Advanced encryption options",
+    "Restore window to original size",
+    "Move window to new position",
+    "Not applicable to this application",
+    "Iconize the Veilkit window",
+    "Switch to another application",
+};
+
+} // namespace
+
+std::string_view SoundText(int n) {
+    if (n < 1 || n > kStringCount) {
+        return {};
+    }
+    return kStrings[static_cast<std::size_t>(n)];
+}
+
+int MessageFor(WaveError error) {
+    switch (error) {
+    case WaveError::ReadError:
+        return IDS_READ_ERROR;
+    case WaveError::NotRiff:
+        return IDS_NOT_WAVE;
+    case WaveError::Unsupported:
+        return IDS_UNSUPPORTED;
+    case WaveError::TooManyChannels:
+        return IDS_TOO_MANY_CHANNELS;
+    case WaveError::TooManyBits:
+        return IDS_TOO_MANY_BITS;
+    case WaveError::OutOfMemory:
+        return IDS_OUT_OF_MEMORY;
+    case WaveError::CannotCreate:
+        return IDS_CANNOT_CREATE;
+    case WaveError::WriteFailure:
+        return IDS_WRITE_FAILURE;
+    }
+    return IDS_READ_ERROR;
+}
+
+} // namespace vk::sound

@@ -1,0 +1,54 @@
+#pragma once
+// The sound program's string table, by the numbers its code asks for, and the
+// message number of each WAV error.
+
+#include <string_view>
+
+#include "sound/wave_error.h"
+
+namespace vk::sound {
+
+inline constexpr std::string_view kTitle = "Veilkit (WAV)";
+inline constexpr std::string_view kTitleNone = "Veilkit (WAV) - [none]";
+inline constexpr std::string_view kTitleFormat = "Veilkit (WAV) - [%s]";
+inline constexpr std::string_view kAboutCaption = "About Veilkit (WAV)";
+inline constexpr std::string_view kCapacityFormat = "%ldHz, %d bits, %s, %ld max hidden size";
+inline constexpr std::string_view kRevealLengthFormat = "Hidden file is %ld bytes long";
+inline constexpr std::string_view kHidingFormat = "Hiding file: %d%%";
+inline constexpr std::string_view kRevealingFormat = "Revealing file: %d%%";
+
+// Message numbers the code uses by name.
+enum SoundString : int {
+    IDS_LOAD_FAILED = 1,
+    IDS_FILTER = 2,
+    IDS_OUT_OF_MEMORY = 3,
+    IDS_SAVE_BEFORE_OPEN = 4,
+    IDS_CANNOT_OPEN = 5,
+    IDS_READ_ERROR = 6,
+    IDS_NOT_WAVE = 7,
+    IDS_UNSUPPORTED = 8,
+    IDS_TOO_MANY_CHANNELS = 9,
+    IDS_TOO_MANY_BITS = 10,
+    IDS_TOO_LARGE = 11,
+    IDS_SAVE_BEFORE_HIDE = 12,
+    IDS_CANNOT_CREATE = 13,
+    IDS_WRITE_FAILURE = 14,
+    IDS_NO_HIDDEN_FILE = 15,
+    IDS_SAVE_BEFORE_EXIT = 16,
+    IDS_NO_HELP = 17,
+    IDS_USE_ENCRYPTION = 18,
+    IDS_TOO_SMALL = 20,
+    IDS_CANNOT_PREPARE = 22,
+    IDS_WEAK_DES = 23,
+    IDS_CANNOT_WRITE_DEVICE = 24,
+};
+
+inline constexpr int kStringCount = 44;
+
+// Text of string n (1 ... 44); empty for numbers outside the table.
+std::string_view SoundText(int n);
+
+// The message for a WAV error.
+int MessageFor(WaveError error);
+
+} // namespace vk::sound

@@ -1,0 +1,110 @@
+#include "sound/wave_view.h"
+
+#include <algorithm>
+
+namespace vk::sound {
+
+std::int32_t FirstChannelValue(const WaveFormat& format, std::span<const std::uint8_t> samples,
+                               std::uint32_t frame) {
+    const std::size_t at = static_cast<std::size_t>(frame) * format.frameSize();
+    if (format.sampleUnit() == 1) {
+        return samples[at];
+    }
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(samples[at] | (samples[at + 1] << 8)));
+}
+
+void ResetWaveView(WaveView& view, const SoundStore& store) {
+    const std::uint32_t frames = store.frameCount();
+    if (frames > kVisibleFrames) {
+        view.scrollMin = 0;
+        view.scrollMax = frames - kVisibleFrames;
+        view.scrollBarVisible = true;
+    } else {
+        view.scrollBarVisible = false;
+    }
+    view.scrollOffset = 0;
+    view.minSample = 0;
+    view.maxSample = 0;
+    if (frames == 0) {
+        return;
+    }
+    std::int32_t lo = FirstChannelValue(store.format, store.originalSamples, 0);
+    std::int32_t hi = lo;
+    for (std::uint32_t k = 1; k < frames; ++k) {
+        const std::int32_t v = FirstChannelValue(store.format, store.originalSamples, k);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    view.minSample = lo;
+    view.maxSample = hi;
+}
+
+int ScrollBarPosition(const WaveView& view) {
+    if (view.scrollMax == view.scrollMin) {
+        return 0;
+    }
+    const double span = static_cast<double>(view.scrollMax) - static_cast<double>(view.scrollMin);
+    return static_cast<int>(kScrollRange * (static_cast<double>(view.scrollOffset) - view.scrollMin) / span);
+}
+
+std::vector<TraceSegment> WaveTrace(const WaveView& view, const SoundStore& store) {
+    std::vector<TraceSegment> segments;
+    if (!store.hasSamples() || view.maxSample == view.minSample) {
+        return segments;
+    }
+    const std::uint32_t frames = store.frameCount();
+    const std::int64_t range = static_cast<std::int64_t>(view.maxSample) - view.minSample;
+    auto y = [&](std::int32_t v) {
+        return static_cast<int>(201 - ((static_cast<std::int64_t>(v) - view.minSample) * 198) / range);
+    };
+    int previousY = 0;
+    for (int n = 0; n < kTraceColumns; ++n) {
+        const std::uint64_t k = static_cast<std::uint64_t>(view.scrollOffset) + static_cast<std::uint64_t>(n);
+        if (k >= frames) {
+            break;
+        }
+        const auto frame = static_cast<std::uint32_t>(k);
+        const std::int32_t v = FirstChannelValue(store.format, store.originalSamples, frame);
+        const std::int32_t w = FirstChannelValue(store.format, store.alteredSamples, frame);
+        const int yn = y(v);
+        if (n == 0) {
+            segments.push_back({3, yn, 4, yn, v != w});
+        } else {
+            segments.push_back({3 + n, previousY, 4 + n, yn, v != w});
+        }
+        previousY = yn;
+    }
+    return segments;
+}
+
+ScrollEffect ScrollWaveform(WaveView& view, const SoundStore& store, int amount, bool thumb) {
+    ScrollEffect effect;
+    const std::uint32_t frames = store.frameCount();
+    if (!store.soundLoaded || frames <= kVisibleFrames) {
+        return effect;
+    }
+    std::uint32_t newOffset = 0;
+    if (thumb) {
+        const double span = static_cast<double>(view.scrollMax) - static_cast<double>(view.scrollMin);
+        newOffset = static_cast<std::uint32_t>(amount * span / kScrollRange + view.scrollMin);
+        effect.repaintTrace = true;
+    } else {
+        const std::int64_t offset = view.scrollOffset;
+        if (amount < 0 && -static_cast<std::int64_t>(amount) > offset) {
+            newOffset = 0;
+        } else {
+            newOffset = static_cast<std::uint32_t>(
+                std::min<std::int64_t>(offset + amount, static_cast<std::int64_t>(frames - kVisibleFrames)));
+        }
+        effect.shiftPixels = static_cast<int>(offset - static_cast<std::int64_t>(newOffset));
+        if (amount < 0) {
+            effect.eraseStrip = PixelRect{kTraceArea.left, kTraceArea.top, kTraceArea.left - amount + 2,
+                                          kTraceScrollArea.bottom};
+        }
+    }
+    effect.moved = true;
+    view.scrollOffset = newOffset;
+    return effect;
+}
+
+} // namespace vk::sound

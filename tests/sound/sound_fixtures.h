@@ -1,0 +1,59 @@
+#pragma once
+// Small WAV files for the sound tests: built in memory byte by byte, or made by sox.
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "sound/wave_file.h"
+
+namespace vk::sound::testing {
+
+inline void Append(std::vector<std::uint8_t>& out, std::string_view tag) {
+    out.insert(out.end(), tag.begin(), tag.end());
+}
+inline void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+}
+
+// A canonical 44-byte-header file holding `samples`.
+inline std::vector<std::uint8_t> CanonicalWave(const WaveFormat& format, const std::vector<std::uint8_t>& samples) {
+    const auto header = WaveHeader(format, static_cast<std::uint32_t>(samples.size()));
+    std::vector<std::uint8_t> out(header.begin(), header.end());
+    out.insert(out.end(), samples.begin(), samples.end());
+    return out;
+}
+
+inline std::vector<std::uint8_t> Ramp(std::size_t n) {
+    std::vector<std::uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        v[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    return v;
+}
+
+inline std::vector<std::uint8_t> ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline std::filesystem::path TempDir(const std::string& name) {
+    const char* base = std::getenv("VK_TEST_TMP");
+    auto dir = std::filesystem::path(base ? base : "/tmp") / ("sound-" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Runs a shell command line built from our own constants and paths; true on exit 0.
+inline bool Run(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+} // namespace vk::sound::testing
