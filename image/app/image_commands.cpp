@@ -1,0 +1,121 @@
+#include "image/app/image_commands.h"
+
+#include <array>
+#include <utility>
+
+namespace vk::image_app {
+namespace {
+
+using L = MenuLine;
+
+constexpr std::array kMenu{
+    L{L::PopupBegin, 0, "&File"},
+    L{L::Item, CMD_OPEN_BMP, "Open &BMP file..."},
+    L{L::Item, CMD_OPEN_GIF, "Open &GIF file..."},
+    L{L::Separator, 0, {}},
+    L{L::Item, CMD_SAVE_BMP, "Save as B&MP..."},
+    L{L::Item, CMD_SAVE_GIF, "Save as G&IF..."},
+    L{L::Separator, 0, {}},
+    L{L::Item, CMD_HIDE, "&Hide file...\tCtrl+H"},
+    L{L::Item, CMD_REVEAL, "&Reveal file...\tCtrl+R"},
+    L{L::Separator, 0, {}},
+    L{L::Item, CMD_EXIT, "E&xit\tAlt+F4"},
+    L{L::PopupEnd, 0, {}},
+
+    L{L::PopupBegin, 0, "&Edit"},
+    L{L::Item, CMD_COPY, "&Copy\tCtrl+Ins"},
+    L{L::Item, CMD_PASTE, "&Paste\tShift+Ins"},
+    L{L::PopupEnd, 0, {}},
+
+    L{L::PopupBegin, 0, "&Options"},
+    L{L::Item, CMD_VIEW_ALTERED, "View &altered\tCtrl+A"},
+    L{L::Item, CMD_VIEW_ORIGINAL, "View &original\tCtrl+G"},
+    L{L::Separator, 0, {}},
+    L{L::PopupBegin, 0, "&Encryption"},
+    L{L::Item, CMD_POLICY_NEVER, "&Never"},
+    L{L::Item, CMD_POLICY_PROMPT, "&Prompt"},
+    L{L::Item, CMD_POLICY_ALWAYS, "&Always"},
+    L{L::Separator, 0, {}},
+    L{L::Item, CMD_CRYPT_OPTIONS, "&Options...\tCtrl+E"},
+    L{L::PopupEnd, 0, {}},
+    L{L::PopupEnd, 0, {}},
+
+    L{L::PopupBegin, 0, "&Help"},
+    L{L::Item, CMD_HELP_CONTENTS, "&Contents\tF1"},
+    L{L::Item, CMD_HELP_SEARCH, "&Search for help on..."},
+    L{L::Separator, 0, {}},
+    L{L::Item, CMD_HELP_HOWTO, "&How to use help"},
+    L{L::Item, CMD_ABOUT, "&About Veilkit (BMP)..."},
+    L{L::PopupEnd, 0, {}},
+};
+
+constexpr std::array<std::pair<int, int>, 26> kMenuHelp{{
+    {CMD_OPEN_BMP, 35},      {CMD_OPEN_GIF, 36},       {CMD_SAVE_BMP, 38},       {CMD_SAVE_GIF, 37},
+    {CMD_HIDE, 39},          {CMD_REVEAL, 40},         {CMD_EXIT, 41},           {CMD_COPY, 44},
+    {CMD_PASTE, 45},         {CMD_VIEW_ALTERED, 42},   {CMD_VIEW_ORIGINAL, 43},  {CMD_POLICY_NEVER, 46},
+    {CMD_POLICY_PROMPT, 47}, {CMD_POLICY_ALWAYS, 48},  {CMD_CRYPT_OPTIONS, 49},  {CMD_HELP_CONTENTS, 50},
+    {CMD_HELP_SEARCH, 51},   {CMD_HELP_HOWTO, 52},     {CMD_ABOUT, 53},          {SC_RESTORE_ITEM, 54},
+    {SC_MOVE_ITEM, 55},      {SC_SIZE_ITEM, 56},       {SC_MINIMIZE_ITEM, 57},   {SC_MAXIMIZE_ITEM, 58},
+    {SC_CLOSE_ITEM, 41},     {SC_TASKLIST_ITEM, 59},
+}};
+
+constexpr std::array<std::pair<int, int>, 14> kHelpContexts{{
+    {CMD_COPY, 2},
+    {CMD_HIDE, 4},
+    {CMD_OPEN_BMP, 6},
+    {CMD_OPEN_GIF, 7},
+    {CMD_PASTE, 8},
+    {CMD_REVEAL, 9},
+    {CMD_SAVE_BMP, 10},
+    {CMD_SAVE_GIF, 11},
+    {CMD_VIEW_ALTERED, 12},
+    {CMD_VIEW_ORIGINAL, 13},
+    {CMD_POLICY_ALWAYS, 25},
+    {CMD_POLICY_NEVER, 26},
+    {CMD_CRYPT_OPTIONS, 27},
+    {CMD_POLICY_PROMPT, 28},
+}};
+
+constexpr std::array kAccelerators{
+    Accelerator{"Ctrl+O", CMD_OPEN_BMP},      Accelerator{"Ctrl+H", CMD_HIDE},
+    Accelerator{"Ctrl+R", CMD_REVEAL},        Accelerator{"Ctrl+E", CMD_CRYPT_OPTIONS},
+    Accelerator{"Ctrl+A", CMD_VIEW_ALTERED},  Accelerator{"Ctrl+G", CMD_VIEW_ORIGINAL},
+    Accelerator{"Ctrl+Ins", CMD_COPY},        Accelerator{"Shift+Ins", CMD_PASTE},
+    Accelerator{"F1", CMD_HELP_CONTENTS},
+};
+
+template <std::size_t N>
+std::optional<int> Lookup(const std::array<std::pair<int, int>, N>& table, int key) {
+    for (const auto& [from, to] : table) {
+        if (from == key) {
+            return to;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::span<const MenuLine> MainMenu() { return kMenu; }
+
+std::string_view PopupHelpText(Popup popup) {
+    switch (popup) {
+    case Popup::File:
+        return "File management commands";
+    case Popup::Edit:
+        return "Windows clipboard commands";
+    case Popup::Options:
+        return "View and Encryption commands";
+    case Popup::Help:
+        return "Access on-line help";
+    }
+    return kOtherPopupHelp;
+}
+
+std::optional<int> MenuHelpString(int command) { return Lookup(kMenuHelp, command); }
+
+std::optional<int> HelpContext(int command) { return Lookup(kHelpContexts, command); }
+
+std::span<const Accelerator> Accelerators() { return kAccelerators; }
+
+} // namespace vk::image_app

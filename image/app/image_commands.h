@@ -1,0 +1,77 @@
+#pragma once
+// The image program's command numbers and the tables that hang off them: the menu
+// layout with its texts, the accelerators, menu help and help contexts.
+// The numbers are the ones the help topics and the menu-help strings are keyed by.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace vk::image_app {
+
+enum Command : int {
+    CMD_OPEN_BMP = 101,
+    CMD_SAVE_BMP = 102,
+    CMD_HIDE = 103,
+    CMD_REVEAL = 104,
+    CMD_EXIT = 105,
+    CMD_POLICY_NEVER = 106,
+    CMD_POLICY_PROMPT = 107,
+    CMD_POLICY_ALWAYS = 108,
+    CMD_CRYPT_OPTIONS = 109,
+    CMD_HELP_CONTENTS = 110,
+    CMD_HELP_SEARCH = 111,
+    CMD_HELP_HOWTO = 112,
+    CMD_ABOUT = 113,
+    CMD_VIEW_ALTERED = 114,
+    CMD_VIEW_ORIGINAL = 115,
+    CMD_SAVE_GIF = 116,
+    CMD_OPEN_GIF = 117,
+    CMD_COPY = 118,
+    CMD_PASTE = 119,
+};
+
+// Window-control commands of the system menu; they only have menu-help strings.
+// This platform's window manager owns that menu, so they are never highlighted.
+enum SystemCommand : int {
+    SC_RESTORE_ITEM = 0xF120,
+    SC_MOVE_ITEM = 0xF010,
+    SC_SIZE_ITEM = 0xF000,
+    SC_MINIMIZE_ITEM = 0xF020,
+    SC_MAXIMIZE_ITEM = 0xF030,
+    SC_CLOSE_ITEM = 0xF060,
+    SC_TASKLIST_ITEM = 0xF130,
+};
+
+// One line of the menu: a command, a separator, or the start or end of a pop-up.
+struct MenuLine {
+    enum Kind : std::uint8_t { Item, Separator, PopupBegin, PopupEnd } kind;
+    int command;           // Item only
+    std::string_view text; // Item and PopupBegin
+};
+
+// "MenuMain", top to bottom; the Help pop-up is last and stands at the right end.
+std::span<const MenuLine> MainMenu();
+
+// The four top-level pop-ups, in menu order, and their menu-help texts.
+enum class Popup { File = 0, Edit = 1, Options = 2, Help = 3 };
+std::string_view PopupHelpText(Popup popup);
+inline constexpr std::string_view kOtherPopupHelp = "Encryption commands";
+inline constexpr std::string_view kSystemMenuHelp = "Veilkit Window control commands";
+
+// Menu help: the string number shown for a highlighted item, if it has one.
+std::optional<int> MenuHelpString(int command);
+
+// Context help: the help topic number of a command, if it has one.
+std::optional<int> HelpContext(int command);
+inline constexpr int kNoHelpMessage = 34;
+
+// "AccelTable": key combinations in Qt's portable text form ("Ctrl+O", "Shift+Ins").
+struct Accelerator {
+    std::string_view keys;
+    int command;
+};
+std::span<const Accelerator> Accelerators();
+
+} // namespace vk::image_app

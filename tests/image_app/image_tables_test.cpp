@@ -1,0 +1,69 @@
+// The menu, menu-help and help-context tables agree with each other: every command
+// of the menu has its help string, and every help context names a menu command.
+#include "image/app/image_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace vk::image_app;
+
+std::set<int> MenuCommands() {
+    std::set<int> commands;
+    for (const MenuLine& line : MainMenu()) {
+        if (line.kind == MenuLine::Item) {
+            EXPECT_TRUE(commands.insert(line.command).second) << "command " << line.command << " twice";
+        }
+    }
+    return commands;
+}
+
+TEST(ImageTables, EveryMenuCommandHasItsHelpStringAndNoOtherHas) {
+    const std::set<int> commands = MenuCommands();
+    EXPECT_EQ(commands.size(), 19u); // 101 ... 119
+    for (int command = CMD_OPEN_BMP; command <= CMD_PASTE; ++command) {
+        EXPECT_TRUE(commands.count(command)) << command;
+        EXPECT_TRUE(MenuHelpString(command).has_value()) << command;
+    }
+    EXPECT_EQ(MenuHelpString(CMD_SAVE_BMP), 38);
+    EXPECT_EQ(MenuHelpString(CMD_SAVE_GIF), 37);
+    EXPECT_EQ(MenuHelpString(SC_CLOSE_ITEM), MenuHelpString(CMD_EXIT));
+    EXPECT_FALSE(MenuHelpString(0).has_value()); // separators
+}
+
+TEST(ImageTables, HelpContextsNameMenuCommands) {
+    const std::set<int> commands = MenuCommands();
+    int withContext = 0;
+    for (int command : commands) {
+        if (const auto context = HelpContext(command)) {
+            ++withContext;
+            EXPECT_GT(*context, 0);
+        }
+    }
+    EXPECT_EQ(withContext, 14);
+    EXPECT_FALSE(HelpContext(CMD_ABOUT).has_value()) << "unlisted commands show the no-help message";
+}
+
+TEST(ImageTables, PopupsBalanceAndAcceleratorsRunMenuCommands) {
+    int depth = 0;
+    int topLevel = 0;
+    for (const MenuLine& line : MainMenu()) {
+        if (line.kind == MenuLine::PopupBegin) {
+            topLevel += depth == 0 ? 1 : 0;
+            ++depth;
+        } else if (line.kind == MenuLine::PopupEnd) {
+            --depth;
+            ASSERT_GE(depth, 0);
+        }
+    }
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(topLevel, 4);
+    const std::set<int> commands = MenuCommands();
+    for (const Accelerator& accelerator : Accelerators()) {
+        EXPECT_TRUE(commands.count(accelerator.command)) << accelerator.keys;
+    }
+}
+
+} // namespace
