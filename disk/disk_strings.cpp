@@ -1,0 +1,59 @@
+#include "disk/disk_strings.h"
+
+namespace vk {
+
+const std::map<int, std::string_view>& DiskStringTable() {
+    static const std::map<int, std::string_view> table = {
+        {1, "No help is availble on that subject"},
+        {2, "Check disk layout and maximum hidden file size"},
+        {4, "Fill free sectors with random data"},
+        {5, "Hide a file in free space"},
+        {6, "Reveal file hidden on disk"},
+        {7, "Exit from Veilkit"},
+        {8, "Never encrypt your hidden data"},
+        {9, "Always encrypt your hidden data"},
+        {10, "Encrypted data is optional"},
+        {11, "Advanced encryption options"},
+        {12, "Show the help contents page"},
+        {13, "Search for help on a subject"},
+        {14, "Show how to use help"},
+        {15, "Information about Veilkit"},
+        {16, "Restore window to original size"},
+        {17, "Move window to a new position"},
+        {18, "Not applicable to this application"},
+        {19, "Iconize the Veilkit window"},
+        {20, "Switch to another application"},
+        {21, "Out of memory"},
+        {22, "You have chosen DES in ECB mode. This is the weakest cryptographic option supported by Veilkit and "
+             "is vulnerable to attack by large organisations and government agencies."},
+        {23, "Are you using encryption on your data ?"},
+        {24, "All files(*.*)|*.*|"},
+        {25, "Internal error: unable to load resource"},
+        {26, "This file is too big to hide on this disk"},
+        {27, "Cannot open file"},
+        {28, "An error occurred while reading the file"},
+        {29, "Internal error: no free sectors found"},
+        {30, "The operation has been cancelled"},
+        {31, "Failed to read the boot sector of the disk"},
+        {32, "This disk has an unsupported sector size, I can only handle 512 byte sectors at present"},
+        {33, "This disk has an unsupported FAT entry size, I can only handle 12 bit FATs at present"},
+        {34, "This disk has too many sectors, I can only handle up to 1.44Mb disks at present"},
+        {35, "Cannot read FAT structure from disk.  Without this I cannot build up a table of the used sectors"},
+        {36, "Disk write failed"},
+        {37, "There is no file hidden on this disk"},
+        {38, "Cannot create output file"},
+        {39, "An error occured while writing to the file"},
+        {40, "Do you want to fill the unused sectors not occupied by the hidden file with random garbage?"},
+        // Our own addition: the warning of a failed sector read while revealing.
+        {41, "Disk read failed"},
+    };
+    return table;
+}
+
+std::string_view DiskString(int number) {
+    const auto& table = DiskStringTable();
+    const auto it = table.find(number);
+    return it == table.end() ? std::string_view{} : it->second;
+}
+
+} // namespace vk

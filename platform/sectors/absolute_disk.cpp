@@ -1,0 +1,156 @@
+#include "platform/sectors/absolute_disk.h"
+
+#include "platform/sectors/blank_floppy.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+namespace vk {
+namespace {
+
+std::uint32_t Le16(std::span<const std::uint8_t, kSectorBytes> b, std::size_t at) {
+    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8);
+}
+
+std::uint32_t Le32(std::span<const std::uint8_t, kSectorBytes> b, std::size_t at) {
+    return Le16(b, at) | (Le16(b, at + 2) << 16);
+}
+
+bool ValidDrive(int drive) { return drive >= 0 && drive < kDriveCount; }
+
+std::uint32_t FreshVolumeId() {
+    return static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+} // namespace
+
+std::uint16_t DriveClustersFromBootSector(std::span<const std::uint8_t, kSectorBytes> boot) {
+    const std::uint32_t bytesPerSector = Le16(boot, 11);
+    const std::uint32_t sectorsPerCluster = boot[13];
+    const std::uint32_t reserved = Le16(boot, 14);
+    const std::uint32_t fats = boot[16];
+    const std::uint32_t rootEntries = Le16(boot, 17);
+    const std::uint32_t sectorsPerFat = Le16(boot, 22);
+    std::uint32_t total = Le16(boot, 19);
+    if (total == 0) {
+        total = Le32(boot, 32);
+    }
+    if (bytesPerSector == 0 || sectorsPerCluster == 0) {
+        return 0;
+    }
+    const std::uint64_t rootSectors = (std::uint64_t{rootEntries} * 32 + bytesPerSector - 1) / bytesPerSector;
+    const std::uint64_t firstData = std::uint64_t{reserved} + std::uint64_t{fats} * sectorsPerFat + rootSectors;
+    if (firstData >= total) {
+        return 0;
+    }
+    const std::uint64_t clusters = (total - firstData) / sectorsPerCluster;
+    return clusters > 0xFFFF ? std::uint16_t{0xFFFF} : static_cast<std::uint16_t>(clusters);
+}
+
+MappedDrives::MappedDrives(DriveMap map) : m_map(std::move(map)) {}
+
+void MappedDrives::setMapping(int drive, DriveMapping mapping) {
+    if (!ValidDrive(drive)) {
+        return;
+    }
+    m_operation[static_cast<std::size_t>(drive)].close();
+    m_map[static_cast<std::size_t>(drive)] = std::move(mapping);
+}
+
+int MappedDrives::prepareMedium(int drive) {
+    const DriveMapping& mapping = m_map[static_cast<std::size_t>(drive)];
+    if (mapping.path.empty()) {
+        return ENOENT;
+    }
+    std::error_code ec;
+    if (mapping.blankImageOnFirstUse && !std::filesystem::exists(mapping.path, ec)) {
+        return CreateBlankFloppy(mapping.path, FreshVolumeId());
+    }
+    return 0;
+}
+
+int MappedDrives::withMedium(int drive, SectorFile::Access access, SectorFile& scratch, SectorFile*& medium) {
+    if (!ValidDrive(drive)) {
+        return ENODEV;
+    }
+    SectorFile& running = m_operation[static_cast<std::size_t>(drive)];
+    if (running.isOpen()) {
+        medium = &running;
+        return 0;
+    }
+    if (const int err = prepareMedium(drive); err != 0) {
+        return err;
+    }
+    if (const int err = scratch.open(m_map[static_cast<std::size_t>(drive)].path, access); err != 0) {
+        return err;
+    }
+    medium = &scratch;
+    return 0;
+}
+
+int MappedDrives::ReadSectors(int drive, std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> buffer) {
+    SectorFile scratch;
+    SectorFile* medium = nullptr;
+    if (const int err = withMedium(drive, SectorFile::Access::ReadOnly, scratch, medium); err != 0) {
+        return err;
+    }
+    return medium->read(first, count, buffer);
+}
+
+int MappedDrives::WriteSectors(int drive, std::uint32_t first, std::uint32_t count,
+                               std::span<const std::uint8_t> buffer) {
+    SectorFile scratch;
+    SectorFile* medium = nullptr;
+    if (const int err = withMedium(drive, SectorFile::Access::ReadWrite, scratch, medium); err != 0) {
+        return err;
+    }
+    const int err = medium->write(first, count, buffer);
+    if (err == 0 && medium == &scratch) {
+        return scratch.flush();
+    }
+    return err;
+}
+
+std::uint16_t MappedDrives::GetDriveClusters(int drive) {
+    // DOS numbers the drives from 1 here.
+    std::array<std::uint8_t, kSectorBytes> boot{};
+    if (ReadSectors(drive - 1, 0, 1, boot) != 0) {
+        return 0;
+    }
+    return DriveClustersFromBootSector(boot);
+}
+
+int MappedDrives::BeginOperation(int drive) {
+    if (!ValidDrive(drive)) {
+        return ENODEV;
+    }
+    SectorFile& running = m_operation[static_cast<std::size_t>(drive)];
+    running.close();
+    if (const int err = prepareMedium(drive); err != 0) {
+        return err;
+    }
+    const std::filesystem::path& path = m_map[static_cast<std::size_t>(drive)].path;
+    int err = running.open(path, SectorFile::Access::ReadWrite);
+    if (err == EACCES || err == EROFS || err == EPERM) {
+        // A write-protected medium can still be analysed and revealed from.
+        err = running.open(path, SectorFile::Access::ReadOnly);
+    }
+    return err;
+}
+
+int MappedDrives::EndOperation(int drive, bool flush) {
+    if (!ValidDrive(drive)) {
+        return ENODEV;
+    }
+    SectorFile& running = m_operation[static_cast<std::size_t>(drive)];
+    int err = 0;
+    if (flush && running.isOpen() && running.writable()) {
+        err = running.flush();
+    }
+    running.close();
+    return err;
+}
+
+} // namespace vk

@@ -1,0 +1,89 @@
+#include "platform/sectors/blank_floppy.h"
+
+#include "platform/atomic_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace vk {
+namespace {
+
+constexpr std::uint32_t kSector = 512;
+constexpr std::uint8_t kMediaByte = 0xF0; // 3.5" high density
+
+void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
+    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    Put16(bytes, at, static_cast<std::uint16_t>(value & 0xFFFF));
+    Put16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, const char* text, std::size_t width) {
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), width, ' ');
+    std::memcpy(bytes.data() + at, text, std::min(width, std::strlen(text)));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> BlankFloppyImage(std::uint32_t volumeId) {
+    std::vector<std::uint8_t> image(std::size_t{kBlankFloppySectors} * kSector, 0);
+    // Boot sector, laid out as the FAT boot sector / extended BIOS parameter block.
+    image[0] = 0xEB; // jmp short 0x3E; nop
+    image[1] = 0x3C;
+    image[2] = 0x90;
+    PutText(image, 3, "VEILKIT", 8);
+    Put16(image, 11, 512);   // bytes per sector
+    image[13] = 1;           // sectors per cluster
+    Put16(image, 14, 1);     // reserved sectors
+    image[16] = 2;           // FAT copies
+    Put16(image, 17, 224);   // root directory entries
+    Put16(image, 19, 2880);  // total sectors
+    image[21] = kMediaByte;
+    Put16(image, 22, 9);     // sectors per FAT
+    Put16(image, 24, 18);    // sectors per track
+    Put16(image, 26, 2);     // heads
+    Put32(image, 28, 0);     // hidden sectors
+    Put32(image, 32, 0);     // 32-bit total, unused
+    image[36] = 0x00;        // BIOS drive number
+    image[38] = 0x29;        // extended boot signature
+    Put32(image, 39, volumeId);
+    PutText(image, 43, "NO NAME", 11);
+    PutText(image, 54, "FAT12", 8);
+    // A boot program that only halts: the disk is not bootable.
+    image[62] = 0xF4; // hlt
+    image[63] = 0xEB; // jmp $-1
+    image[64] = 0xFE;
+    image[510] = 0x55;
+    image[511] = 0xAA;
+    // Both FAT copies: entries 0 and 1 carry the media byte and the end-of-chain mark.
+    for (std::size_t copy = 0; copy < 2; ++copy) {
+        const std::size_t fat = (1 + copy * 9) * kSector;
+        image[fat] = kMediaByte;
+        image[fat + 1] = 0xFF;
+        image[fat + 2] = 0xFF;
+    }
+    return image;
+}
+
+int CreateBlankFloppy(const std::filesystem::path& path, std::uint32_t volumeId) {
+    std::error_code ec;
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec) {
+            return ec.value();
+        }
+    }
+    AtomicFileWriter writer(path, 0600);
+    const std::vector<std::uint8_t> image = BlankFloppyImage(volumeId);
+    if (!writer.ok() || !writer.write(image) || !writer.commit()) {
+        return writer.error() != 0 ? writer.error() : EIO;
+    }
+    return 0;
+}
+
+} // namespace vk

@@ -1,0 +1,149 @@
+#include "platform/sectors/sector_file.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vk {
+
+SectorFile::~SectorFile() { close(); }
+
+SectorFile::SectorFile(SectorFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_writable(other.m_writable), m_size(other.m_size) {}
+
+SectorFile& SectorFile::operator=(SectorFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_writable = other.m_writable;
+        m_size = other.m_size;
+    }
+    return *this;
+}
+
+int SectorFile::open(const std::filesystem::path& path, Access access) {
+    close();
+    const bool wantWrite = access == Access::ReadWrite;
+    const int fd = ::open(path.c_str(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return errno;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err;
+    }
+    std::uint64_t size = 0;
+    if (S_ISREG(info.st_mode)) {
+        size = static_cast<std::uint64_t>(info.st_size);
+    } else if (S_ISBLK(info.st_mode)) {
+        if (::ioctl(fd, BLKGETSIZE64, &size) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return err;
+        }
+    } else {
+        // A directory, a pipe or a character device is no floppy.
+        ::close(fd);
+        return ENODEV;
+    }
+    if (::flock(fd, (wantWrite ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err;
+    }
+    m_fd = fd;
+    m_writable = wantWrite;
+    m_size = size;
+    return 0;
+}
+
+void SectorFile::close() noexcept {
+    if (m_fd >= 0) {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_writable = false;
+    m_size = 0;
+}
+
+int SectorFile::checkRange(std::uint32_t first, std::uint32_t count, std::size_t bufferBytes) const {
+    if (m_fd < 0) {
+        return EBADF;
+    }
+    const std::uint64_t bytes = std::uint64_t{count} * kSectorBytes;
+    if (bufferBytes < bytes) {
+        return EINVAL;
+    }
+    const std::uint64_t end = (std::uint64_t{first} + count) * kSectorBytes;
+    if (end > m_size) {
+        return ENXIO;
+    }
+    return 0;
+}
+
+int SectorFile::read(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> bytes) const {
+    if (const int err = checkRange(first, count, bytes.size()); err != 0) {
+        return err;
+    }
+    std::size_t done = 0;
+    const std::size_t total = std::size_t{count} * kSectorBytes;
+    const off_t start = static_cast<off_t>(std::uint64_t{first} * kSectorBytes);
+    while (done < total) {
+        const ssize_t got = ::pread(m_fd, bytes.data() + done, total - done, start + static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (got == 0) {
+            return EIO; // the medium shrank under us
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return 0;
+}
+
+int SectorFile::write(std::uint32_t first, std::uint32_t count, std::span<const std::uint8_t> bytes) {
+    if (const int err = checkRange(first, count, bytes.size()); err != 0) {
+        return err;
+    }
+    if (!m_writable) {
+        return EROFS;
+    }
+    std::size_t done = 0;
+    const std::size_t total = std::size_t{count} * kSectorBytes;
+    const off_t start = static_cast<off_t>(std::uint64_t{first} * kSectorBytes);
+    while (done < total) {
+        const ssize_t put = ::pwrite(m_fd, bytes.data() + done, total - done, start + static_cast<off_t>(done));
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (put == 0) {
+            return EIO;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
+int SectorFile::flush() {
+    if (m_fd < 0) {
+        return EBADF;
+    }
+    return ::fsync(m_fd) == 0 ? 0 : errno;
+}
+
+} // namespace vk

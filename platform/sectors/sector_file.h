@@ -1,0 +1,50 @@
+#pragma once
+// One floppy medium seen as an array of 512-byte logical sectors: a block device or an image
+// file. Sector s lives at byte s × 512. A transfer that reaches past the end of the medium fails;
+// the file never grows.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace vk {
+
+inline constexpr std::uint32_t kSectorBytes = 512;
+
+class SectorFile {
+public:
+    enum class Access { ReadOnly, ReadWrite };
+
+    SectorFile() = default;
+    ~SectorFile();
+    SectorFile(SectorFile&& other) noexcept;
+    SectorFile& operator=(SectorFile&& other) noexcept;
+    SectorFile(const SectorFile&) = delete;
+    SectorFile& operator=(const SectorFile&) = delete;
+
+    // Opens and takes an advisory lock (shared for reading, exclusive for writing) without
+    // waiting: a medium another program is writing is reported busy (EWOULDBLOCK).
+    // Returns 0 or an errno value.
+    int open(const std::filesystem::path& path, Access access);
+    void close() noexcept;
+    bool isOpen() const noexcept { return m_fd >= 0; }
+    bool writable() const noexcept { return m_writable; }
+
+    std::uint64_t sizeBytes() const noexcept { return m_size; }
+    std::uint64_t sectorCount() const noexcept { return m_size / kSectorBytes; }
+
+    // Both return 0 or an errno value; `bytes` must hold count × 512 bytes.
+    int read(std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> bytes) const;
+    int write(std::uint32_t first, std::uint32_t count, std::span<const std::uint8_t> bytes);
+    // Pushes written sectors to the medium.
+    int flush();
+
+private:
+    int checkRange(std::uint32_t first, std::uint32_t count, std::size_t bufferBytes) const;
+
+    int m_fd = -1;
+    bool m_writable = false;
+    std::uint64_t m_size = 0;
+};
+
+} // namespace vk

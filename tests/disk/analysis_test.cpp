@@ -1,0 +1,191 @@
+// Analysing a floppy: the geometry of real mkfs.fat images, the checks in their order, the
+// map's states, and boot sectors that would make the analysis read or write out of bounds.
+
+#include "disk/disk_analysis.h"
+#include "disk/fat12.h"
+#include "floppy_fixture.h"
+#include "memory_disk.h"
+#include "platform/sectors/blank_floppy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vk {
+namespace {
+
+using test::MemoryDisk;
+
+void Put16(std::vector<std::uint8_t>& image, std::size_t at, std::uint16_t value) {
+    image[at] = static_cast<std::uint8_t>(value);
+    image[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// Sets FAT entry n of the first FAT of the blank 1.44 MB image (FAT at sector 1).
+void SetEntry(std::vector<std::uint8_t>& image, std::uint32_t n, std::uint16_t value) {
+    const std::size_t at = 512 + n * 3 / 2;
+    std::uint16_t word = static_cast<std::uint16_t>(image[at] | (image[at + 1] << 8));
+    word = (n & 1) ? static_cast<std::uint16_t>((word & 0x000F) | (value << 4))
+                   : static_cast<std::uint16_t>((word & 0xF000) | (value & 0x0FFF));
+    Put16(image, at, word);
+}
+
+int CountState(const SectorMap& map, std::uint8_t state) {
+    return static_cast<int>(std::count(map.begin(), map.end(), state));
+}
+
+TEST(Fat12, EntriesAtOddAndEvenPositions) {
+    // Entries 2 = 0x123, 3 = 0x456 packed as 23 61 45.
+    const std::vector<std::uint8_t> fat = {0xF0, 0xFF, 0xFF, 0x23, 0x61, 0x45};
+    EXPECT_EQ(Fat12Entry(fat, 0), 0xFF0);
+    EXPECT_EQ(Fat12Entry(fat, 1), 0xFFF);
+    EXPECT_EQ(Fat12Entry(fat, 2), 0x123);
+    EXPECT_EQ(Fat12Entry(fat, 3), 0x456);
+    EXPECT_EQ(Fat12Entry(fat, 4), -1); // beyond the bytes given
+    EXPECT_EQ(Fat12BytesNeeded(2847), 4274U);
+}
+
+TEST(AnalyseDisk, GeometryOfFormattedFloppies) {
+    if (!test::HaveFloppyTools()) {
+        GTEST_SKIP() << "mkfs.fat or mtools missing";
+    }
+    const auto folder = test::TestFolder("geometry");
+    struct Case {
+        int kilobytes;
+        int firstData;
+        int total;
+        int free;
+    };
+    const Case cases[] = {{360, 12, 720, 708}, {720, 14, 1440, 1426}, {1200, 29, 2400, 2371}, {1440, 33, 2880, 2847}};
+    for (const Case& c : cases) {
+        const auto image = folder / "f.img";
+        ASSERT_TRUE(test::MakeFloppy(image, c.kilobytes));
+        MappedDrives drives({DriveMapping{image}, DriveMapping{}});
+        auto result = AnalyseDisk(drives, 'A');
+        ASSERT_TRUE(result.ok()) << c.kilobytes;
+        EXPECT_EQ(result->totalSectors, c.total) << c.kilobytes;
+        EXPECT_EQ(result->freeSectors, c.free) << c.kilobytes;
+        const SectorMap& map = result->sectorMap;
+        EXPECT_EQ(CountState(map, SECTOR_USED), c.firstData) << c.kilobytes;
+        EXPECT_EQ(map[c.firstData - 1], SECTOR_USED);
+        EXPECT_EQ(map[c.firstData], SECTOR_FREE);
+        EXPECT_EQ(CountState(map, SECTOR_OFFDISK), kMapSectors - c.total) << c.kilobytes;
+    }
+}
+
+TEST(AnalyseDisk, SectorsOfFilesAreUsed) {
+    if (!test::HaveFloppyTools()) {
+        GTEST_SKIP() << "mkfs.fat or mtools missing";
+    }
+    const auto image = test::TestFolder("files") / "f.img";
+    ASSERT_TRUE(test::MakeFloppy(image, 720));
+    ASSERT_TRUE(test::CopyIntoFloppy(image, "A.BIN", test::PatternBytes(5000, 3))); // 5 clusters of 2 sectors
+    MappedDrives drives({DriveMapping{image}, DriveMapping{}});
+    auto result = AnalyseDisk(drives, 'A');
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->freeSectors, 1426 - 10);
+    EXPECT_EQ(CountState(result->sectorMap, SECTOR_USED), 14 + 10);
+}
+
+TEST(AnalyseDisk, RefusesOtherMediaWithTheirMessages) {
+    if (!test::HaveFloppyTools()) {
+        GTEST_SKIP() << "mkfs.fat or mtools missing";
+    }
+    const auto folder = test::TestFolder("refused");
+    const auto fat16 = folder / "fat16.img";
+    const auto big = folder / "big.img";
+    ASSERT_TRUE(test::MakeFloppy(fat16, 16384, "-F 16"));
+    ASSERT_TRUE(test::MakeFloppy(big, 2880));
+    MappedDrives drives({DriveMapping{fat16}, DriveMapping{big}});
+    EXPECT_EQ(AnalyseDisk(drives, 'A').error(), DiskError::UnsupportedFatSize);
+    EXPECT_EQ(AnalyseDisk(drives, 'B').error(), DiskError::TooManySectors);
+    drives.setMapping(1, DriveMapping{folder / "nothing-here.img"});
+    EXPECT_EQ(AnalyseDisk(drives, 'B').error(), DiskError::BootSectorUnreadable);
+}
+
+TEST(AnalyseDisk, LimitsAreInclusive) {
+    struct Case {
+        const char* name;
+        std::uint16_t clusters;
+        std::uint16_t sectorsPerFat;
+        std::uint8_t sectorsPerCluster;
+        std::uint16_t reserved;
+        bool ok;
+        DiskError error;
+    };
+    // Blank 1.44 MB geometry: first data sector 1 + 2 × 9 + 14 = 33.
+    const Case cases[] = {
+        {"2847 clusters make 2880 sectors", 2847, 9, 1, 1, true, {}},
+        {"one more sector", 2848, 9, 1, 1, false, DiskError::TooManySectors},
+        {"4086 clusters pass the FAT check", 4086, 12, 0, 1, false, DiskError::FatUnreadable},
+        {"4087 clusters are refused first", 4087, 12, 1, 1, false, DiskError::UnsupportedFatSize},
+        {"16-bit wrap cannot hide a huge total", 4000, 9, 128, 1, false, DiskError::TooManySectors},
+        {"reserved sectors push the total over", 2847, 9, 1, 2, false, DiskError::TooManySectors},
+        {"FAT shorter than its entries", 1400, 1, 2, 1, false, DiskError::FatUnreadable},
+        {"no reserved boot sector", 100, 9, 1, 0, false, DiskError::FatUnreadable},
+    };
+    for (const Case& c : cases) {
+        auto image = BlankFloppyImage(1);
+        image[13] = c.sectorsPerCluster;
+        Put16(image, 14, c.reserved);
+        Put16(image, 22, c.sectorsPerFat);
+        MemoryDisk disk(image);
+        disk.clusters = c.clusters;
+        auto result = AnalyseDisk(disk, 'A');
+        EXPECT_EQ(result.ok(), c.ok) << c.name;
+        if (!c.ok && !result.ok()) {
+            EXPECT_EQ(result.error(), c.error) << c.name;
+        }
+        // Never a read beyond the FAT: only the boot sector and the FAT itself are read.
+        EXPECT_LE(disk.reads, 2) << c.name;
+    }
+}
+
+TEST(AnalyseDisk, SectorSizeIsCheckedBeforeTheClusterCount) {
+    auto image = BlankFloppyImage(1);
+    Put16(image, 11, 1024);
+    MemoryDisk disk(image);
+    disk.clusters = 9999;
+    EXPECT_EQ(AnalyseDisk(disk, 'A').error(), DiskError::UnsupportedSectorSize);
+}
+
+TEST(AnalyseDisk, OnlyZeroEntriesAreFree) {
+    auto image = BlankFloppyImage(1);
+    SetEntry(image, 2, 0xFF7); // bad
+    SetEntry(image, 3, 0xFFF); // end of chain
+    SetEntry(image, 4, 0x001); // reserved value
+    SetEntry(image, 2848, 0xFF7); // the last cluster
+    MemoryDisk disk(image);
+    auto result = AnalyseDisk(disk, 'A');
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->freeSectors, 2847 - 4);
+    EXPECT_EQ(result->sectorMap[33], SECTOR_USED);
+    EXPECT_EQ(result->sectorMap[35], SECTOR_USED);
+    EXPECT_EQ(result->sectorMap[36], SECTOR_FREE);
+    EXPECT_EQ(result->sectorMap[2879], SECTOR_USED);
+    EXPECT_EQ(FindFreeSector(DiskLayout{'A', result->totalSectors, result->freeSectors, result->sectorMap}, 0), 36);
+}
+
+TEST(AnalyseDisk, UnreadableFatIsReported) {
+    MemoryDisk disk(BlankFloppyImage(1));
+    disk.failRead = 1;
+    EXPECT_EQ(AnalyseDisk(disk, 'A').error(), DiskError::FatUnreadable);
+}
+
+TEST(FindFreeSector, RanksCountFreeSectorsProcessedOrNot) {
+    DiskLayout layout;
+    layout.totalSectors = 1440;
+    layout.sectorMap.fill(SECTOR_OFFDISK);
+    std::fill_n(layout.sectorMap.begin(), 1440, SECTOR_FREE);
+    std::fill_n(layout.sectorMap.begin(), 14, SECTOR_USED);
+    layout.freeSectors = 1426;
+    layout.sectorMap[14] |= SECTOR_PROCESSED;
+    EXPECT_EQ(FindFreeSector(layout, 0), 14);
+    EXPECT_EQ(FindFreeSector(layout, 1), 15);
+    EXPECT_EQ(FindFreeSector(layout, 1425), 1439);
+    EXPECT_EQ(FindFreeSector(layout, 1426), -1); // off-disk sectors are never handed out
+    EXPECT_EQ(FindFreeSector(layout, -1), -1);
+}
+
+} // namespace
+} // namespace vk

@@ -1,0 +1,95 @@
+#include "floppy_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+
+namespace vk::test {
+namespace {
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+int Run(const std::string& command) {
+    const int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+bool HaveFloppyTools() {
+    return std::string(VK_MKFS_FAT).find("NOTFOUND") == std::string::npos &&
+           std::string(VK_FSCK_FAT).find("NOTFOUND") == std::string::npos &&
+           std::string(VK_MCOPY).find("NOTFOUND") == std::string::npos &&
+           std::string(VK_MTYPE).find("NOTFOUND") == std::string::npos;
+}
+
+std::filesystem::path TestFolder(const std::string& name) {
+    const char* root = std::getenv("VK_TEST_TMP");
+    std::filesystem::path folder = std::filesystem::path(root != nullptr ? root : "/tmp/vk-test") / "disk" / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+bool MakeFloppy(const std::filesystem::path& image, int kilobytes, const std::string& extra) {
+    std::filesystem::remove(image);
+    return Run(Quote(VK_MKFS_FAT) + " -i 1234ABCD --invariant " + extra + " -C " + Quote(image.string()) + " " +
+               std::to_string(kilobytes)) == 0;
+}
+
+bool CopyIntoFloppy(const std::filesystem::path& image, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path source = image.parent_path() / ("src-" + name);
+    WriteWholeFile(source, bytes);
+    const bool ok = Run("MTOOLS_SKIP_CHECK=1 " + Quote(VK_MCOPY) + " -o -i " + Quote(image.string()) + " " +
+                        Quote(source.string()) + " ::" + Quote(name)) == 0;
+    std::filesystem::remove(source);
+    return ok;
+}
+
+std::vector<std::uint8_t> ReadFromFloppy(const std::filesystem::path& image, const std::string& name) {
+    const std::filesystem::path out = image.parent_path() / ("out-" + name);
+    std::filesystem::remove(out);
+    std::system(("MTOOLS_SKIP_CHECK=1 " + Quote(VK_MTYPE) + " -i " + Quote(image.string()) + " ::" + Quote(name) +
+                 " > " + Quote(out.string()) + " 2>/dev/null")
+                    .c_str());
+    std::vector<std::uint8_t> bytes = ReadWholeFile(out);
+    std::filesystem::remove(out);
+    return bytes;
+}
+
+bool FloppyIsClean(const std::filesystem::path& image) {
+    return Run(Quote(VK_FSCK_FAT) + " -n " + Quote(image.string())) == 0;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t seed) {
+    std::vector<std::uint8_t> bytes(size);
+    std::uint32_t x = seed * 2654435761U + 1;
+    for (auto& b : bytes) {
+        x = x * 1103515245U + 12345U;
+        b = static_cast<std::uint8_t>(x >> 16);
+    }
+    return bytes;
+}
+
+} // namespace vk::test

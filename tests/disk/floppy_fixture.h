@@ -1,0 +1,31 @@
+#pragma once
+// Floppy images for the disk tests: made by mkfs.fat with a pinned volume id, files copied
+// in with mcopy, checked with fsck.fat and read back with mtype.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vk::test {
+
+bool HaveFloppyTools();
+
+// A fresh folder under the build tree's test-tmp for one test.
+std::filesystem::path TestFolder(const std::string& name);
+
+// mkfs.fat -C path kilobytes with the extra arguments; true when it worked.
+bool MakeFloppy(const std::filesystem::path& image, int kilobytes, const std::string& extra = "");
+// Copies a file with these bytes into the image's root as `name`.
+bool CopyIntoFloppy(const std::filesystem::path& image, const std::string& name, const std::vector<std::uint8_t>& bytes);
+// The bytes of ::name in the image, read back by mtools.
+std::vector<std::uint8_t> ReadFromFloppy(const std::filesystem::path& image, const std::string& name);
+// fsck.fat -n: true when the file system is clean.
+bool FloppyIsClean(const std::filesystem::path& image);
+
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
+void WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+// Bytes that differ from position to position.
+std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t seed);
+
+} // namespace vk::test

@@ -1,0 +1,133 @@
+// The sector layer: transfers at sector × 512 that never grow the medium, the advisory lock of
+// a running operation, DOS's cluster count, and the blank image a drive starts with.
+
+#include "floppy_fixture.h"
+#include "platform/sectors/absolute_disk.h"
+#include "platform/sectors/blank_floppy.h"
+#include "platform/sectors/drive_map.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+
+namespace vk {
+namespace {
+
+using test::TestFolder;
+
+TEST(SectorFile, TransfersLandAtSectorTimes512AndNeverGrowTheFile) {
+    const auto folder = TestFolder("transfers");
+    const auto image = folder / "small.img";
+    test::WriteWholeFile(image, std::vector<std::uint8_t>(4 * 512, 0));
+
+    SectorFile file;
+    ASSERT_EQ(file.open(image, SectorFile::Access::ReadWrite), 0);
+    EXPECT_EQ(file.sectorCount(), 4U);
+    std::vector<std::uint8_t> two(1024, 0x5A);
+    ASSERT_EQ(file.write(2, 2, two), 0);
+    EXPECT_EQ(file.write(3, 2, two), ENXIO); // would reach past the end
+    std::array<std::uint8_t, 512> one{};
+    EXPECT_EQ(file.read(4, 1, one), ENXIO);
+    EXPECT_EQ(file.read(1, 1, std::span<std::uint8_t>(one.data(), 100)), EINVAL); // buffer too small
+    file.close();
+
+    const auto bytes = test::ReadWholeFile(image);
+    ASSERT_EQ(bytes.size(), 4U * 512);
+    EXPECT_EQ(bytes[2 * 512 - 1], 0);
+    EXPECT_EQ(bytes[2 * 512], 0x5A);
+    EXPECT_EQ(bytes.back(), 0x5A);
+}
+
+TEST(MappedDrives, AnOperationLocksTheMediumAgainstOtherWriters) {
+    const auto folder = TestFolder("lock");
+    const auto image = folder / "a.img";
+    test::WriteWholeFile(image, BlankFloppyImage(1));
+    MappedDrives first({DriveMapping{image}, DriveMapping{}});
+    MappedDrives second({DriveMapping{image}, DriveMapping{}});
+    std::array<std::uint8_t, 512> sector{};
+
+    {
+        DiskOperation operation(first, 0);
+        ASSERT_EQ(operation.error(), 0);
+        EXPECT_EQ(first.WriteSectors(0, 100, 1, sector), 0);
+        EXPECT_EQ(second.WriteSectors(0, 100, 1, sector), EWOULDBLOCK);
+        EXPECT_EQ(second.ReadSectors(0, 0, 1, sector), EWOULDBLOCK);
+        DiskOperation rival(second, 0);
+        EXPECT_EQ(rival.error(), EWOULDBLOCK);
+    }
+    EXPECT_EQ(second.WriteSectors(0, 100, 1, sector), 0);
+}
+
+TEST(MappedDrives, MissingOrUnusablePathsFailEveryTransfer) {
+    const auto folder = TestFolder("missing");
+    MappedDrives drives({DriveMapping{folder / "absent.img"}, DriveMapping{folder}});
+    std::array<std::uint8_t, 512> sector{};
+    EXPECT_EQ(drives.ReadSectors(0, 0, 1, sector), ENOENT);
+    EXPECT_EQ(drives.ReadSectors(1, 0, 1, sector), ENODEV); // a directory is no floppy
+    EXPECT_EQ(drives.GetDriveClusters(1), 0);
+    EXPECT_EQ(drives.ReadSectors(2, 0, 1, sector), ENODEV);
+    EXPECT_FALSE(std::filesystem::exists(folder / "absent.img"));
+}
+
+TEST(MappedDrives, DefaultImageIsCreatedBlankOnFirstUse) {
+    const auto folder = TestFolder("first-use");
+    const auto image = folder / "veilkit" / "drive-a.img";
+    MappedDrives drives({DriveMapping{image, true}, DriveMapping{}});
+    EXPECT_EQ(drives.GetDriveClusters(1), 2847);
+    ASSERT_TRUE(std::filesystem::exists(image));
+    EXPECT_EQ(std::filesystem::file_size(image), 1474560U);
+    if (test::HaveFloppyTools()) {
+        EXPECT_TRUE(test::FloppyIsClean(image));
+        EXPECT_TRUE(test::CopyIntoFloppy(image, "HELLO.TXT", test::PatternBytes(3000, 1)));
+        EXPECT_EQ(test::ReadFromFloppy(image, "HELLO.TXT"), test::PatternBytes(3000, 1));
+    }
+}
+
+TEST(DriveClusters, FollowDosFromEitherTotalField) {
+    if (!test::HaveFloppyTools()) {
+        GTEST_SKIP() << "mkfs.fat or mtools missing";
+    }
+    const auto folder = TestFolder("clusters");
+    struct Case {
+        int kilobytes;
+        std::string extra;
+        std::uint16_t clusters;
+    };
+    // mkfs.fat's own cluster counts for these geometries.
+    const Case cases[] = {{360, "", 354}, {720, "", 713}, {1200, "", 2371}, {1440, "", 2847}, {1440, "-s 2", 1427}};
+    for (const Case& c : cases) {
+        const auto image = folder / "f.img";
+        ASSERT_TRUE(test::MakeFloppy(image, c.kilobytes, c.extra));
+        MappedDrives drives({DriveMapping{}, DriveMapping{image}});
+        EXPECT_EQ(drives.GetDriveClusters(2), c.clusters) << c.kilobytes << " " << c.extra;
+    }
+
+    // The 32-bit total is used when the 16-bit field is 0.
+    auto boot = BlankFloppyImage(7);
+    boot[19] = 0;
+    boot[20] = 0;
+    boot[32] = 0x40; // 2880
+    boot[33] = 0x0B;
+    EXPECT_EQ(DriveClustersFromBootSector(std::span<const std::uint8_t, 512>(boot.data(), 512)), 2847);
+    boot[13] = 0; // no sectors per cluster: no clusters, not a division by zero
+    EXPECT_EQ(DriveClustersFromBootSector(std::span<const std::uint8_t, 512>(boot.data(), 512)), 0);
+}
+
+TEST(DriveMap, DeviceWhenPresentElseTheBlankImageUnderTheDataHome) {
+    setenv("XDG_DATA_HOME", "/tmp/vk-data-home", 1);
+    const auto present = [](const std::filesystem::path&) { return true; };
+    const auto absent = [](const std::filesystem::path&) { return false; };
+    EXPECT_EQ(DefaultDriveMapping(0, present).path, "/dev/fd0");
+    EXPECT_FALSE(DefaultDriveMapping(1, present).blankImageOnFirstUse);
+    const DriveMapping fallback = DefaultDriveMapping(1, absent);
+    EXPECT_EQ(fallback.path, "/tmp/vk-data-home/veilkit/drive-b.img");
+    EXPECT_TRUE(fallback.blankImageOnFirstUse);
+    EXPECT_EQ(MappingFromSetting(0, "/srv/floppy.img", absent).path, "/srv/floppy.img");
+    EXPECT_FALSE(MappingFromSetting(0, "/srv/floppy.img", absent).blankImageOnFirstUse);
+    EXPECT_TRUE(MappingFromSetting(0, "/tmp/vk-data-home/veilkit/drive-a.img", present).blankImageOnFirstUse);
+    EXPECT_EQ(MappingFromSetting(0, "", absent).path, "/tmp/vk-data-home/veilkit/drive-a.img");
+}
+
+} // namespace
+} // namespace vk
