@@ -1,0 +1,53 @@
+#pragma once
+// The main window's client area: the shown picture at the scroll offsets, from the
+// top-left corner, with the window's two scroll bars. Scrolling follows ScrollModel.
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+#include "image/app/display_colours.h"
+#include "image/app/scroll_model.h"
+
+namespace vk::image_app {
+
+class PictureView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit PictureView(QWidget* parent = nullptr);
+
+    // The picture to show (null: nothing) with the size the scrolling is computed
+    // from and its colour-table size (for the palette-display warning). The image
+    // must outlive the view's use of it; call again or clear before it goes.
+    void showPicture(const QImage* image, int colourTableSize);
+    // A new original: offsets back to the top-left corner.
+    void setPictureGeometry(std::int32_t lastX, std::int32_t lastY);
+    void clearPicture();
+
+    // The status bar sits below the view but counts in the client height of page steps.
+    void setStatusBarHeight(int height);
+    void setDisplayDepth(DisplayDepth depth) { m_display = depth; }
+
+    const ScrollModel& scrollModel() const { return m_model; }
+    // Recomputes the scroll bars from the picture and the current size.
+    void updateScrollBars();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void onAction(Qt::Orientation orientation, int action);
+    ClientArea client() const;
+    void syncBars();
+
+    ScrollModel m_model;
+    const QImage* m_image = nullptr;
+    int m_tableSize = 0;
+    int m_statusHeight = 0;
+    bool m_syncing = false;
+    DisplayDepth m_display;
+};
+
+} // namespace vk::image_app
