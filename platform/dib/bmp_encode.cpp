@@ -1,0 +1,81 @@
+#include <fstream>
+#include <iterator>
+
+#include "platform/atomic_file.h"
+#include "platform/dib/bmp_file.h"
+#include "platform/dib/le_bytes.h"
+
+namespace vk::dib {
+
+std::string_view BmpErrorText(BmpError error) {
+    switch (error) {
+    case BmpError::CannotOpen:
+        return "Cannot open the bitmap file.";
+    case BmpError::NotBmp:
+        return "This is not a valid BMP file.";
+    case BmpError::Truncated:
+        return "The bitmap file is incomplete.";
+    case BmpError::BadDimensions:
+        return "The bitmap's width or height is not valid.";
+    case BmpError::UnsupportedDepth:
+        return "Bitmaps of this colour depth are not supported.";
+    case BmpError::UnsupportedCompression:
+        return "Bitmaps of this compression type are not supported.";
+    case BmpError::BadColourTable:
+        return "The bitmap's colour table is not valid.";
+    case BmpError::BadOffset:
+        return "The bitmap's pixel data offset is not valid.";
+    case BmpError::BadRle:
+        return "The bitmap's compressed data is not valid.";
+    case BmpError::OutOfMemory:
+        return "Not enough memory to load the bitmap.";
+    case BmpError::CannotCreate:
+        return "Cannot create the bitmap file.";
+    case BmpError::CannotWrite:
+        return "Cannot write the bitmap file.";
+    }
+    return "Unknown bitmap error.";
+}
+
+std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
+    const auto dib = picture.block();
+    std::vector<std::uint8_t> file(kFileHeaderSize);
+    file.reserve(kFileHeaderSize + dib.size());
+    file[0] = 'B';
+    file[1] = 'M';
+    PutU32(file, 2, static_cast<std::uint32_t>(kFileHeaderSize + dib.size()));
+    PutU32(file, 10, static_cast<std::uint32_t>(kFileHeaderSize + picture.pixelOffset()));
+    file.insert(file.end(), dib.begin(), dib.end());
+    return file;
+}
+
+Result<Picture, BmpError> ReadBmpFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return Fail(BmpError::CannotOpen);
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::bad_alloc&) {
+        return Fail(BmpError::OutOfMemory);
+    }
+    if (in.bad()) {
+        return Fail(BmpError::CannotOpen);
+    }
+    return DecodeBmp(bytes);
+}
+
+Status<BmpError> WriteBmpFile(const Picture& picture, const std::filesystem::path& path) {
+    AtomicFileWriter writer(path);
+    if (!writer.ok()) {
+        return Fail(BmpError::CannotCreate);
+    }
+    const auto bytes = EncodeBmp(picture);
+    if (!writer.write(bytes) || !writer.commit()) {
+        return Fail(BmpError::CannotWrite);
+    }
+    return Done{};
+}
+
+} // namespace vk::dib

@@ -1,0 +1,43 @@
+#pragma once
+// BMP files: reading (1, 4, 8, 24 bits; RLE4 and RLE8; top-down; OS/2, 40-byte,
+// V4 and V5 headers; 16 and 32 bits converted to 24) and writing (uncompressed,
+// 40-byte header). Readers take bytes; every field is checked before use.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/dib/picture.h"
+#include "platform/result.h"
+
+namespace vk::dib {
+
+enum class BmpError {
+    CannotOpen,        // the file could not be opened or read
+    NotBmp,            // no "BM" signature or an unknown header
+    Truncated,         // the file ends before its headers, colour table or pixels
+    BadDimensions,     // width or height zero, negative or beyond the limits
+    UnsupportedDepth,  // bits per pixel not 1, 4, 8, 16, 24 or 32
+    UnsupportedCompression,
+    BadColourTable,    // more entries than the depth allows
+    BadOffset,         // pixel data offset inside the headers or beyond the file
+    BadRle,            // compressed data runs off the picture or is malformed
+    OutOfMemory,
+    CannotCreate,      // writing: the file could not be created
+    CannotWrite,       // writing: a write or the final rename failed
+};
+
+// The picture services' own text for an error (shown with the program's title).
+std::string_view BmpErrorText(BmpError error);
+
+Result<Picture, BmpError> DecodeBmp(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> EncodeBmp(const Picture& picture);
+
+// The picture services' file operations.
+Result<Picture, BmpError> ReadBmpFile(const std::filesystem::path& path);
+// Through an atomic save: an existing file is replaced only when all was written.
+Status<BmpError> WriteBmpFile(const Picture& picture, const std::filesystem::path& path);
+
+} // namespace vk::dib

@@ -1,0 +1,37 @@
+#pragma once
+// Geometry of packed device-independent bitmaps: row strides and the limits
+// every picture in memory respects. Readers refuse anything outside them, so
+// pixel routines may multiply widths, heights and strides without overflow.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace vk::dib {
+
+// Largest width or height accepted, and the largest pixel count. 2^28 pixels
+// keep width*height*3 (the number of hiding positions) and
+// (width-1)*(height-1)*3 below 2^32, so 32-bit position arithmetic is exact.
+inline constexpr std::int64_t kMaxDimension = 1 << 20;
+inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+
+inline constexpr std::size_t kInfoHeaderSize = 40;
+inline constexpr std::size_t kFileHeaderSize = 14;
+
+// Bytes per stored row: ((width * bits + 31) div 32) * 4.
+// Empty when the dimensions are outside the limits above.
+inline std::optional<std::size_t> RowStride(std::int64_t width, int bitsPerPixel) {
+    if (width < 1 || width > kMaxDimension || bitsPerPixel < 1 || bitsPerPixel > 32) {
+        return std::nullopt;
+    }
+    const std::int64_t bits = width * bitsPerPixel;
+    return static_cast<std::size_t>(((bits + 31) / 32) * 4);
+}
+
+// True when a picture of these dimensions may be held in memory.
+inline bool DimensionsAllowed(std::int64_t width, std::int64_t height) {
+    return width >= 1 && height >= 1 && width <= kMaxDimension && height <= kMaxDimension &&
+           width * height <= kMaxPixels;
+}
+
+} // namespace vk::dib

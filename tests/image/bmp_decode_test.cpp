@@ -1,0 +1,137 @@
+// Pictures written by ImageMagick at every depth and header kind must decode to
+// the pixels ImageMagick itself reads back, and plain files must survive a
+// read-then-write unchanged.
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "platform/dib/bmp_file.h"
+#include "tests/image/image_tool.h"
+
+namespace vk::testing {
+namespace {
+
+struct Fixture {
+    const char* name;
+    const char* convertArgs; // applied to the source picture
+    int expectedBits;        // depth after decoding
+    bool byteIdentical;      // a rewrite gives the very same file
+};
+
+class BmpFromImageMagick : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(BmpFromImageMagick, DecodesToTheSamePixels) {
+    if (!HaveConvert()) {
+        GTEST_SKIP() << "ImageMagick convert not found";
+    }
+    const Fixture& f = GetParam();
+    // 13 x 7: odd width, so every depth has row padding.
+    ASSERT_TRUE(RunConvert("-size 13x7 -seed 3 plasma:fractal -depth 8 src.ppm"));
+    const std::string file = std::string(f.name) + ".bmp";
+    ASSERT_TRUE(RunConvert(std::string("src.ppm ") + f.convertArgs + file));
+    const auto bytes = ReadAll(ScratchDir() / file);
+
+    auto picture = dib::DecodeBmp(bytes);
+    ASSERT_TRUE(picture.ok()) << dib::BmpErrorText(picture.error());
+    EXPECT_EQ(picture->width(), 13);
+    EXPECT_EQ(picture->height(), 7);
+    EXPECT_EQ(picture->bitCount(), f.expectedBits);
+    EXPECT_EQ(picture->compression(), 0u);
+
+    const auto expected = ConvertToRgb(ScratchDir() / file);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(PictureToRgb(*picture), *expected);
+
+    if (f.byteIdentical) {
+        EXPECT_EQ(dib::EncodeBmp(*picture), bytes);
+    } else {
+        // What we write instead is a plain file that reads back to the same pixels.
+        const auto rewritten = ScratchDir() / (std::string(f.name) + "-rewritten.bmp");
+        ASSERT_TRUE(dib::WriteBmpFile(*picture, rewritten).ok());
+        EXPECT_EQ(ConvertToRgb(rewritten), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, BmpFromImageMagick,
+    ::testing::Values(Fixture{"plain1", "-colors 2 -compress none BMP3:", 1, true},
+                      Fixture{"plain4", "-colors 12 -compress none BMP3:", 4, true},
+                      Fixture{"plain8", "-colors 200 -type Palette -compress none BMP3:", 8, true},
+                      Fixture{"plain24", "-compress none BMP3:", 24, true},
+                      Fixture{"plain24_bmp", "-compress none ", 24, false},
+                      Fixture{"rle8", "-colors 40 -type Palette -compress RLE BMP3:", 8, false},
+                      Fixture{"os2", "BMP2:", 24, false},
+                      Fixture{"os2_8", "-colors 30 -type Palette BMP2:", 8, false},
+                      Fixture{"v5_24", "BMP:", 24, false},
+                      Fixture{"rgb565", "-define bmp:subtype=RGB565 BMP:", 24, false},
+                      Fixture{"argb32", "-alpha on -channel A -evaluate set 100% +channel BMP:", 24, false},
+                      Fixture{"xrgb32", "-define bmp:subtype=XRGB32 BMP:", 24, false},
+                      Fixture{"rgb555", "-define bmp:subtype=RGB555 BMP:", 24, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A top-down file holds the same picture as its bottom-up twin.
+TEST(BmpDecode, TopDownIsStoredBottomUp) {
+    if (!HaveConvert()) {
+        GTEST_SKIP() << "ImageMagick convert not found";
+    }
+    ASSERT_TRUE(RunConvert("-size 5x4 -seed 9 plasma:fractal -compress none BMP3:updown.bmp"));
+    auto bytes = ReadAll(ScratchDir() / "updown.bmp");
+    const auto bottomUp = dib::DecodeBmp(bytes);
+    ASSERT_TRUE(bottomUp.ok());
+
+    const std::size_t stride = 16; // 5 pixels * 3 bytes, padded
+    std::vector<std::uint8_t> flipped(bytes.begin(), bytes.begin() + 54);
+    for (int row = 3; row >= 0; --row) {
+        flipped.insert(flipped.end(), bytes.begin() + 54 + row * stride, bytes.begin() + 54 + (row + 1) * stride);
+    }
+    const std::int32_t negative = -4;
+    std::memcpy(&flipped[22], &negative, 4);
+    const auto topDown = dib::DecodeBmp(flipped);
+    ASSERT_TRUE(topDown.ok());
+    EXPECT_EQ(PictureToRgb(*topDown), PictureToRgb(*bottomUp));
+    EXPECT_EQ(dib::EncodeBmp(*topDown), bytes);
+}
+
+// A hand-made 8 x 3 RLE4 file using runs, an absolute run, a delta and both end
+// marks; ImageMagick decodes it too, so both readings must agree.
+TEST(BmpDecode, Rle4) {
+    std::vector<std::uint8_t> file = {
+        'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                 // file header, offset set below
+        40, 0, 0, 0, 8, 0, 0, 0, 3, 0, 0, 0, 1, 0, 4, 0, 2, 0, 0, 0, // 8 x 3, 4 bits, RLE4
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0,  // 4 colours
+        0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0,
+    };
+    const std::size_t offset = file.size();
+    file[10] = static_cast<std::uint8_t>(offset);
+    const std::vector<std::uint8_t> rle = {
+        8, 0x12,             // row 0: 1 2 1 2 1 2 1 2
+        0, 0,                // end of line
+        0, 5, 0x31, 0x23, 0x10, 0, // row 1: absolute 3 1 2 3 1, padded
+        3, 0x22,             // 2 2 2
+        0, 0, 0, 2, 2, 0,    // end of line, then delta to x 2 (pixels 0..1 stay 0)
+        6, 0x31,             // 3 1 3 1 3 1
+        0, 1,                // end of bitmap
+    };
+    file.insert(file.end(), rle.begin(), rle.end());
+    file[2] = static_cast<std::uint8_t>(file.size());
+
+    const auto picture = dib::DecodeBmp(file);
+    ASSERT_TRUE(picture.ok()) << dib::BmpErrorText(picture.error());
+    ASSERT_EQ(picture->bitCount(), 4);
+    const std::vector<std::vector<std::uint8_t>> rows = {
+        {0x12, 0x12, 0x12, 0x12}, {0x31, 0x23, 0x12, 0x22}, {0x00, 0x31, 0x31, 0x31}};
+    for (int y = 0; y < 3; ++y) {
+        const auto row = picture->row(y);
+        EXPECT_EQ(std::vector<std::uint8_t>(row.begin(), row.begin() + 4), rows[y]) << "row " << y;
+    }
+    if (HaveConvert()) {
+        WriteAll(ScratchDir() / "rle4.bmp", file);
+        const auto expected = ConvertToRgb(ScratchDir() / "rle4.bmp");
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(PictureToRgb(*picture), *expected);
+    }
+}
+
+} // namespace
+} // namespace vk::testing

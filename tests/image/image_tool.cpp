@@ -1,0 +1,67 @@
+#include "tests/image/image_tool.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace vk::testing {
+
+bool HaveConvert() {
+#ifdef VK_CONVERT
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::filesystem::path ScratchDir() {
+    const char* base = std::getenv("VK_TEST_TMP");
+    auto dir = std::filesystem::path(base != nullptr ? base : "/tmp") / ("image-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+bool RunConvert(const std::string& args) {
+#ifdef VK_CONVERT
+    const std::string command = "cd '" + ScratchDir().string() + "' && '" VK_CONVERT "' " + args + " 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+#else
+    (void)args;
+    return false;
+#endif
+}
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::vector<std::uint8_t>> ConvertToRgb(const std::filesystem::path& picture) {
+    const auto out = ScratchDir() / (picture.filename().string() + ".rgb");
+    if (!RunConvert("'" + picture.string() + "' -depth 8 'rgb:" + out.string() + "'")) {
+        return std::nullopt;
+    }
+    return ReadAll(out);
+}
+
+std::vector<std::uint8_t> PictureToRgb(const dib::Picture& picture) {
+    const auto rgb24 = dib::ConvertPictureDepth(picture, 24);
+    std::vector<std::uint8_t> rgb;
+    for (std::int32_t y = rgb24->height() - 1; y >= 0; --y) {
+        const auto row = rgb24->row(y);
+        for (std::int32_t x = 0; x < rgb24->width(); ++x) {
+            rgb.push_back(row[3 * x + 2]);
+            rgb.push_back(row[3 * x + 1]);
+            rgb.push_back(row[3 * x]);
+        }
+    }
+    return rgb;
+}
+
+} // namespace vk::testing
