@@ -1,0 +1,30 @@
+#include "protect/digest.h"
+
+#include "platform/secure_memory.h"
+#include "protect/crypto_library.h"
+
+#include <gcrypt.h>
+
+namespace vk {
+
+void Md5Digest(const void* data, std::size_t length, std::uint8_t* out) {
+    EnsureCryptoLibrary();
+    // The library reads the whole input before writing; a private copy of the
+    // result keeps that true whatever it does inside.
+    std::uint8_t result[16];
+    gcry_md_hash_buffer(GCRY_MD_MD5, result, data, length);
+    for (std::size_t i = 0; i < sizeof result; ++i) {
+        out[i] = result[i];
+    }
+    SecureWipe(result, sizeof result);
+}
+
+Md5Value Md5OfWord(std::uint32_t value) {
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    Md5Value out{};
+    Md5Digest(bytes, sizeof bytes, out.data());
+    return out;
+}
+
+} // namespace vk

@@ -1,0 +1,68 @@
+#pragma once
+// The keys of one hide or reveal: derived from the passphrase by a chain of MD5
+// digests, turned into cipher schedules before use, wiped right after. The
+// position seed outlives ClearKeys because the position generator is opened after
+// the payload has been encrypted.
+
+#include "protect/cipher_settings.h"
+#include "protect/library_cipher.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace vk {
+
+class KeyMaterial {
+public:
+    KeyMaterial() = default;
+    ~KeyMaterial(); // wipes everything, the position seed included
+    KeyMaterial(const KeyMaterial&) = delete;
+    KeyMaterial& operator=(const KeyMaterial&) = delete;
+
+    // Set at the start of each hide or reveal. While it is false every operation
+    // here and in the chaining code except DeriveKeys does nothing.
+    void setEncryptionActive(bool active) noexcept { m_encryptionActive = active; }
+    bool encryptionActive() const noexcept { return m_encryptionActive; }
+
+    // D1 = MD5(passphrase), D2..D5 each the MD5 of the one before, seed = MD5(D5),
+    // initial vector = D2, and the key of `settings.algorithm` from D1 (TRELL: D1,
+    // D3, D4, D5; ZOLT: the passphrase text itself). The settings in force now are
+    // the ones the following operations use.
+    void DeriveKeys(const CipherSettings& settings, std::string_view passphrase);
+
+    // Builds the schedules the derived key needs (DES, 3DES, TRELL); TRELL gets its
+    // decryption tables only when forReveal. False when a schedule could not be
+    // built (out of memory): the caller must not encrypt or decrypt then.
+    bool SetupCipher(bool forReveal);
+
+    // Wipes key buffer, schedules and initial vector, and lets TRELL drop its
+    // tables. Leaves the position seed and encryptionActive.
+    void ClearKeys();
+
+    const std::array<std::uint8_t, 16>& positionSeed() const noexcept { return m_positionSeed; }
+
+    // Read by the chaining code.
+    CipherAlgorithm algorithm() const noexcept { return m_settings.algorithm; }
+    ChainMode mode() const noexcept { return m_settings.mode; }
+    std::size_t blockSize() const noexcept { return BlockSize(m_settings.algorithm); }
+    const std::array<std::uint8_t, 16>& initialVector() const noexcept { return m_initialVector; }
+
+    // One block of blockSize() bytes, transformed in place.
+    void encryptBlock(std::uint8_t* block) const;
+    void decryptBlock(std::uint8_t* block) const;
+
+private:
+    void wipeKeys() noexcept;
+
+    bool m_encryptionActive = false;
+    CipherSettings m_settings;
+    std::array<std::uint8_t, 16> m_positionSeed{};
+    std::array<std::uint8_t, 16> m_initialVector{};
+    // IDEA, DES and 3DES keep their key bytes here until SetupCipher, TRELL its 64.
+    std::array<std::uint8_t, 104> m_keyBuffer{};
+    LibraryCipher m_libraryCipher; // the IDEA, DES or 3DES schedule
+    bool m_trellKeySet = false;
+};
+
+} // namespace vk

@@ -1,0 +1,58 @@
+#pragma once
+// Hands out the carrier positions 0..N-1, each once, in an order fixed by a
+// 16-byte seed: the passphrase's position seed when encrypting, else the MD5 of
+// N's four little-endian bytes. Words come from MD5 digests of a counter whose four
+// 32-bit words are each incremented (no carry between them) before every digest;
+// word w gives position w mod N unless that one was handed out already.
+// The sequence is part of the hidden-data format and never changes.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace vk {
+
+class KeyMaterial;
+
+class PositionGenerator {
+public:
+    PositionGenerator();
+    ~PositionGenerator(); // closes
+    PositionGenerator(const PositionGenerator&) = delete;
+    PositionGenerator& operator=(const PositionGenerator&) = delete;
+
+    // False when the used map cannot be allocated, or n is 0.
+    bool Open(std::uint32_t n, const KeyMaterial& keys);
+    // Opens over an explicit seed (tests and tools).
+    bool OpenWithSeed(std::uint32_t n, const std::array<std::uint8_t, 16>& seed);
+
+    // The next position not handed out since Open. Once all n have been given,
+    // a further call returns n (never a valid position) instead of spinning forever.
+    std::uint32_t Next();
+
+    // Wipes the used map and frees it; also done by the destructor and by Open.
+    void Close();
+
+    bool isOpen() const noexcept { return m_n != 0; }
+    std::uint32_t size() const noexcept { return m_n; }
+    std::uint32_t handedOut() const noexcept { return m_handedOut; }
+
+private:
+    struct Batch;
+
+    std::uint32_t nextWord();
+    void refill();
+
+    std::uint32_t m_n = 0;
+    std::uint32_t m_handedOut = 0;
+    std::uint64_t m_reciprocal = 0; // for w mod m_n without a division
+    std::array<std::uint32_t, 4> m_counter{};
+    std::unique_ptr<Batch> m_batch; // precomputed output words, wiped on Close
+    std::size_t m_batchNext = 0;
+    std::size_t m_batchEnd = 0;
+    std::unique_ptr<std::uint64_t[]> m_usedMap; // one bit per position
+    std::size_t m_usedWords = 0;
+};
+
+} // namespace vk
