@@ -27,7 +27,7 @@ SoundStore Sawtooth(std::size_t frames) {
 }
 
 TEST(WaveView, ScrollBarOnlyBeyondFourHundredFrames) {
-    for (const auto [frames, visible, max] : {std::tuple{400u, false, 0u}, std::tuple{401u, true, 1u},
+    for (const auto& [frames, visible, max] : {std::tuple{400u, false, 0u}, std::tuple{401u, true, 1u},
                                               std::tuple{2400u, true, 2000u}}) {
         SCOPED_TRACE(frames);
         SoundStore store = Sawtooth(frames);
