@@ -1,0 +1,28 @@
+#pragma once
+// Which commands are enabled and which carry a check mark, from the picture store's
+// flags and the encryption use policy. Paste is decided separately, each time the
+// Edit pop-up opens, because only then is the clipboard asked.
+
+#include <cstdint>
+
+namespace vk::image_app {
+
+struct PictureFlags {
+    bool pictureLoaded = false;
+    bool hasHiddenFile = false;
+    bool showingOriginal = true;
+    int alteredTableSize = -1; // colour-table entries of the altered picture; -1 when there is none
+};
+
+enum class Policy : std::uint16_t { Never = 0, Prompt = 1, Always = 2 };
+
+struct CommandState {
+    bool enabled = true;
+    bool checkable = false;
+    bool checked = false;
+};
+
+// The state of a menu command (101 ... 119 but 119, which is always "enabled" here).
+CommandState MenuCommandState(int command, const PictureFlags& flags, Policy policy);
+
+} // namespace vk::image_app

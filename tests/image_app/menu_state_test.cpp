@@ -1,0 +1,60 @@
+// Enabling rules and check marks through a session: start, open, hide, view.
+#include "image/app/image_commands.h"
+#include "image/app/menu_state.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vk::image_app;
+
+std::string Enabled(const PictureFlags& flags) {
+    std::string out;
+    for (int command : {CMD_SAVE_BMP, CMD_SAVE_GIF, CMD_HIDE, CMD_REVEAL, CMD_COPY, CMD_VIEW_ALTERED,
+                        CMD_VIEW_ORIGINAL, CMD_OPEN_BMP, CMD_EXIT}) {
+        out += MenuCommandState(command, flags, Policy::Prompt).enabled ? '1' : '0';
+    }
+    return out;
+}
+
+TEST(MenuState, EnablingFollowsTheSession) {
+    struct Case {
+        const char* when;
+        PictureFlags flags;
+        const char* enabled; // save bmp, save gif, hide, reveal, copy, altered, original, open, exit
+    };
+    for (const Case& c : {
+             Case{"at start", {}, "000000011"},
+             Case{"picture open", {true, false, true, -1}, "001100111"},
+             Case{"hidden in 24 bits", {true, true, false, 0}, "101111111"},
+             Case{"hidden in 256 colours", {true, true, false, 256}, "111111111"},
+             Case{"hidden in 16 colours", {true, true, true, 16}, "101111111"},
+         }) {
+        SCOPED_TRACE(c.when);
+        EXPECT_EQ(Enabled(c.flags), c.enabled);
+    }
+}
+
+TEST(MenuState, ExactlyOneViewAndOnePolicyAreChecked) {
+    const PictureFlags original{true, true, true, 0};
+    const PictureFlags altered{true, true, false, 0};
+    EXPECT_TRUE(MenuCommandState(CMD_VIEW_ORIGINAL, original, Policy::Never).checked);
+    EXPECT_FALSE(MenuCommandState(CMD_VIEW_ALTERED, original, Policy::Never).checked);
+    EXPECT_TRUE(MenuCommandState(CMD_VIEW_ALTERED, altered, Policy::Never).checked);
+    EXPECT_FALSE(MenuCommandState(CMD_VIEW_ORIGINAL, altered, Policy::Never).checked);
+
+    for (Policy policy : {Policy::Never, Policy::Prompt, Policy::Always}) {
+        int checked = 0;
+        for (int command : {CMD_POLICY_NEVER, CMD_POLICY_PROMPT, CMD_POLICY_ALWAYS}) {
+            const CommandState state = MenuCommandState(command, original, policy);
+            EXPECT_TRUE(state.enabled);
+            checked += state.checked ? 1 : 0;
+            if (state.checked) {
+                EXPECT_EQ(command - CMD_POLICY_NEVER, static_cast<int>(policy));
+            }
+        }
+        EXPECT_EQ(checked, 1);
+    }
+}
+
+} // namespace
