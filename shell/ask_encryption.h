@@ -1,0 +1,25 @@
+#pragma once
+// The first step of every hide and reveal: whether the data is encrypted, and the
+// passphrase from which the keys are derived.
+
+#include "shell/program_strings.h"
+#include "shell/user_interface.h"
+
+namespace vk {
+
+struct CipherSettings;
+class KeyMaterial;
+
+// Applies the use policy (Never: no encryption; Always: straight to the passphrase;
+// Prompt: "Are you using encryption on your data ?" with Yes/No/Cancel), sets
+// keys.encryptionActive, and when it is on asks for the passphrase (twice when
+// `confirm`, i.e. hiding) and derives the keys. False: the user cancelled and the
+// hide or reveal must stop without a further message.
+bool AskEncryption(UserInterface& ui, const ProgramStrings& strings, const CipherSettings& settings,
+                   KeyMaterial& keys, bool confirm);
+
+// Cryptographic Options over `settings`, then the DES-in-ECB warning whenever that
+// combination is in force afterwards, whether the dialog ended with OK or Cancel.
+void ShowCryptOptions(UserInterface& ui, const ProgramStrings& strings, CipherSettings& settings);
+
+} // namespace vk

@@ -1,0 +1,14 @@
+#include "shell/temp_file_wipe.h"
+
+#include "protect/temp_file_overwrite.h"
+
+namespace vk {
+
+void WipeTempFile(const std::filesystem::path& path, UserInterface& ui) {
+    StatusSink sink;
+    sink.showStatus = [&ui](std::string_view text) { ui.ShowStatus(text); };
+    sink.showRestingStatus = [&ui] { ui.ShowRestingStatus(); };
+    OverwriteTempFile(path, sink);
+}
+
+} // namespace vk

@@ -1,0 +1,13 @@
+#pragma once
+// The three-pass overwrite of a revealed file's temporary copy, with its progress
+// in the status bar.
+
+#include <filesystem>
+
+#include "shell/user_interface.h"
+
+namespace vk {
+
+void WipeTempFile(const std::filesystem::path& path, UserInterface& ui);
+
+} // namespace vk
