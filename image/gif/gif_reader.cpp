@@ -1,0 +1,292 @@
+#include "image/gif/gif_reader.h"
+
+#include <memory>
+#include <new>
+
+#include "image/gif/byte_reader.h"
+#include "image/gif/lzw_decoder.h"
+#include "image/quantize/sorted_colour_table.h"
+
+namespace vk::gif {
+
+namespace {
+
+std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+bool ReadColourMap(ByteReader& in, ColourMap& map, int entries) {
+    for (int i = 0; i < entries; ++i) {
+        std::array<std::uint8_t, 3> rgb{};
+        if (in.Read(rgb) != rgb.size()) {
+            return false;
+        }
+        map.red[i] = rgb[0];
+        map.green[i] = rgb[1];
+        map.blue[i] = rgb[2];
+    }
+    return true;
+}
+
+// Row order of one image: top to bottom, or the four interlace passes.
+class RowCursor {
+public:
+    RowCursor(std::int32_t height, bool interlaced) : m_height(height), m_interlaced(interlaced) {
+        m_done = height <= 0;
+    }
+    std::int32_t row() const noexcept { return m_row; }
+    bool done() const noexcept { return m_done; }
+    void Advance() {
+        static constexpr std::array<int, 4> kStart{0, 4, 2, 1};
+        static constexpr std::array<int, 4> kStep{8, 8, 4, 2};
+        if (!m_interlaced) {
+            m_done = ++m_row >= m_height;
+            return;
+        }
+        m_row += kStep[m_pass];
+        while (m_row >= m_height) {
+            if (++m_pass == 4) {
+                m_done = true;
+                return;
+            }
+            m_row = kStart[m_pass];
+        }
+    }
+
+private:
+    std::int32_t m_height;
+    bool m_interlaced;
+    std::int32_t m_row = 0;
+    int m_pass = 0;
+    bool m_done = false;
+};
+
+// One reading of one file.
+class GifFileReader {
+public:
+    GifFileReader(std::span<const std::uint8_t> file, GifReadEvents& events, ColourMap& global, int& lastPercent,
+                  GraphicControl& control)
+        : m_in(file), m_events(events), m_global(global), m_lastPercent(lastPercent), m_control(control) {}
+
+    Result<dib::Picture, GifNotice> Read();
+
+private:
+    static Failure<GifNotice> Problem(GifMessage message, ReadStep step = ReadStep::None) {
+        return Fail(GifNotice{message, step});
+    }
+    void HandleExtension(std::uint8_t label);
+    void ReadImage(LzwDecoder& decoder, std::int32_t width, std::int32_t height, const ColourMap& map,
+                   bool interlaced);
+    void SkipImage(LzwDecoder& decoder, std::int32_t width, std::int32_t height);
+    void StorePixel(std::int32_t x, std::int32_t row, int value, const ColourMap& map);
+
+    ByteReader m_in;
+    GifReadEvents& m_events;
+    ColourMap& m_global;
+    int& m_lastPercent;
+    GraphicControl& m_control;
+
+    std::optional<dib::Picture> m_picture;
+    std::int32_t m_screenWidth = 0;
+    std::int32_t m_screenHeight = 0;
+    std::int64_t m_totalPixels = 0;
+    std::int64_t m_storedPixels = 0;
+    std::unique_ptr<quantize::SortedColourTable> m_colours;
+    int m_nextColour = 0;
+    bool m_unknownReported = false;
+};
+
+Result<dib::Picture, GifNotice> GifFileReader::Read() {
+    try {
+        m_colours = std::make_unique<quantize::SortedColourTable>();
+    } catch (const std::bad_alloc&) {
+        return Problem(GifMessage::OutOfMemory);
+    }
+    std::array<std::uint8_t, 6> magic{};
+    if (m_in.Read(magic) != magic.size()) {
+        return Problem(GifMessage::MagicShort);
+    }
+    if (magic[0] != 'G' || magic[1] != 'I' || magic[2] != 'F') {
+        return Problem(GifMessage::NotGif);
+    }
+    const bool v87 = magic[3] == '8' && magic[4] == '7' && magic[5] == 'a';
+    const bool v89 = magic[3] == '8' && magic[4] == '9' && magic[5] == 'a';
+    if (!v87 && !v89) {
+        return Problem(GifMessage::BadVersion);
+    }
+    std::array<std::uint8_t, 7> screen{};
+    if (m_in.Read(screen) != screen.size()) {
+        return Problem(GifMessage::ReadFailed, ReadStep::ScreenDescriptor);
+    }
+    m_screenWidth = Word(&screen[0]);
+    m_screenHeight = Word(&screen[2]);
+    // The picture is as large as the logical screen; dib limits refuse absurd ones.
+    m_picture = dib::BlankPicture(m_screenWidth, m_screenHeight, 8);
+    if (!m_picture) {
+        return Problem(GifMessage::CannotCreateBitmap);
+    }
+    m_totalPixels = std::int64_t{m_screenWidth} * m_screenHeight;
+    if ((screen[4] & 0x80) != 0 && !ReadColourMap(m_in, m_global, 2 << (screen[4] & 7))) {
+        return Problem(GifMessage::ReadFailed, ReadStep::ColourMap);
+    }
+
+    int images = 0;
+    bool trailerSwallowed = false;
+    for (;;) {
+        const auto byte = m_in.ReadByte();
+        if (!byte) {
+            // A data stream without its terminator takes the trailer with it when
+            // its sub-blocks are skipped; the picture is whole all the same.
+            if (trailerSwallowed && images > 0) {
+                return std::move(*m_picture);
+            }
+            return Problem(GifMessage::ReadFailed, ReadStep::Trailer);
+        }
+        if (*byte == 0x3B) {
+            if (images == 0) {
+                return Problem(GifMessage::NoImage);
+            }
+            return std::move(*m_picture);
+        }
+        if (*byte == 0x21) {
+            const auto label = m_in.ReadByte();
+            if (!label) {
+                return Problem(GifMessage::ReadFailed, ReadStep::ExtensionLabel);
+            }
+            HandleExtension(*label);
+            continue;
+        }
+        if (*byte != 0x2C) {
+            // Stray bytes are reported once; a run of them would otherwise
+            // bring one box per byte.
+            if (!m_unknownReported) {
+                m_unknownReported = true;
+                m_events.Notice({GifMessage::UnknownBlock});
+            }
+            continue;
+        }
+        ++images;
+        std::array<std::uint8_t, 9> descriptor{};
+        if (m_in.Read(descriptor) != descriptor.size()) {
+            return Problem(GifMessage::ReadFailed, ReadStep::ImageDescriptor);
+        }
+        const std::int32_t width = Word(&descriptor[4]);
+        const std::int32_t height = Word(&descriptor[6]);
+        const std::uint8_t flags = descriptor[8];
+        std::unique_ptr<LzwDecoder> decoder;
+        try {
+            decoder = std::make_unique<LzwDecoder>(m_in, m_events);
+        } catch (const std::bad_alloc&) {
+            return Problem(GifMessage::OutOfMemory);
+        }
+        ColourMap local;
+        const bool hasLocal = (flags & 0x80) != 0;
+        if (hasLocal && !ReadColourMap(m_in, local, 2 << (flags & 7))) {
+            return Problem(GifMessage::ReadFailed, ReadStep::ColourMap);
+        }
+        if (!decoder->Start()) {
+            decoder->SkipRest();
+        } else if (images == 1) {
+            ReadImage(*decoder, width, height, hasLocal ? local : m_global, (flags & 0x40) != 0);
+        } else {
+            SkipImage(*decoder, width, height);
+        }
+        trailerSwallowed = decoder->eodMissing();
+    }
+}
+
+void GifFileReader::HandleExtension(std::uint8_t label) {
+    std::array<std::uint8_t, 255> block{};
+    int count = ReadSubBlock(m_in, block, &m_events);
+    if (count < 0) {
+        return;
+    }
+    if (label == 0xF9 && count > 0) {
+        m_control.disposal = (block[0] >> 2) & 7;
+        m_control.userInput = (block[0] >> 1) & 1;
+        m_control.delay = block[1] + 256 * block[2];
+        if ((block[0] & 1) != 0) {
+            m_control.transparentIndex = block[3];
+        }
+    }
+    while (count > 0) {
+        count = ReadSubBlock(m_in, block, &m_events);
+    }
+}
+
+void GifFileReader::StorePixel(std::int32_t x, std::int32_t row, int value, const ColourMap& map) {
+    // Pixels outside the logical screen have no place in the picture.
+    if (x >= m_screenWidth || row >= m_screenHeight) {
+        return;
+    }
+    const std::uint8_t red = map.red[value];
+    const std::uint8_t green = map.green[value];
+    const std::uint8_t blue = map.blue[value];
+    const std::uint32_t key = quantize::ColourKey(red, green, blue);
+    std::uint32_t index = 0;
+    if (const auto found = m_colours->Find(key)) {
+        index = *found;
+    } else {
+        // At most 256 map entries, so at most 256 distinct colours.
+        index = static_cast<std::uint32_t>(m_nextColour++);
+        m_colours->Insert(key, index);
+        dib::RgbQuad entry = m_picture->colour(static_cast<int>(index));
+        entry.blue = blue;
+        entry.green = green;
+        entry.red = red;
+        m_picture->setColour(static_cast<int>(index), entry);
+    }
+    m_picture->row(m_screenHeight - 1 - row)[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(index);
+    ++m_storedPixels;
+    const int percent = static_cast<int>(m_storedPixels * 100 / m_totalPixels);
+    if (percent != m_lastPercent) {
+        m_lastPercent = percent;
+        m_events.Progress(percent);
+    }
+}
+
+void GifFileReader::ReadImage(LzwDecoder& decoder, std::int32_t width, std::int32_t height, const ColourMap& map,
+                              bool interlaced) {
+    RowCursor rows(width > 0 ? height : 0, interlaced);
+    std::int32_t x = 0;
+    while (!rows.done()) {
+        const int value = decoder.Next();
+        if (value < 0) {
+            if (value == LzwDecoder::kError) {
+                decoder.SkipRest();
+            }
+            return;
+        }
+        StorePixel(x, rows.row(), value, map);
+        if (++x == width) {
+            x = 0;
+            rows.Advance();
+        }
+    }
+    const int extra = decoder.Next();
+    if (extra >= 0) {
+        m_events.Notice({GifMessage::TooMuchData});
+        decoder.SkipRest();
+    } else if (extra == LzwDecoder::kError) {
+        decoder.SkipRest();
+    }
+}
+
+void GifFileReader::SkipImage(LzwDecoder& decoder, std::int32_t width, std::int32_t height) {
+    // Decoded to the end and dropped; more pixels than the image holds are not
+    // asked for, so a hostile stream cannot keep the reader busy.
+    const std::int64_t pixels = std::int64_t{width} * height;
+    for (std::int64_t i = 0; i <= pixels; ++i) {
+        if (decoder.Next() < 0) {
+            break;
+        }
+    }
+    decoder.SkipRest();
+}
+
+} // namespace
+
+Result<dib::Picture, GifNotice> GifReader::Read(std::span<const std::uint8_t> file) {
+    GifFileReader reader(file, m_events, m_global, m_lastPercent, m_control);
+    return reader.Read();
+}
+
+} // namespace vk::gif

@@ -1,0 +1,49 @@
+#pragma once
+// Reads the first image of a GIF87a or GIF89a file into a new 8-bit picture whose
+// colour table holds the distinct colours the pixels use, in order of first use.
+// Later images are decoded and dropped; extensions are skipped.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "image/gif/gif_notice.h"
+#include "platform/dib/picture.h"
+#include "platform/result.h"
+
+namespace vk::gif {
+
+struct ColourMap {
+    std::array<std::uint8_t, 256> red{};
+    std::array<std::uint8_t, 256> green{};
+    std::array<std::uint8_t, 256> blue{};
+};
+
+// What the last graphic control extension said; read and kept, not used.
+struct GraphicControl {
+    int disposal = 0;
+    int userInput = 0;
+    int delay = 0;
+    int transparentIndex = -1;
+};
+
+class GifReader {
+public:
+    explicit GifReader(GifReadEvents& events) : m_events(events) {}
+
+    // Problems that do not end the read go to the events as they are found; the
+    // one that ends it is the error.
+    Result<dib::Picture, GifNotice> Read(std::span<const std::uint8_t> file);
+
+    const GraphicControl& graphicControl() const noexcept { return m_control; }
+
+private:
+    GifReadEvents& m_events;
+    // The global map is kept from file to file: entries a file does not set keep
+    // their earlier values.
+    ColourMap m_global;
+    int m_lastPercent = 0;
+    GraphicControl m_control;
+};
+
+} // namespace vk::gif

@@ -1,0 +1,44 @@
+#pragma once
+// GIF87a files from 8-bit pictures with a 256-entry colour table: the whole table
+// as the global colour table, one non-interlaced image, so every pixel keeps its
+// exact colour (and the bits hidden in the colours' low bits survive).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "platform/dib/picture.h"
+#include "platform/result.h"
+
+namespace vk::gif {
+
+enum class GifWriteError {
+    NotPalettePicture, // not 8 bits with 256 entries: the writer is never handed one
+    OutOfMemory,       // message 1
+    CannotCreate,      // message 18 "Cannot create file."
+    CannotWrite,       // message 19 "Cannot write to file."
+};
+
+class GifWriter {
+public:
+    // "Writing GIF: %d%%" is reported through `progress` whenever the whole
+    // percentage changes; the last one shown is kept from file to file.
+    using ProgressFn = std::function<void(int percent)>;
+    explicit GifWriter(ProgressFn progress = {}) : m_progress(std::move(progress)) {}
+
+    // The whole file in memory.
+    Result<std::vector<std::uint8_t>, GifWriteError> Encode(const dib::Picture& picture);
+    // Encodes and saves through a temporary file; the target is replaced only
+    // when every byte reached the disk.
+    Status<GifWriteError> Save(const dib::Picture& picture, const std::filesystem::path& path);
+
+private:
+    ProgressFn m_progress;
+    int m_lastPercent = 0;
+};
+
+// True for the pictures the writer takes.
+bool IsGifWritable(const dib::Picture& picture);
+
+} // namespace vk::gif
