@@ -1,0 +1,93 @@
+// Payload sizing and layout.
+
+#include "protect/block_chaining.h"
+#include "protect/key_material.h"
+#include "protect/payload.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+namespace vk {
+namespace {
+
+TEST(PaddedLength, TableForBothRulesAndBothBlockSizes) {
+    const struct {
+        bool encrypted;
+        CipherAlgorithm algorithm;
+        std::int64_t file, blocks, sectors;
+    } cases[] = {
+        {false, ALG_IDEA, 100, 108, 512},  {false, ALG_ZOLT, 0, 8, 512},     {false, ALG_IDEA, 504, 512, 512},
+        {false, ALG_IDEA, 505, 513, 1024}, {true, ALG_IDEA, 16, 24, 512},    {true, ALG_DES, 16, 24, 512},
+        {true, ALG_3DES, 16, 24, 512},     {true, ALG_TRELL, 16, 32, 512},   {true, ALG_ZOLT, 16, 32, 512},
+        {true, ALG_IDEA, 24, 32, 512},     {true, ALG_TRELL, 24, 32, 512},   {true, ALG_IDEA, 17, 32, 512},
+        {true, ALG_ZOLT, 17, 32, 512},     {true, ALG_IDEA, 504, 512, 512},  {true, ALG_TRELL, 504, 512, 512},
+        {true, ALG_TRELL, 505, 528, 1024}, {true, ALG_IDEA, 0, 8, 512},
+    };
+    for (const auto& c : cases) {
+        KeyMaterial keys;
+        keys.setEncryptionActive(c.encrypted);
+        keys.DeriveKeys({.algorithm = c.algorithm}, "x");
+        EXPECT_EQ(PaddedLength(keys, c.file, PaddingRule::Blocks), c.blocks) << c.file;
+        EXPECT_EQ(PaddedLength(keys, c.file, PaddingRule::Sectors), c.sectors) << c.file;
+    }
+}
+
+TEST(PaddedLength, NearTwoGigabytesItGrowsInsteadOfWrapping) {
+    KeyMaterial keys;
+    keys.setEncryptionActive(true);
+    keys.DeriveKeys({.algorithm = ALG_TRELL}, "x");
+    const std::int64_t max32 = 0x7fffffff;
+    EXPECT_EQ(PaddedLength(keys, max32, PaddingRule::Blocks), 0x80000010);
+    EXPECT_EQ(PaddedLength(keys, max32 - 6, PaddingRule::Sectors), 0x80000200);
+}
+
+TEST(BuildPayload, PlainLayoutIsStampLengthFileAndFill) {
+    KeyMaterial keys;
+    std::vector<std::uint8_t> file(13);
+    std::iota(file.begin(), file.end(), 1);
+    const auto payload = BuildPayload(keys, file, PaddingRule::Sectors);
+    ASSERT_EQ(payload.size(), 512u);
+    EXPECT_EQ(PayloadLength(std::span<const std::uint8_t, 16>(payload.data(), 16)), 13);
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), payload.begin() + 8));
+    // The stamp changes between hides (the percentages vary even within a second).
+    const auto again = BuildPayload(keys, file, PaddingRule::Sectors);
+    EXPECT_FALSE(std::equal(payload.begin(), payload.begin() + 4, again.begin()));
+}
+
+TEST(BuildPayload, EncryptedPayloadDecryptsBackAndHidesTheLength) {
+    for (auto algorithm : {ALG_IDEA, ALG_TRELL, ALG_DES, ALG_3DES, ALG_ZOLT}) {
+        std::vector<std::uint8_t> file(1000, 0x5a);
+        KeyMaterial hide;
+        hide.setEncryptionActive(true);
+        hide.DeriveKeys({.algorithm = algorithm, .mode = MODE_CBC}, "secret words");
+        auto payload = BuildPayload(hide, file, PaddingRule::Blocks);
+        ASSERT_EQ(payload.size() % BlockSize(algorithm), 0u);
+        EXPECT_EQ(hide.initialVector(), (std::array<std::uint8_t, 16>{})) << "keys cleared after the build";
+        EXPECT_NE(PayloadLength(std::span<const std::uint8_t, 16>(payload.data(), 16)), 1000);
+
+        KeyMaterial reveal;
+        reveal.setEncryptionActive(true);
+        reveal.DeriveKeys({.algorithm = algorithm, .mode = MODE_CBC}, "secret words");
+        ASSERT_TRUE(reveal.SetupCipher(true));
+        DecryptBuffer(reveal, payload);
+        reveal.ClearKeys();
+        EXPECT_EQ(PayloadLength(std::span<const std::uint8_t, 16>(payload.data(), 16)), 1000);
+        EXPECT_TRUE(std::equal(file.begin(), file.end(), payload.begin() + 8)) << AlgorithmLabel(algorithm);
+    }
+}
+
+TEST(PayloadLength, ReadsTheFieldAsSigned) {
+    std::array<std::uint8_t, 16> header{};
+    header[4] = 0xff;
+    header[5] = 0xff;
+    header[6] = 0xff;
+    header[7] = 0xff;
+    EXPECT_EQ(PayloadLength(header), -1);
+    header[7] = 0x01;
+    EXPECT_EQ(PayloadLength(header), 0x01ffffff);
+}
+
+} // namespace
+} // namespace vk
