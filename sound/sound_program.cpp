@@ -1,0 +1,308 @@
+#include "sound/sound_program.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "protect/block_chaining.h"
+#include "protect/key_material.h"
+#include "protect/payload.h"
+#include "protect/position_generator.h"
+#include "shell/ask_encryption.h"
+#include "sound/byte_reader.h"
+#include "sound/sample_bits.h"
+#include "sound/sound_program_strings.h"
+#include "sound/sound_strings.h"
+#include "sound/wave_file.h"
+
+namespace vk::sound {
+namespace {
+
+constexpr int kWaveFilter = 1;
+constexpr int kAllFilesFilter = 2;
+
+// A file opened for reading, closed when it goes.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::filesystem::path& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~ReadOnlyFile() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    int fd() const noexcept { return m_fd; }
+    bool ok() const noexcept { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Takes the bits of one payload byte from the generator's next eight draws.
+struct Draws {
+    PositionGenerator& generator;
+    std::uint32_t Next() { return generator.Next(); }
+};
+
+// Reveal and extraction see the altered sound; those 16 bytes are the header.
+constexpr std::size_t kHeaderBytes = 16;
+
+} // namespace
+
+std::string SoundWindowTitle(const SoundStore& store) {
+    if (!store.hasSamples()) {
+        return std::string(kTitleNone);
+    }
+    return FormatMessage(std::string(kTitleFormat), store.fileTitle);
+}
+
+SoundProgram::SoundProgram(UserInterface& ui)
+    : m_ui(ui), m_messages(ui, SoundProgramStrings()), m_title(kTitleNone) {}
+
+SoundMenuState SoundProgram::menuState() const {
+    SoundMenuState s;
+    s.hide = s.reveal = s.playOriginal = m_store.soundLoaded;
+    s.save = s.play = m_store.hasHiddenFile;
+    s.checkedPolicy = m_settings.usePolicy;
+    return s;
+}
+
+std::string SoundProgram::CapacityText() const {
+    const WaveFormat& f = m_store.format;
+    return FormatMessage(std::string(kCapacityFormat), static_cast<long>(f.sampleRate()),
+                         static_cast<int>(f.bitsPerSample()), f.isMono() ? "mono" : "stereo",
+                         static_cast<long>(HiddenCapacity(m_store)));
+}
+
+bool SoundProgram::AskSaveFirst(int question) {
+    if (!m_store.hasHiddenFile || m_store.alteredSaved) {
+        return true;
+    }
+    const int answer = m_messages.AskQuestion(MB_YESNOCANCEL_QUESTION, question);
+    if (answer == IDCANCEL) {
+        return false;
+    }
+    if (answer == IDYES) {
+        return SaveAlteredSound();
+    }
+    return true;
+}
+
+bool SoundProgram::ReadSound(int fd, std::string fileTitle) {
+    FdReader reader(fd);
+    const auto result = ReadWaveFile(m_store, reader, std::move(fileTitle));
+    if (!result.ok()) {
+        return m_messages.ShowWarning(MessageFor(result.error())) != 0;
+    }
+    return true;
+}
+
+bool SoundProgram::OpenWaveFile() {
+    const auto chosen = m_messages.ChooseFile(kWaveFilter, false);
+    if (!chosen) {
+        return false;
+    }
+    if (!AskSaveFirst(IDS_SAVE_BEFORE_OPEN)) {
+        return false;
+    }
+    const ReadOnlyFile file(chosen->path);
+    if (!file.ok()) {
+        return m_messages.ShowWarning(IDS_CANNOT_OPEN) != 0;
+    }
+    bool ok = false;
+    {
+        WaitCursor wait(m_ui);
+        ok = ReadSound(file.fd(), chosen->title);
+        if (ok) {
+            ResetWaveView(m_view, m_store);
+        }
+    }
+    m_store.soundLoaded = ok;
+    if (ok) {
+        m_restingText = CapacityText();
+        m_title = SoundWindowTitle(m_store);
+    } else {
+        m_restingText = "Ready.";
+        m_view.scrollBarVisible = false;
+    }
+    m_ui.ShowRestingStatus();
+    if (!m_store.hasSamples()) {
+        m_title = std::string(kTitleNone);
+    }
+    return ok;
+}
+
+bool SoundProgram::SaveAlteredSound() {
+    const auto chosen = m_messages.ChooseFile(kWaveFilter, true);
+    if (!chosen) {
+        return false;
+    }
+    Status<WaveError> result = Done{};
+    {
+        WaitCursor wait(m_ui);
+        result = WriteWaveFile(chosen->path, m_store.format, m_store.alteredSamples);
+    }
+    if (!result.ok()) {
+        return m_messages.ShowWarning(MessageFor(result.error())) != 0;
+    }
+    m_store.alteredSaved = true;
+    return true;
+}
+
+bool SoundProgram::HideFile() {
+    const auto chosen = m_messages.ChooseFile(kAllFilesFilter, false);
+    if (!chosen) {
+        return false;
+    }
+    if (!AskSaveFirst(IDS_SAVE_BEFORE_HIDE)) {
+        return false;
+    }
+    const ReadOnlyFile file(chosen->path);
+    if (!file.ok()) {
+        return m_messages.ShowWarning(IDS_CANNOT_OPEN) != 0;
+    }
+    const bool ok = HideFileInSound(file.fd());
+    m_store.hasHiddenFile = ok;
+    return ok;
+}
+
+bool SoundProgram::HideFileInSound(int fd) {
+    KeyMaterial keys;
+    if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, true)) {
+        return false;
+    }
+    WaitCursor wait(m_ui);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return m_messages.ShowWarning(IDS_READ_ERROR) != 0;
+    }
+    const std::int64_t length = st.st_size;
+    const std::int64_t padded = PaddedLength(keys, length, PaddingRule::Blocks);
+    const std::int32_t capacity = HiddenCapacity(m_store);
+    if (padded > capacity) {
+        return m_messages.ShowWarning(IDS_TOO_LARGE) != 0;
+    }
+    if (length <= 16) {
+        return m_messages.ShowWarning(IDS_TOO_SMALL) != 0;
+    }
+
+    SecureBytes payload;
+    try {
+        SecureBytes content(static_cast<std::size_t>(length));
+        FdReader reader(fd);
+        const auto got = reader.read(content.data(), content.size());
+        if (!got || *got != content.size()) {
+            return m_messages.ShowWarning(IDS_READ_ERROR) != 0;
+        }
+        payload = BuildPayload(keys, content, PaddingRule::Blocks);
+    } catch (const std::bad_alloc&) {
+        return m_messages.ShowWarning(IDS_OUT_OF_MEMORY) != 0;
+    }
+    if (payload.empty()) {
+        return m_messages.ShowWarning(IDS_OUT_OF_MEMORY) != 0;
+    }
+
+    // Every hide starts again from the original sound.
+    m_store.alteredSamples = m_store.originalSamples;
+    PositionGenerator generator;
+    if (!generator.Open(CarrierPositions(capacity), keys)) {
+        return m_messages.ShowWarning(IDS_OUT_OF_MEMORY) != 0;
+    }
+    Draws draws{generator};
+    SpreadBits(m_store.alteredSamples, m_store.format.sampleUnit(), payload, draws,
+               [&](int percent) { m_ui.ShowStatus(FormatMessage(std::string(kHidingFormat), percent)); });
+    generator.Close();
+    m_ui.ShowRestingStatus();
+    m_store.alteredSaved = false;
+    return true;
+}
+
+std::optional<std::int32_t> SoundProgram::ReadHiddenLength(const KeyMaterial& keys) {
+    WaitCursor wait(m_ui);
+    PositionGenerator generator;
+    if (!generator.Open(CarrierPositions(HiddenCapacity(m_store)), keys)) {
+        m_messages.ShowOutOfMemory();
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, kHeaderBytes> header{};
+    Draws draws{generator};
+    GatherBits(m_store.alteredSamples, m_store.format.sampleUnit(), header, draws, [](int) {});
+    generator.Close();
+    DecryptBuffer(keys, header);
+    const std::int32_t length = PayloadLength(header);
+    SecureWipe(header.data(), header.size());
+    return length;
+}
+
+std::optional<std::int32_t> SoundProgram::FindHiddenLength(const KeyMaterial& keys) {
+    const std::int32_t capacity = HiddenCapacity(m_store);
+    if (capacity < static_cast<std::int32_t>(kHeaderBytes)) {
+        m_messages.ShowWarning(IDS_NO_HIDDEN_FILE);
+        return std::nullopt;
+    }
+    const auto length = ReadHiddenLength(keys);
+    if (!length) {
+        return std::nullopt;
+    }
+    // In 64 bits, so a length near 2^31 cannot wrap below the capacity.
+    if (*length <= 0 || PaddedLength(keys, *length, PaddingRule::Blocks) > capacity) {
+        m_messages.ShowWarning(IDS_NO_HIDDEN_FILE);
+        return std::nullopt;
+    }
+    return length;
+}
+
+Result<SecureBytes, ExtractFailure> SoundProgram::ExtractPayload(const KeyMaterial& keys, std::int32_t length) {
+    const std::int64_t padded = PaddedLength(keys, length, PaddingRule::Blocks);
+    SecureBytes payload;
+    try {
+        payload.resize(static_cast<std::size_t>(padded));
+    } catch (const std::bad_alloc&) {
+        m_messages.ShowOutOfMemory();
+        return Fail(ExtractFailure::OutOfMemory);
+    }
+    WaitCursor wait(m_ui);
+    PositionGenerator generator;
+    if (!generator.Open(CarrierPositions(HiddenCapacity(m_store)), keys)) {
+        m_messages.ShowOutOfMemory();
+        return Fail(ExtractFailure::OutOfMemory);
+    }
+    Draws draws{generator};
+    GatherBits(m_store.alteredSamples, m_store.format.sampleUnit(), payload, draws,
+               [&](int percent) { m_ui.ShowStatus(FormatMessage(std::string(kRevealingFormat), percent)); });
+    generator.Close();
+    m_ui.ShowRestingStatus();
+    DecryptBuffer(keys, payload);
+    return payload;
+}
+
+void SoundProgram::RevealFile() {
+    if (!m_store.hasSamples()) {
+        return;
+    }
+    KeyMaterial keys;
+    if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, false)) {
+        return;
+    }
+    if (!keys.SetupCipher(true)) {
+        keys.ClearKeys();
+        m_messages.ShowOutOfMemory();
+        return;
+    }
+    const auto length = FindHiddenLength(keys);
+    if (length) {
+        RevealAction action(m_messages, *length,
+                            [&](std::int32_t l) { return ExtractPayload(keys, l); });
+        m_ui.RunRevealDialog(action);
+    }
+    keys.ClearKeys();
+}
+
+bool SoundProgram::QueryClose() {
+    return AskSaveFirst(IDS_SAVE_BEFORE_EXIT);
+}
+
+} // namespace vk::sound

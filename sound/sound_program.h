@@ -1,0 +1,93 @@
+#pragma once
+// The sound program without its window: the sound store and view, the cipher
+// settings, the resting status text and title, and the commands of the File and
+// Options menus as they talk to the user through the UserInterface seam.
+// Every command runs to its end; the window repaints and updates its menus after.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/result.h"
+#include "platform/secure_memory.h"
+#include "protect/cipher_settings.h"
+#include "shell/messages.h"
+#include "shell/reveal_action.h"
+#include "shell/user_interface.h"
+#include "sound/sound_store.h"
+#include "sound/wave_view.h"
+
+namespace vk {
+class KeyMaterial;
+}
+
+namespace vk::sound {
+
+// Which menu items are enabled and which Encryption item is checked.
+struct SoundMenuState {
+    bool hide = false, reveal = false, playOriginal = false; // a sound is loaded
+    bool save = false, play = false;                         // a file was hidden
+    UsePolicy checkedPolicy = POLICY_PROMPT;
+    bool operator==(const SoundMenuState&) const = default;
+};
+
+class SoundProgram {
+public:
+    explicit SoundProgram(UserInterface& ui);
+
+    SoundStore& store() noexcept { return m_store; }
+    const SoundStore& store() const noexcept { return m_store; }
+    WaveView& view() noexcept { return m_view; }
+    const WaveView& view() const noexcept { return m_view; }
+    CipherSettings& settings() noexcept { return m_settings; }
+    const Messages& messages() const noexcept { return m_messages; }
+    const std::string& restingText() const noexcept { return m_restingText; }
+    const std::string& windowTitle() const noexcept { return m_title; }
+    SoundMenuState menuState() const;
+    // The sound's format and hidden capacity, the resting text after an Open.
+    std::string CapacityText() const;
+
+    // Open WAV file (101): choose, ask to save an unsaved hide, read, reset the view.
+    bool OpenWaveFile();
+    // Save WAV file as (102), and the Yes of the save questions.
+    bool SaveAlteredSound();
+    // Hide file (103).
+    bool HideFile();
+    // Reveal file (104).
+    void RevealFile();
+    // The close message: true when the window may be destroyed.
+    bool QueryClose();
+    // Never / Prompt / Always (114, 112, 113).
+    void SetUsePolicy(UsePolicy policy) { m_settings.usePolicy = policy; }
+
+    // The steps below the commands, usable on their own (the command line uses them).
+    // Reads the open file `fd` into the store; shows its own failure.
+    bool ReadSound(int fd, std::string fileTitle);
+    // Encryption question and passphrase, payload, spreading; shows its own failures.
+    bool HideFileInSound(int fd);
+    // L from the first 16 payload bytes; nothing when the generator could not open
+    // (the out-of-memory box shown).
+    std::optional<std::int32_t> ReadHiddenLength(const KeyMaterial& keys);
+    // The whole payload decrypted; bytes 8 ... 8 + length - 1 are the hidden file.
+    Result<SecureBytes, ExtractFailure> ExtractPayload(const KeyMaterial& keys, std::int32_t length);
+    // After AskEncryption and SetupCipher(true): the stored length when it is plausible,
+    // else the no-file message shown and nothing.
+    std::optional<std::int32_t> FindHiddenLength(const KeyMaterial& keys);
+
+private:
+    bool AskSaveFirst(int question);
+
+    UserInterface& m_ui;
+    Messages m_messages;
+    SoundStore m_store;
+    WaveView m_view;
+    CipherSettings m_settings;
+    std::string m_restingText = "Ready";
+    std::string m_title;
+};
+
+// The text of the window title for a file title, or for no sound.
+std::string SoundWindowTitle(const SoundStore& store);
+
+} // namespace vk::sound

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/atomic_file.h"
+#include "protect/key_material.h"
+#include "protect/position_generator.h"
+#include "shell/testing/scripted_user_interface.h"
+#include "sound/sample_bits.h"
+#include "sound/sound_program.h"
+#include "sound/wave_file.h"
+#include "sound_fixtures.h"
+
+namespace vk::sound {
+namespace {
+
+const std::string kNoFile = "There is no file hidden in the current sound wave";
+const std::string kTooLarge = "This file is too large to hide inside the currently loaded sound wave";
+const std::string kTooSmall = "This file is too small to hide, files must be greater than 16 bytes long";
+
+std::vector<std::uint8_t> Noise(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> v(n);
+    for (auto& b : v) {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    return v;
+}
+
+// A program with a scripted user, and files in a folder of its own.
+class SoundProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = testing::TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const auto path = m_dir / name;
+        EXPECT_TRUE(WriteFileAtomically(path, bytes));
+        return path;
+    }
+    std::filesystem::path WriteWave(const std::string& name, const WaveFormat& format, std::size_t bytes) {
+        const auto path = m_dir / name;
+        EXPECT_TRUE(WriteWaveFile(path, format, Noise(bytes, 7)).ok());
+        return path;
+    }
+    void Answer(const std::filesystem::path& path) { ui.files.push_back(ChosenFile{path, path.filename().string()}); }
+    void Cancel() { ui.files.push_back(std::nullopt); }
+
+    bool Open(const std::filesystem::path& path) {
+        Answer(path);
+        return program.OpenWaveFile();
+    }
+    bool Hide(const std::filesystem::path& path) {
+        Answer(path);
+        return program.HideFile();
+    }
+    // Reveals to a file; its bytes, or nothing when no dialog came up.
+    std::optional<std::vector<std::uint8_t>> RevealToFile() {
+        const auto out = m_dir / "revealed.bin";
+        std::filesystem::remove(out);
+        const auto dialogs = ui.revealLengthTexts.size();
+        Answer(out);
+        ui.revealChoices.push_back(RevealChoice::File);
+        program.RevealFile();
+        if (ui.revealLengthTexts.size() == dialogs) {
+            ui.files.clear();
+            ui.revealChoices.clear();
+            return std::nullopt;
+        }
+        return testing::ReadAll(out);
+    }
+    void UsePassphrase(const char* text, int times) {
+        for (int i = 0; i < times; ++i) {
+            ui.passphrases.push_back(SecureString(text));
+        }
+    }
+
+    ScriptedUserInterface ui;
+    SoundProgram program{ui};
+    std::filesystem::path m_dir;
+};
+
+TEST_F(SoundProgramTest, WorkedExampleWithoutEncryption) {
+    program.SetUsePolicy(POLICY_NEVER);
+    const auto format = WaveFormat::Pcm(1, 22050, 8);
+    // Even samples, so exactly the one bits of the payload change a sample.
+    std::vector<std::uint8_t> samples = Noise(100000, 3);
+    for (auto& s : samples) {
+        s &= 0xFE;
+    }
+    const auto wave = m_dir / "example.wav";
+    ASSERT_TRUE(WriteWaveFile(wave, format, samples).ok());
+    ASSERT_TRUE(Open(wave));
+    EXPECT_EQ(program.restingText(), "22050Hz, 8 bits, mono, 12492 max hidden size");
+    EXPECT_EQ(program.windowTitle(), "Veilkit (WAV) - [example.wav]");
+
+    // The generator over 8 * C positions, seeded from MD5(60 86 01 00).
+    KeyMaterial none;
+    PositionGenerator generator;
+    ASSERT_TRUE(generator.Open(99936, none));
+    const std::vector<std::uint32_t> stampBits = {37909, 58616, 65984, 77372, 20055, 92511, 24330, 16598};
+    for (const std::uint32_t expected : stampBits) {
+        EXPECT_EQ(generator.Next(), expected);
+    }
+    generator.Close();
+
+    const auto secret = Noise(1000, 11);
+    ASSERT_TRUE(Hide(Write("secret.bin", secret)));
+    const SoundStore& store = program.store();
+    EXPECT_TRUE(store.hasHiddenFile);
+    EXPECT_FALSE(store.alteredSaved);
+    EXPECT_EQ(store.originalSamples, samples);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_LE(store.alteredSamples[i] - samples[i], 1) << i;
+        changed += store.alteredSamples[i] != samples[i];
+        if (i >= 99936) {
+            EXPECT_EQ(store.alteredSamples[i], samples[i]) << i;
+        }
+    }
+    EXPECT_LE(changed, 8064u);
+    EXPECT_GT(changed, 8064u / 2 - 400);
+    EXPECT_LT(changed, 8064u / 2 + 400);
+    // Payload bytes 4 ... 7 hold the length, E8 03 00 00.
+    ASSERT_TRUE(generator.Open(99936, none));
+    struct Draws {
+        PositionGenerator& g;
+        std::uint32_t Next() { return g.Next(); }
+    } draws{generator};
+    std::vector<std::uint8_t> head(8);
+    GatherBits(store.alteredSamples, 1, head, draws, [](int) {});
+    EXPECT_EQ(std::vector<std::uint8_t>(head.begin() + 4, head.end()), (std::vector<std::uint8_t>{0xE8, 3, 0, 0}));
+
+    // Progress from 0 to 99 per cent, then the resting text.
+    ASSERT_GE(ui.statuses.size(), 101u);
+    EXPECT_EQ(ui.statuses[ui.statuses.size() - 101], "Hiding file: 0%");
+    EXPECT_EQ(ui.statuses[ui.statuses.size() - 2], "Hiding file: 99%");
+    EXPECT_EQ(ui.statuses.back(), "Ready");
+
+    EXPECT_EQ(RevealToFile(), secret);
+    EXPECT_EQ(ui.revealLengthTexts.back(), "Hidden file is 1000 bytes long");
+    EXPECT_TRUE(ui.revealScreenEnabled.back());
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_EQ(ui.waitCursorDepth, 0);
+}
+
+TEST_F(SoundProgramTest, SizeLimitsOfTheHide) {
+    // 1000 bytes of 8-bit mono: C = 125 - 8 = 117.
+    ASSERT_TRUE(Open(WriteWave("small.wav", WaveFormat::Pcm(1, 8000, 8), 1000)));
+    struct Case {
+        UsePolicy policy;
+        std::size_t length;
+        const std::string* message; // nullptr: hidden
+    };
+    const Case cases[] = {
+        {POLICY_NEVER, 16, &kTooSmall},
+        {POLICY_NEVER, 17, nullptr},
+        {POLICY_NEVER, 109, nullptr},     // C - 8, the largest that fits
+        {POLICY_NEVER, 110, &kTooLarge},
+        {POLICY_ALWAYS, 104, nullptr},    // IDEA: 112 fits in 117
+        {POLICY_ALWAYS, 105, &kTooLarge}, // 113 rounds up to 120
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        program.SetUsePolicy(c.policy);
+        program.store().alteredSaved = true; // no save question in between
+        if (c.policy == POLICY_ALWAYS) {
+            UsePassphrase("secret phrase", 1);
+        }
+        ui.messages.clear();
+        const bool hidden = Hide(Write("f.bin", Noise(c.length, 1)));
+        EXPECT_EQ(hidden, c.message == nullptr);
+        EXPECT_EQ(program.store().hasHiddenFile, hidden);
+        if (c.message) {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text, *c.message);
+        }
+    }
+
+    // Fewer than 64 units refuse every file as too large, even a too small one.
+    ASSERT_TRUE(Open(WriteWave("tiny.wav", WaveFormat::Pcm(1, 8000, 8), 63)));
+    program.SetUsePolicy(POLICY_NEVER);
+    ui.messages.clear();
+    EXPECT_FALSE(Hide(Write("f.bin", Noise(10, 1))));
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{kTooLarge});
+    // And a reveal there has no header to read.
+    ui.messages.clear();
+    EXPECT_EQ(RevealToFile(), std::nullopt);
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{kNoFile});
+}
+
+TEST_F(SoundProgramTest, EncryptedHideSurvivesSaveAndReopen) {
+    program.SetUsePolicy(POLICY_ALWAYS);
+    program.settings().algorithm = ALG_ZOLT;
+    ASSERT_TRUE(Open(WriteWave("stereo.wav", WaveFormat::Pcm(2, 11025, 16), 40000)));
+    const auto first = Noise(300, 1);
+    const auto second = Noise(500, 2);
+    UsePassphrase("first phrase", 1);
+    ASSERT_TRUE(Hide(Write("first.bin", first)));
+    // Hiding again without saving asks first; No goes on and replaces the payload.
+    ui.answers.push_back(IDNO);
+    UsePassphrase("second phrase", 1);
+    ASSERT_TRUE(Hide(Write("second.bin", second)));
+    EXPECT_EQ(ui.messages.at(0).text,
+              "You have already hidden a file inside the current wave, do you want to save it before continuing ?");
+    // Only low bytes of samples change.
+    for (std::size_t i = 1; i < program.store().alteredSamples.size(); i += 2) {
+        ASSERT_EQ(program.store().alteredSamples[i], program.store().originalSamples[i]) << i;
+    }
+
+    const auto saved = m_dir / "saved.wav";
+    Answer(saved);
+    ASSERT_TRUE(program.SaveAlteredSound());
+    EXPECT_TRUE(program.store().alteredSaved);
+    ASSERT_TRUE(Open(saved)); // no question: the hide was saved
+    EXPECT_FALSE(program.store().hasHiddenFile);
+
+    UsePassphrase("second phrase", 1);
+    EXPECT_EQ(RevealToFile(), second);
+    EXPECT_EQ(ui.passphraseRequests.back(), false); // typed once when revealing
+
+    ui.messages.clear();
+    UsePassphrase("first phrase", 1);
+    EXPECT_EQ(RevealToFile(), std::nullopt);
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{kNoFile});
+}
+
+TEST_F(SoundProgramTest, ImplausibleStoredLengthsFindNoFile) {
+    program.SetUsePolicy(POLICY_NEVER);
+    ASSERT_TRUE(Open(WriteWave("plain.wav", WaveFormat::Pcm(1, 8000, 8), 4000)));
+    // A fresh sound: whatever its low bits say is out of range here.
+    EXPECT_EQ(RevealToFile(), std::nullopt);
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{kNoFile});
+
+    // Lengths written straight into the samples: 0, negative, and one whose padded
+    // length would wrap a 32-bit value round below the capacity.
+    for (const std::uint32_t stored : {0u, 0xFFFFFFF8u, 0x7FFFFFFCu, 0x7FFFFFF9u}) {
+        SCOPED_TRACE(stored);
+        std::vector<std::uint8_t> header(16, 0);
+        for (int i = 0; i < 4; ++i) {
+            header[4 + i] = static_cast<std::uint8_t>(stored >> (8 * i));
+        }
+        KeyMaterial none;
+        PositionGenerator generator;
+        ASSERT_TRUE(generator.Open(CarrierPositions(HiddenCapacity(program.store())), none));
+        struct Draws {
+            PositionGenerator& g;
+            std::uint32_t Next() { return g.Next(); }
+        } draws{generator};
+        SpreadBits(program.store().alteredSamples, 1, header, draws, [](int) {});
+        ui.messages.clear();
+        EXPECT_EQ(RevealToFile(), std::nullopt);
+        EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{kNoFile});
+    }
+}
+
+TEST_F(SoundProgramTest, OpenSetsTitleStatusAndMenus) {
+    EXPECT_EQ(program.windowTitle(), "Veilkit (WAV) - [none]");
+    EXPECT_EQ(program.restingText(), "Ready");
+    EXPECT_EQ(program.menuState(), SoundMenuState{});
+
+    const auto stereo = WriteWave("music.wav", WaveFormat::Pcm(2, 44100, 16), 1764000);
+    ASSERT_TRUE(Open(stereo));
+    EXPECT_EQ(program.windowTitle(), "Veilkit (WAV) - [music.wav]");
+    EXPECT_EQ(program.restingText(), "44100Hz, 16 bits, stereo, 110242 max hidden size");
+    EXPECT_EQ(ui.statuses.back(), "Ready"); // the scripted resting text stands for ours
+    EXPECT_TRUE(program.view().scrollBarVisible);
+    EXPECT_EQ(program.view().scrollMax, 441000u - 400u);
+    EXPECT_EQ(program.menuState(), (SoundMenuState{true, true, true, false, false, POLICY_PROMPT}));
+    EXPECT_EQ(ui.fileRequests.back().filterIndex, 1);
+    EXPECT_EQ(ui.fileRequests.back().filters.at(0).description, "Wave files(*.WAV)");
+
+    // Not a WAV file: the message, "Ready.", greyed items; title and samples remain.
+    ASSERT_FALSE(Open(Write("notes.txt", Noise(200, 5))));
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{"This is not a valid wave file"});
+    EXPECT_EQ(program.restingText(), "Ready.");
+    EXPECT_FALSE(program.view().scrollBarVisible);
+    EXPECT_EQ(program.menuState(), SoundMenuState{});
+    EXPECT_EQ(program.windowTitle(), "Veilkit (WAV) - [music.wav]");
+    EXPECT_TRUE(program.store().hasSamples());
+
+    // Cut short in the samples: the old sound is gone and the title says so.
+    auto cut = testing::ReadAll(stereo);
+    cut.resize(5000);
+    ASSERT_FALSE(Open(Write("cut.wav", cut)));
+    EXPECT_EQ(ui.messages.back().text, "File read error");
+    EXPECT_FALSE(program.store().hasSamples());
+    EXPECT_EQ(program.windowTitle(), "Veilkit (WAV) - [none]");
+
+    ui.messages.clear();
+    ASSERT_FALSE(Open(m_dir / "missing.wav"));
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{"Cannot open file for reading"});
+    EXPECT_EQ(ui.waitCursorDepth, 0);
+}
+
+TEST_F(SoundProgramTest, SaveQuestionsGuardAnUnsavedHide) {
+    program.SetUsePolicy(POLICY_NEVER);
+    const auto wave = WriteWave("a.wav", WaveFormat::Pcm(1, 8000, 8), 4000);
+    ASSERT_TRUE(Open(wave));
+    ASSERT_TRUE(Hide(Write("f.bin", Noise(100, 1))));
+    EXPECT_EQ(program.menuState(), (SoundMenuState{true, true, true, true, true, POLICY_NEVER}));
+    const std::string exitQuestion =
+        "Changes have been made to the current wave, do you want to save it before you exit from Veilkit ?";
+
+    // Exit: Cancel stays, Yes with a cancelled save stays, No goes.
+    ui.answers = {IDCANCEL};
+    EXPECT_FALSE(program.QueryClose());
+    ui.answers = {IDYES};
+    Cancel();
+    EXPECT_FALSE(program.QueryClose());
+    ui.answers = {IDNO};
+    EXPECT_TRUE(program.QueryClose());
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>(3, exitQuestion));
+    EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(ui.messages[0].icon, Icon::Question);
+
+    // Open: Cancel keeps the hide; Yes saves, then opens.
+    ui.messages.clear();
+    ui.answers = {IDCANCEL};
+    EXPECT_FALSE(Open(wave));
+    EXPECT_TRUE(program.store().hasHiddenFile);
+    ui.answers = {IDYES};
+    Answer(wave);
+    Answer(m_dir / "saved.wav");
+    EXPECT_TRUE(program.OpenWaveFile());
+    EXPECT_EQ(ui.fileRequests.back().save, true);
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "saved.wav"));
+    EXPECT_FALSE(program.store().hasHiddenFile);
+    EXPECT_TRUE(program.QueryClose()); // nothing to save now
+    EXPECT_EQ(ui.messages.size(), 2u);
+
+    // A failed hide clears the flag, so Save and Play are greyed again.
+    ASSERT_TRUE(Hide(Write("f.bin", Noise(100, 1))));
+    program.store().alteredSaved = true;
+    EXPECT_FALSE(Hide(Write("g.bin", Noise(5, 1))));
+    EXPECT_FALSE(program.menuState().save);
+    EXPECT_FALSE(program.menuState().play);
+}
+
+} // namespace
+} // namespace vk::sound
