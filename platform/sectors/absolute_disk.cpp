@@ -153,4 +153,13 @@ int MappedDrives::EndOperation(int drive, bool flush) {
     return err;
 }
 
+int MappedDrives::Flush(int drive) {
+    if (!ValidDrive(drive)) {
+        return ENODEV;
+    }
+    SectorFile& running = m_operation[static_cast<std::size_t>(drive)];
+    // Outside an operation every write was flushed as it was made.
+    return running.isOpen() && running.writable() ? running.flush() : 0;
+}
+
 } // namespace vk

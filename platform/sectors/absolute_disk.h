@@ -31,6 +31,8 @@ public:
     // End flushes written sectors to the medium when asked. Both return 0 or an error code.
     virtual int BeginOperation(int drive) = 0;
     virtual int EndOperation(int drive, bool flush) = 0;
+    // Pushes the sectors written so far to the medium (the end of a hide or a fill).
+    virtual int Flush(int drive) = 0;
 };
 
 // Ends an operation when it leaves scope; flushing is asked for by flushOnEnd().
@@ -72,6 +74,7 @@ public:
     std::uint16_t GetDriveClusters(int drive) override;
     int BeginOperation(int drive) override;
     int EndOperation(int drive, bool flush) override;
+    int Flush(int drive) override;
 
 private:
     // Creates the default blank image when the mapping asks for it. 0 or errno.

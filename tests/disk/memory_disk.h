@@ -67,6 +67,10 @@ public:
         flushes += flush ? 1 : 0;
         return 0;
     }
+    int Flush(int) override {
+        ++flushes;
+        return 0;
+    }
 
 private:
     bool inRange(std::uint32_t first, std::uint32_t count) const {

@@ -1,0 +1,96 @@
+#pragma once
+// The disk program's commands: analyse, fill, hide and reveal, over the shared
+// UserInterface, the disk window and the absolute disk services. Every failure is reported
+// where it is found with the program's message, and the command returns false.
+
+#include "disk/disk_layout.h"
+#include "disk/disk_window.h"
+#include "disk/garbage_generator.h"
+#include "platform/result.h"
+#include "platform/secure_memory.h"
+#include "platform/sectors/absolute_disk.h"
+#include "protect/cipher_settings.h"
+#include "shell/messages.h"
+#include "shell/reveal_action.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace vk {
+
+class KeyMaterial;
+class PositionGenerator;
+
+class DiskProgram {
+public:
+    DiskProgram(UserInterface& ui, DiskWindow& window, AbsoluteDisk& disk, CipherSettings& settings);
+
+    const DiskLayout& layout() const noexcept { return m_layout; }
+    DiskLayout& layout() noexcept { return m_layout; }
+    const std::string& restingText() const noexcept { return m_restingText; }
+    const Messages& messages() const noexcept { return m_messages; }
+    bool busy() const noexcept { return m_busy; }
+    // The hidden length the last reveal found.
+    std::int32_t hiddenLength() const noexcept { return m_hiddenLength; }
+
+    // Commands of the menu.
+    void AnalyseCommand();
+    bool FillFreeSpace(bool afterHide);
+    void HideCommand();
+    bool RevealCommand();
+
+    // The hide proper for a chosen file (the Hide command after its open dialog).
+    bool HideOnDisk(const std::filesystem::path& file);
+
+    // The pieces the commands are made of.
+    bool SelectDrive();
+    bool AnalyseDisk();
+    void ShowDiskSummary();
+    bool WriteDiskSector(int sector, std::span<const std::uint8_t, 512> data);
+    bool WriteFreeSector(std::int32_t index, std::span<const std::uint8_t, 512> data);
+    bool ReadFreeSector(std::int32_t index, std::span<std::uint8_t, 512> data);
+    std::int32_t ReadHiddenLength(const KeyMaterial& keys);
+    Result<SecureBytes, ExtractFailure> ExtractPayload(const KeyMaterial& keys, std::int32_t length);
+
+private:
+    // The drive dialog, an exclusive hold on the medium for the rest of the command, the
+    // analysis and the summary. False when cancelled or the analysis failed.
+    bool PrepareDisk(std::optional<DiskOperation>& operation);
+    bool FillSectors();
+    bool WritePayload(std::span<const std::uint8_t> payload, PositionGenerator& positions);
+    void SetResting(std::string text);
+    // Drains input; true (and remembered) once Escape was pressed.
+    bool PumpMessages();
+    // Shows a progress text when its whole percentage changed.
+    void ShowProgress(const char* format, int percentage);
+
+    // Greys the commands and shows the wait cursor for as long as it lives.
+    class LongOperation {
+    public:
+        explicit LongOperation(DiskProgram& program);
+        ~LongOperation();
+        LongOperation(const LongOperation&) = delete;
+        LongOperation& operator=(const LongOperation&) = delete;
+
+    private:
+        DiskProgram& m_program;
+    };
+
+    UserInterface& m_ui;
+    DiskWindow& m_window;
+    AbsoluteDisk& m_disk;
+    CipherSettings& m_settings;
+    Messages m_messages;
+    DiskLayout m_layout;
+    GarbageGenerator m_garbage;
+    std::string m_restingText = "Ready";
+    bool m_cancelRequested = false;
+    bool m_busy = false;
+    int m_lastPercentage = -1;
+    std::int32_t m_hiddenLength = 0;
+};
+
+} // namespace vk

@@ -1,0 +1,297 @@
+// The disk program's commands over the scripted user interface and a disk in memory: the
+// messages, status texts and sectors of hiding, revealing and filling.
+
+#include "disk/disk_program.h"
+#include "disk/garbage_generator.h"
+#include "fake_disk_window.h"
+#include "floppy_fixture.h"
+#include "memory_disk.h"
+#include "platform/sectors/blank_floppy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vk {
+namespace {
+
+using test::FakeDiskWindow;
+using test::MemoryDisk;
+
+const std::string kCancelled = "The operation has been cancelled";
+const std::string kNothingHidden = "There is no file hidden on this disk";
+const std::string kFillQuestion =
+    "Do you want to fill the unused sectors not occupied by the hidden file with random garbage?";
+
+// Marks clusters 2 … 2 + count − 1 of the blank 1.44 MB image as in use.
+std::vector<std::uint8_t> DiskWithUsedClusters(std::uint32_t count) {
+    auto image = BlankFloppyImage(1);
+    for (std::uint32_t n = 2; n < 2 + count; ++n) {
+        const std::size_t at = 512 + n * 3 / 2;
+        if (n & 1) {
+            image[at] |= 0xF0;
+            image[at + 1] = 0xFF;
+        } else {
+            image[at] = 0xFF;
+            image[at + 1] |= 0x0F;
+        }
+    }
+    return image;
+}
+
+class DiskCommands : public ::testing::Test {
+protected:
+    explicit DiskCommands(std::vector<std::uint8_t> image = BlankFloppyImage(1))
+        : disk(std::move(image)), window(ui), program(ui, window, disk, settings) {
+        settings.usePolicy = POLICY_NEVER;
+        folder = test::TestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    std::filesystem::path Source(const std::vector<std::uint8_t>& bytes) {
+        const auto path = folder / "source.bin";
+        test::WriteWholeFile(path, bytes);
+        return path;
+    }
+    void ChooseOpen(const std::filesystem::path& path) { ui.files.push_back(ChosenFile{path, path.filename()}); }
+    // Reveals to a file and gives its bytes (empty when nothing was written).
+    std::vector<std::uint8_t> RevealToFile() {
+        const auto out = folder / "revealed.bin";
+        std::filesystem::remove(out);
+        ui.revealChoices.push_back(RevealChoice::File);
+        ui.files.push_back(ChosenFile{out, "revealed.bin"});
+        program.RevealCommand();
+        return test::ReadWholeFile(out);
+    }
+
+    ScriptedUserInterface ui;
+    MemoryDisk disk;
+    FakeDiskWindow window;
+    CipherSettings settings;
+    DiskProgram program;
+    std::filesystem::path folder;
+};
+
+TEST_F(DiskCommands, HideAndRevealTheWorkedExample) {
+    const auto file = test::PatternBytes(1000, 7);
+    ChooseOpen(Source(file));
+    ui.answers.push_back(IDNO); // no fill
+    program.HideCommand();
+
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{kFillQuestion});
+    EXPECT_EQ(disk.writtenSectors, (std::vector<std::uint32_t>{590, 1560}));
+    const std::uint8_t length[4] = {0xE8, 0x03, 0x00, 0x00};
+    EXPECT_EQ(std::memcmp(disk.sector(590) + 4, length, 4), 0);
+    EXPECT_EQ(std::memcmp(disk.sector(590) + 8, file.data(), 504), 0);
+    EXPECT_EQ(std::memcmp(disk.sector(1560), file.data() + 504, 496), 0);
+    EXPECT_EQ(program.layout().sectorMap[590], SECTOR_FREE | SECTOR_PROCESSED);
+    EXPECT_EQ(window.cells, (std::vector<int>{590, 1560}));
+    EXPECT_EQ(program.restingText(), "File successfully hidden");
+    EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(), "1440K disk. Max hidden file size is 1457664 bytes"),
+              ui.statuses.end());
+    EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(), "Hiding file: 50% (press Esc to cancel)"),
+              ui.statuses.end());
+    EXPECT_EQ(window.commandStates, (std::vector<bool>{false, true}));
+    EXPECT_GE(disk.flushes, 1);
+
+    disk.readSectors.clear();
+    EXPECT_EQ(RevealToFile(), file);
+    EXPECT_EQ(ui.revealLengthTexts.back(), "Hidden file is 1000 bytes long");
+    EXPECT_TRUE(ui.revealScreenEnabled.back());
+    // Boot sector and FAT, the header sector, then the whole payload again from its start.
+    EXPECT_EQ(disk.readSectors, (std::vector<std::uint32_t>{0, 1, 590, 590, 1560}));
+}
+
+TEST_F(DiskCommands, EncryptedHideNeedsThePassphraseToReveal) {
+    settings.usePolicy = POLICY_ALWAYS;
+    const auto file = test::PatternBytes(3000, 9);
+    ChooseOpen(Source(file));
+    ui.passphrases.push_back(SecureString("correct horse"));
+    ui.answers.push_back(IDNO);
+    program.HideCommand();
+    ASSERT_EQ(disk.writtenSectors.size(), 6U); // 3008 bytes round up to six sectors
+    EXPECT_NE(disk.writtenSectors[0], 590U);
+    EXPECT_EQ(ui.passphraseRequests, (std::vector<bool>{true}));
+
+    ui.passphrases.push_back(SecureString("correct horse"));
+    EXPECT_EQ(RevealToFile(), file);
+
+    ui.passphrases.push_back(SecureString("wrong horse"));
+    EXPECT_TRUE(RevealToFile().empty());
+    EXPECT_EQ(ui.messageTexts().back(), kNothingHidden);
+}
+
+TEST_F(DiskCommands, FillAfterHideSparesTheHiddenSectors) {
+    const auto file = test::PatternBytes(2000, 5);
+    ChooseOpen(Source(file));
+    ui.answers.push_back(IDYES);
+    window.garbage.push_back("abc");
+    program.HideCommand();
+
+    EXPECT_EQ(disk.writtenSectors.size(), 2847U);
+    EXPECT_TRUE(std::all_of(program.layout().sectorMap.begin() + 33, program.layout().sectorMap.end(),
+                            [](std::uint8_t b) { return b == (SECTOR_FREE | SECTOR_PROCESSED); }));
+    // The first garbage block lands at the first free sector not holding hidden data.
+    const std::uint8_t firstBlock[16] = {0xaf, 0x5d, 0xa9, 0xf4, 0x5a, 0xf7, 0xa3, 0x00,
+                                         0xe3, 0xad, 0xed, 0x97, 0x2f, 0x8f, 0xf6, 0x87};
+    EXPECT_EQ(std::memcmp(disk.sector(33), firstBlock, 16), 0);
+    EXPECT_EQ(program.restingText(), "Free space successfully filled");
+    EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(), "Filling space: 99% (press Esc to cancel)"),
+              ui.statuses.end());
+    EXPECT_EQ(RevealToFile(), file);
+}
+
+TEST_F(DiskCommands, CancellingTheGarbageDialogWritesNothingMore) {
+    ChooseOpen(Source(test::PatternBytes(100, 1)));
+    ui.answers.push_back(IDYES);
+    window.garbage.push_back(std::nullopt);
+    program.HideCommand();
+    EXPECT_EQ(disk.writtenSectors.size(), 1U);
+    EXPECT_EQ(program.restingText(), "File successfully hidden");
+}
+
+TEST_F(DiskCommands, EscapeStopsAHideBeforeTheNextSector) {
+    ChooseOpen(Source(test::PatternBytes(1500, 1)));
+    ui.escapes = {false, true};
+    program.HideCommand();
+    EXPECT_EQ(disk.writtenSectors.size(), 1U);
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{kCancelled}); // and no fill question
+    EXPECT_EQ(program.restingText(), "Operation aborted");
+    EXPECT_EQ(window.commandStates.back(), true);
+    EXPECT_EQ(ui.waitCursorDepth, 0);
+}
+
+TEST_F(DiskCommands, FailedSectorWriteAbortsTheHide) {
+    ChooseOpen(Source(test::PatternBytes(1500, 1)));
+    disk.failWrite = 1;
+    program.HideCommand();
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{"Disk write failed"});
+    EXPECT_EQ(program.restingText(), "Operation aborted");
+}
+
+TEST_F(DiskCommands, EscapeDuringRevealWritesNoFile) {
+    ChooseOpen(Source(test::PatternBytes(1500, 1)));
+    ui.answers.push_back(IDNO);
+    program.HideCommand();
+    ui.escapes = {false, true};
+    EXPECT_TRUE(RevealToFile().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "revealed.bin"));
+    EXPECT_EQ(ui.messageTexts().back(), kCancelled);
+}
+
+TEST_F(DiskCommands, EmptyFileIsHiddenButNotRevealed) {
+    ChooseOpen(Source({}));
+    ui.answers.push_back(IDNO);
+    program.HideCommand();
+    EXPECT_EQ(disk.writtenSectors.size(), 1U);
+    EXPECT_TRUE(RevealToFile().empty());
+    EXPECT_EQ(ui.messageTexts().back(), kNothingHidden);
+}
+
+TEST_F(DiskCommands, FillFromTheMenuAnalysesAndFillsEveryFreeSector) {
+    window.garbage = {"abc", "abc"};
+    EXPECT_TRUE(program.FillFreeSpace(false));
+    EXPECT_TRUE(program.FillFreeSpace(false)); // analysed afresh, so everything again
+    EXPECT_EQ(disk.writtenSectors.size(), 2U * 2847);
+    EXPECT_EQ(program.restingText(), "Free space successfully filled");
+
+    window.garbage = {"abc"};
+    ui.escapes = {false, false, false, false, true}; // the fourth free sector is never written
+    disk.writtenSectors.clear();
+    window.drives.push_back('A');
+    program.layout().driveLetter = 'A';
+    EXPECT_TRUE(program.FillFreeSpace(false));
+    EXPECT_EQ(ui.messageTexts().back(), kCancelled);
+    EXPECT_EQ(program.restingText(), "Operation aborted");
+}
+
+TEST_F(DiskCommands, CancelledDialogsStopTheFill) {
+    window.drives.push_back(std::nullopt);
+    EXPECT_FALSE(program.FillFreeSpace(false));
+    EXPECT_FALSE(program.FillFreeSpace(false)); // the garbage dialog is cancelled
+    EXPECT_TRUE(disk.writtenSectors.empty());
+}
+
+TEST_F(DiskCommands, FailedAnalysisKeepsThePreviousDisk) {
+    program.AnalyseCommand();
+    const SectorMap before = program.layout().sectorMap;
+    const std::string resting = program.restingText();
+    disk.image()[12] = 0; // 0-byte sectors
+    ASSERT_TRUE(ui.messages.empty());
+    program.AnalyseCommand();
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_EQ(ui.messageTexts().back(),
+              "This disk has an unsupported sector size, I can only handle 512 byte sectors at present");
+    EXPECT_EQ(program.layout().sectorMap, before);
+    EXPECT_EQ(program.restingText(), resting);
+    EXPECT_EQ(ui.statuses.back(), resting);
+    EXPECT_EQ(window.mapRepaints, 1);
+}
+
+class FullDisk : public DiskCommands {
+protected:
+    FullDisk() : DiskCommands(DiskWithUsedClusters(2847)) {}
+};
+
+TEST_F(FullDisk, NothingToRevealAndNothingToFill) {
+    disk.readSectors.clear();
+    EXPECT_TRUE(RevealToFile().empty());
+    EXPECT_EQ(ui.messageTexts().back(), kNothingHidden);
+    EXPECT_EQ(disk.readSectors, (std::vector<std::uint32_t>{0, 1})); // no sector beyond the FAT
+    EXPECT_EQ(ui.statuses.front(), "1440K disk. Max hidden file size is 0 bytes");
+
+    window.garbage.push_back("x");
+    EXPECT_TRUE(program.FillFreeSpace(false));
+    EXPECT_EQ(program.restingText(), "Free space successfully filled");
+}
+
+class TwoFreeSectors : public DiskCommands {
+protected:
+    TwoFreeSectors() : DiskCommands(DiskWithUsedClusters(2845)) {}
+};
+
+TEST_F(TwoFreeSectors, CapacityIsFreeSectorsTimes512LessTheHeader) {
+    struct Case {
+        std::size_t size;
+        std::size_t sectors; // 0: too big
+    };
+    const Case cases[] = {{504, 1}, {505, 2}, {1016, 2}, {1017, 0}};
+    for (const Case& c : cases) {
+        disk.writtenSectors.clear();
+        ui.messages.clear();
+        ChooseOpen(Source(test::PatternBytes(c.size, 2)));
+        ui.answers.push_back(IDNO);
+        program.HideCommand();
+        EXPECT_EQ(disk.writtenSectors.size(), c.sectors) << c.size;
+        if (c.sectors == 0) {
+            EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{"This file is too big to hide on this disk"});
+        } else {
+            EXPECT_EQ(RevealToFile(), test::PatternBytes(c.size, 2)) << c.size;
+        }
+    }
+}
+
+TEST_F(DiskCommands, UnreadableChosenFileIsReported) {
+    ChooseOpen(folder / "no-such-file");
+    program.HideCommand();
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{"Cannot open file"});
+    EXPECT_TRUE(disk.writtenSectors.empty());
+}
+
+TEST(GarbageGenerator, MatchesTheMd5Chain) {
+    GarbageGenerator generator;
+    generator.Seed("abc");
+    const std::array<std::uint8_t, 16> seeded = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
+                                                 0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
+    EXPECT_EQ(generator.state(), seeded);
+    std::array<std::uint8_t, 16> block{};
+    generator.NextGarbageBlock(block);
+    EXPECT_EQ(block, (std::array<std::uint8_t, 16>{0xaf, 0x5d, 0xa9, 0xf4, 0x5a, 0xf7, 0xa3, 0x00, 0xe3, 0xad, 0xed,
+                                                   0x97, 0x2f, 0x8f, 0xf6, 0x87}));
+    generator.NextGarbageBlock(block);
+    EXPECT_EQ(block, (std::array<std::uint8_t, 16>{0x8f, 0x35, 0x4f, 0x27, 0x01, 0x14, 0xbc, 0x87, 0x02, 0x93, 0x06,
+                                                   0xdb, 0x6b, 0x40, 0x5e, 0x63}));
+}
+
+} // namespace
+} // namespace vk
