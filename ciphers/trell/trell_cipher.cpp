@@ -5,15 +5,20 @@
 #include "ciphers/trell/trell_transposition.h"
 
 #include <algorithm>
-#include <string.h> // explicit_bzero
 
 namespace vk::trell {
 namespace {
 
-void Substitute(const std::uint8_t* tables, std::uint8_t* block) noexcept {
-    for (std::size_t k = 0; k < kBlockSize; ++k) {
-        block[k] = tables[k * 256 + block[k]];
+// One round's substitution on the block held as two 64-bit halves; the
+// block stays in registers between substitution and transposition.
+Halves Substitute(const std::uint8_t* tables, const Halves& in) noexcept {
+    Halves out{0, 0};
+    for (unsigned k = 0; k < 8; ++k) {
+        const unsigned shift = 8 * k;
+        out.low |= std::uint64_t{tables[k * 256 + ((in.low >> shift) & 0xFF)]} << shift;
+        out.high |= std::uint64_t{tables[(k + 8) * 256 + ((in.high >> shift) & 0xFF)]} << shift;
     }
+    return out;
 }
 
 } // namespace
@@ -57,16 +62,12 @@ void Cipher::encryptBlock(const std::uint8_t* input, std::uint8_t* output) const
         std::fill_n(output, kBlockSize, std::uint8_t{0});
         return;
     }
-    std::uint8_t state[kBlockSize];
-    std::copy_n(input, kBlockSize, state);
     const std::uint8_t* tables = m_encryption.data();
-    Substitute(tables, state);
+    Halves state = Substitute(tables, LoadHalves(input));
     for (std::uint16_t r = 1; r < m_rounds; ++r) {
-        StoreHalves(Transpose(LoadHalves(state)), state);
-        Substitute(tables + r * kRoundTableBytes, state);
+        state = Substitute(tables + r * kRoundTableBytes, Transpose(state));
     }
-    std::copy_n(state, kBlockSize, output);
-    explicit_bzero(state, sizeof state);
+    StoreHalves(state, output);
 }
 
 void Cipher::decryptBlock(const std::uint8_t* input, std::uint8_t* output) const noexcept {
@@ -74,16 +75,12 @@ void Cipher::decryptBlock(const std::uint8_t* input, std::uint8_t* output) const
         std::fill_n(output, kBlockSize, std::uint8_t{0});
         return;
     }
-    std::uint8_t state[kBlockSize];
-    std::copy_n(input, kBlockSize, state);
     const std::uint8_t* tables = m_decryption.data();
-    Substitute(tables + (m_rounds - 1) * kRoundTableBytes, state);
+    Halves state = Substitute(tables + (m_rounds - 1) * kRoundTableBytes, LoadHalves(input));
     for (int r = m_rounds - 2; r >= 0; --r) {
-        StoreHalves(InverseTranspose(LoadHalves(state)), state);
-        Substitute(tables + r * kRoundTableBytes, state);
+        state = Substitute(tables + r * kRoundTableBytes, InverseTranspose(state));
     }
-    std::copy_n(state, kBlockSize, output);
-    explicit_bzero(state, sizeof state);
+    StoreHalves(state, output);
 }
 
 } // namespace vk::trell

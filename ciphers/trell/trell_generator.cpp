@@ -1,5 +1,6 @@
 #include "ciphers/trell/trell_generator.h"
 
+#include <bit>
 #include <string.h> // explicit_bzero
 
 namespace vk::trell {
@@ -38,10 +39,8 @@ std::uint16_t Generator::draw(std::uint16_t n) noexcept {
     if (n == 0) {
         return 0;
     }
-    std::uint16_t mask = 0;
-    for (std::uint16_t rest = n; rest != 0; rest >>= 1) {
-        mask = static_cast<std::uint16_t>(mask * 2 + 1);
-    }
+    // The smallest 2^k - 1 that is at least n.
+    const auto mask = static_cast<std::uint16_t>((1U << std::bit_width(n)) - 1U);
     for (unsigned attempt = 1;; ++attempt) {
         m_crc = (m_crc >> 8) ^ m_table[(m_crc ^ m_key[m_index]) & 0xFFU];
         if (++m_index >= m_key.size()) {

@@ -3,46 +3,46 @@
 #include "ciphers/trell/trell_generator.h"
 
 #include <array>
+#include <bit>
 #include <string.h> // explicit_bzero
 
 namespace vk::trell {
 namespace {
 
-// Counts the free slots in a binary indexed tree, so that finding the c-th
-// free slot and marking it used take eight steps each instead of a scan
-// over all 256 slots. The slot chosen is the same as the scan's.
+// A complete binary tree over the 256 slots whose inner nodes count the
+// free slots of their left half. One walk from the root finds the free slot
+// of a given rank and marks it used on the way down: eight steps without
+// data-dependent branches, where a scan would look at 128 slots on average.
+// The slot chosen is the same as the scan's.
 class FreeSlots {
 public:
     static constexpr unsigned kSlots = 256;
+    static constexpr unsigned kLevels = 8;
 
     FreeSlots() noexcept {
-        for (unsigned i = 1; i <= kSlots; ++i) {
-            m_tree[i] = static_cast<std::uint16_t>(i & (~i + 1));
+        for (unsigned node = 1; node < kSlots; ++node) {
+            m_leftFree[node] = static_cast<std::uint16_t>((kSlots / 2) >> (std::bit_width(node) - 1));
         }
     }
-    ~FreeSlots() { explicit_bzero(m_tree.data(), sizeof m_tree); }
+    ~FreeSlots() { explicit_bzero(m_leftFree.data(), sizeof m_leftFree); }
     FreeSlots(const FreeSlots&) = delete;
     FreeSlots& operator=(const FreeSlots&) = delete;
 
     // Finds the free slot with rank c (0 = lowest) and marks it used.
     unsigned take(unsigned c) noexcept {
-        unsigned position = 0;
-        unsigned remaining = c + 1;
-        for (unsigned step = kSlots; step != 0; step >>= 1) {
-            const unsigned next = position + step;
-            if (next <= kSlots && m_tree[next] < remaining) {
-                position = next;
-                remaining -= m_tree[next];
-            }
+        unsigned node = 1;
+        for (unsigned level = 0; level < kLevels; ++level) {
+            const unsigned left = m_leftFree[node];
+            const unsigned right = c >= left ? 1U : 0U;
+            c -= left & (0U - right);
+            m_leftFree[node] = static_cast<std::uint16_t>(left - (1U - right));
+            node = 2 * node + right;
         }
-        for (unsigned i = position + 1; i <= kSlots; i += i & (~i + 1)) {
-            --m_tree[i];
-        }
-        return position;
+        return node - kSlots;
     }
 
 private:
-    std::array<std::uint16_t, kSlots + 1> m_tree{};
+    std::array<std::uint16_t, kSlots> m_leftFree{}; // index 0 unused
 };
 
 } // namespace
