@@ -8,18 +8,18 @@ namespace vk {
 
 namespace detail {
 
-std::string FormatV(const std::string& format, ...) {
+std::string FormatV(const char* format, ...) {
     va_list args;
     va_start(args, format);
     va_list again;
     va_copy(again, args);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int needed = std::vsnprintf(nullptr, 0, format.c_str(), args);
+    const int needed = std::vsnprintf(nullptr, 0, format, args);
     std::string out;
     if (needed > 0) {
         std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format.c_str(), again);
+        std::vsnprintf(buffer.data(), buffer.size(), format, again);
         out.assign(buffer.data(), static_cast<std::size_t>(needed));
     }
 #pragma GCC diagnostic pop

@@ -22,7 +22,7 @@ template <class T>
 T PrintfArg(T value) {
     return value;
 }
-std::string FormatV(const std::string& format, ...);
+std::string FormatV(const char* format, ...);
 } // namespace detail
 
 // Formats a string-table text printf-style. The formats come from our own tables,
@@ -32,7 +32,7 @@ std::string FormatMessage(const std::string& format, const Args&... args) {
     if constexpr (sizeof...(Args) == 0) {
         return format;
     } else {
-        return detail::FormatV(format, detail::PrintfArg(args)...);
+        return detail::FormatV(format.c_str(), detail::PrintfArg(args)...);
     }
 }
 
