@@ -13,7 +13,8 @@ const std::array<std::uint32_t, 256>& CrcTable() noexcept;
 
 class Generator {
 public:
-    // The key must stay alive and unchanged while the generator is used.
+    // The key must not be empty, and must stay alive and unchanged while the
+    // generator is used.
     explicit Generator(std::span<const std::uint8_t> key) noexcept;
     ~Generator();
     Generator(const Generator&) = delete;
