@@ -1,0 +1,84 @@
+// The "Encryption" and "Quantize" sections: defaults, exact words, and what a
+// program that does not own a section leaves alone.
+
+#include "shell/settings.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace vk {
+namespace {
+
+using SettingsTest = test::TempFolderTest;
+
+TEST_F(SettingsTest, NoFileGivesDefaultsAndTheirSaveReadsAsDocumented) {
+    const auto path = m_dir / "VEILKIT.INI";
+    CipherSettings cipher{.algorithm = ALG_ZOLT, .mode = MODE_ECB, .trellKeyBits = 512, .usePolicy = POLICY_NEVER};
+    QuantizeOptions quantize{.representative = QuantizeOptions::CENTRE_OF_BOX, .dithering = false};
+    LoadSettings(path, cipher, &quantize);
+    EXPECT_EQ(cipher, CipherSettings{});
+    EXPECT_EQ(quantize, QuantizeOptions{});
+
+    ASSERT_TRUE(SaveSettings(path, cipher));
+    EXPECT_EQ(ReadText(path), "[Encryption]\nAlgorithm=IDEA\nMode=PCBC\nUse=Prompt\nTRELLkeysize=128\n");
+    ASSERT_TRUE(SaveSettings(path, cipher, &quantize));
+    EXPECT_EQ(ReadText(path), "[Encryption]\nAlgorithm=IDEA\nMode=PCBC\nUse=Prompt\nTRELLkeysize=128\n"
+                              "[Quantize]\nDither=Floyd\nRepType=AverageColours\nDimType=LargeLuminosity\n"
+                              "SolveEquation=Yes\nManual=No\n");
+}
+
+TEST_F(SettingsTest, EveryValueSurvivesASaveAndALoad) {
+    const auto path = m_dir / "VEILKIT.INI";
+    const CipherSettings ciphers[] = {
+        {ALG_TRELL, MODE_CBC, 256, POLICY_ALWAYS}, {ALG_DES, MODE_ECB, 384, POLICY_NEVER},
+        {ALG_3DES, MODE_OFB, 512, POLICY_PROMPT},  {ALG_ZOLT, MODE_CFB, 128, POLICY_ALWAYS},
+        {ALG_IDEA, MODE_PCBC, 128, POLICY_NEVER},
+    };
+    const QuantizeOptions options[] = {
+        {QuantizeOptions::AVERAGE_OF_PIXELS, QuantizeOptions::LARGEST_RGB, false, false, true},
+        {QuantizeOptions::CENTRE_OF_BOX, QuantizeOptions::LARGEST_LUMINOSITY, true, false, false},
+        {QuantizeOptions::AVERAGE_OF_COLOURS, QuantizeOptions::LARGEST_RGB, false, true, true},
+    };
+    for (const auto& cipher : ciphers) {
+        for (const auto& quantize : options) {
+            ASSERT_TRUE(SaveSettings(path, cipher, &quantize));
+            CipherSettings readCipher;
+            QuantizeOptions readQuantize;
+            LoadSettings(path, readCipher, &readQuantize);
+            EXPECT_EQ(readCipher, cipher) << AlgorithmLabel(cipher.algorithm);
+            EXPECT_EQ(readQuantize, quantize);
+        }
+    }
+}
+
+TEST_F(SettingsTest, MisspeltValuesReadAsDefaultsAndAreWrittenBackAsDefaultWords) {
+    const auto path = m_dir / "VEILKIT.INI";
+    WriteText(path, "[Encryption]\nAlgorithm=des\nMode=pcbc\nTRELLkeysize=1024\nUse=yes\n"
+                    "[Quantize]\nDither=Off\nRepType=averagepixels\nDimType=RGB\nSolveEquation=no\nManual=YES\n");
+    CipherSettings cipher;
+    QuantizeOptions quantize;
+    LoadSettings(path, cipher, &quantize);
+    EXPECT_EQ(cipher, CipherSettings{});
+    EXPECT_EQ(quantize, QuantizeOptions{}); // "Off" is not "None": dithering stays on
+    ASSERT_TRUE(SaveSettings(path, cipher, &quantize));
+    EXPECT_EQ(ReadText(path), "[Encryption]\nAlgorithm=IDEA\nMode=PCBC\nTRELLkeysize=128\nUse=Prompt\n"
+                              "[Quantize]\nDither=Floyd\nRepType=AverageColours\nDimType=LargeLuminosity\n"
+                              "SolveEquation=Yes\nManual=No\n");
+}
+
+TEST_F(SettingsTest, ProgramsWithoutQuantizeLeaveThatSectionAndOtherLinesAlone) {
+    const auto path = m_dir / "VEILKIT.INI";
+    const std::string quantize = "[Quantize]\r\nDither=None\r\n; odd comment\r\nRepType=CentreBox\r\n";
+    WriteText(path, "[Encryption]\r\nUse=Yes\r\nExtra=kept\r\n" + quantize + "[Later]\r\nx=y\r\n");
+    CipherSettings cipher;
+    LoadSettings(path, cipher);
+    EXPECT_EQ(cipher.usePolicy, POLICY_ALWAYS);
+    cipher.algorithm = ALG_TRELL;
+    ASSERT_TRUE(SaveSettings(path, cipher));
+    EXPECT_EQ(ReadText(path), "[Encryption]\r\nUse=Yes\r\nExtra=kept\r\nAlgorithm=TRELL\r\nMode=PCBC\r\n"
+                              "TRELLkeysize=128\r\n" +
+                                  quantize + "[Later]\r\nx=y\r\n");
+}
+
+} // namespace
+} // namespace vk
