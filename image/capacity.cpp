@@ -1,0 +1,27 @@
+#include "image/capacity.h"
+
+#include "shell/number_format.h"
+
+namespace vk::image {
+
+std::uint32_t HiddenCapacity(std::int32_t lastX, std::int32_t lastY) {
+    if (lastX <= 0 || lastY <= 0) {
+        return 0;
+    }
+    const std::uint64_t bits = static_cast<std::uint64_t>(lastX) * static_cast<std::uint64_t>(lastY) * 3;
+    const std::uint64_t bytes = bits / 8;
+    if (bytes < 8) {
+        return 0;
+    }
+    const std::uint64_t capacity = bytes - 8;
+    return capacity > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(capacity);
+}
+
+std::string RestingText(bool pictureLoaded, std::int32_t lastX, std::int32_t lastY) {
+    if (!pictureLoaded) {
+        return "Ready";
+    }
+    return "Maximum hidden size: " + GroupDigits(HiddenCapacity(lastX, lastY)) + " bytes";
+}
+
+} // namespace vk::image

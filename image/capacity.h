@@ -1,0 +1,18 @@
+#pragma once
+// How much a picture can carry, and the status bar's resting text that says so.
+
+#include <cstdint>
+#include <string>
+
+namespace vk::image {
+
+// floor(lastX * lastY * 3 / 8) - 8 bytes, 0 when that is negative; lastX and lastY
+// are the width and height less one. Pictures are limited (platform/dib/geometry.h)
+// so that the 32-bit product of the format never wraps; it is formed in 64 bits
+// all the same.
+std::uint32_t HiddenCapacity(std::int32_t lastX, std::int32_t lastY);
+
+// "Maximum hidden size: 3,667 bytes" while a picture is loaded, else "Ready".
+std::string RestingText(bool pictureLoaded, std::int32_t lastX, std::int32_t lastY);
+
+} // namespace vk::image

@@ -1,0 +1,168 @@
+#include "image/embedding.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "image/capacity.h"
+#include "image/colour_positions.h"
+#include "protect/block_chaining.h"
+#include "protect/key_material.h"
+#include "protect/payload.h"
+#include "protect/position_generator.h"
+
+namespace vk::image {
+
+namespace {
+
+// Sends "<format with %d>" only when the whole percentage changes, from 0 on.
+class Progress {
+public:
+    Progress(const StatusFn& status, std::string_view format, std::uint64_t total)
+        : m_status(status), m_format(format), m_total(total) {}
+
+    void at(std::uint64_t done) {
+        if (!m_status) {
+            return;
+        }
+        const int percent = static_cast<int>(done * 100 / m_total);
+        if (percent == m_last) {
+            return;
+        }
+        m_last = percent;
+        const std::size_t cut = m_format.find("%d%%");
+        m_status(m_format.substr(0, cut) + std::to_string(percent) + "%");
+    }
+
+private:
+    const StatusFn& m_status;
+    std::string m_format;
+    std::uint64_t m_total;
+    int m_last = -1;
+};
+
+bool FitsPositions(std::uint64_t bytes, std::uint32_t positions) { return bytes * 8 <= positions; }
+
+} // namespace
+
+Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint8_t> payload,
+                                const KeyMaterial& keys, const StatusFn& status) {
+    if (picture.bitCount() != 24 || picture.compression() != 0) {
+        return Fail(ImageError::ConversionFailed);
+    }
+    const ColourPositions positions(picture);
+    if (payload.empty() || !FitsPositions(payload.size(), positions.count())) {
+        return Fail(ImageError::TooLarge);
+    }
+    PositionGenerator generator;
+    if (!generator.Open(positions.count(), keys)) {
+        return Fail(ImageError::OutOfMemory);
+    }
+    std::uint8_t* const pixels = picture.pixels().data();
+    Progress progress(status, "Hiding file: %d%%", payload.size());
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+        progress.at(i);
+        const std::uint8_t byte = payload[i];
+        for (int j = 0; j < 8; ++j) {
+            std::uint8_t& colour = pixels[positions.byteOffset(generator.Next())];
+            colour = static_cast<std::uint8_t>((colour & 0xFE) | ((byte >> j) & 1));
+        }
+    }
+    generator.Close();
+    return Done{};
+}
+
+Status<ImageError> CheckRevealable(const dib::Picture& picture) {
+    // By depth, not by table size: a 4-bit picture with a short table is no
+    // 8-bit picture either.
+    const int tableSize = dib::ColourTableSizeOf(picture);
+    if (picture.bitCount() < 8 || tableSize == 16 || tableSize == 2) {
+        return Fail(ImageError::FewColours);
+    }
+    if (picture.compression() != 0) {
+        return Fail(ImageError::Compressed);
+    }
+    return Done{};
+}
+
+Result<SecureBytes, ImageError> ReadPayloadBytes(const dib::Picture& picture, std::uint32_t count,
+                                                 const KeyMaterial& keys, const StatusFn& status,
+                                                 std::string_view progressFormat) {
+    const ColourPositions positions(picture);
+    if (count == 0 || !FitsPositions(count, positions.count())) {
+        return Fail(ImageError::NoFileHidden);
+    }
+    SecureBytes bytes;
+    try {
+        bytes.assign(count, 0);
+    } catch (const std::bad_alloc&) {
+        return Fail(ImageError::OutOfMemory);
+    }
+    PositionGenerator generator;
+    if (!generator.Open(positions.count(), keys)) {
+        return Fail(ImageError::OutOfMemory);
+    }
+    const std::span<const std::uint8_t> pixels = picture.pixels();
+    const bool viaTable = picture.bitCount() == 8;
+    // Entries of a short table and past it read as zero.
+    std::uint8_t table[256][3] = {};
+    if (viaTable) {
+        for (int index = 0; index < 256; ++index) {
+            const dib::RgbQuad c = picture.colour(index);
+            table[index][0] = c.blue;
+            table[index][1] = c.green;
+            table[index][2] = c.red;
+        }
+    }
+    Progress progress(status, std::string(progressFormat), count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!progressFormat.empty()) {
+            progress.at(i);
+        }
+        std::uint8_t byte = 0;
+        for (int j = 0; j < 8; ++j) {
+            const std::uint32_t m = generator.Next();
+            const std::uint8_t colour = viaTable ? table[pixels[positions.indexOffset(m)]][ColourPositions::channel(m)]
+                                                 : pixels[positions.byteOffset(m)];
+            byte = static_cast<std::uint8_t>(byte | ((colour & 1) << j));
+        }
+        bytes[i] = byte;
+    }
+    generator.Close();
+    return bytes;
+}
+
+Result<std::int32_t, ImageError> ReadHiddenLength(const dib::Picture& picture, const KeyMaterial& keys) {
+    auto header = ReadPayloadBytes(picture, kProbeBytes, keys, StatusFn{}, {});
+    if (!header) {
+        return Fail(header.error());
+    }
+    DecryptBuffer(keys, *header);
+    const std::int32_t length = PayloadLength(std::span<const std::uint8_t, 16>(header->data(), 16));
+    const std::uint32_t capacity = HiddenCapacity(picture.width() - 1, picture.height() - 1);
+    if (length <= 0 || static_cast<std::uint32_t>(length) > capacity) {
+        return Fail(ImageError::NoFileHidden);
+    }
+    const std::int64_t padded = PaddedLength(keys, length, PaddingRule::Blocks);
+    if (!FitsPositions(static_cast<std::uint64_t>(padded), ColourPositions(picture).count())) {
+        return Fail(ImageError::NoFileHidden);
+    }
+    return length;
+}
+
+Result<SecureBytes, ImageError> ExtractPayload(const dib::Picture& picture, std::int32_t length,
+                                               const KeyMaterial& keys, const StatusFn& status) {
+    const std::int64_t padded = PaddedLength(keys, length, PaddingRule::Blocks);
+    if (length <= 0 || padded > UINT32_MAX) {
+        return Fail(ImageError::NoFileHidden);
+    }
+    auto payload = ReadPayloadBytes(picture, static_cast<std::uint32_t>(padded), keys, status,
+                                    "Revealing file: %d%%");
+    if (!payload) {
+        return payload;
+    }
+    DecryptBuffer(keys, *payload);
+    return payload;
+}
+
+} // namespace vk::image

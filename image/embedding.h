@@ -1,0 +1,54 @@
+#pragma once
+// Writing a payload's bits into a picture's colour bytes and reading them back.
+// Payload byte i takes the positions of generator draws 8i+1 ... 8i+8 for its
+// bits 0 (least significant) to 7. Nothing here talks to the user: progress goes
+// to a status callback, failures come back as ImageError.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "image/image_error.h"
+#include "platform/dib/picture.h"
+#include "platform/result.h"
+#include "platform/secure_memory.h"
+
+namespace vk {
+class KeyMaterial;
+}
+
+namespace vk::image {
+
+// Receives "Hiding file: 12%" and the like; may be empty.
+using StatusFn = std::function<void(std::string_view)>;
+
+// The payload bytes a 16-byte header probe reads.
+inline constexpr std::uint32_t kProbeBytes = 16;
+
+// Into a 24-bit picture. Fails with OutOfMemory when the position generator
+// cannot open, TooLarge when the payload needs more positions than exist.
+Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint8_t> payload,
+                                const KeyMaterial& keys, const StatusFn& status);
+
+// FewColours for 1- and 4-bit pictures, Compressed for compressed ones; the
+// checks a reveal makes before it asks for the passphrase.
+Status<ImageError> CheckRevealable(const dib::Picture& picture);
+
+// Reads and decrypts the 16-byte header and gives the hidden length, or
+// NoFileHidden when the picture is too small for the header or the length is not
+// in 1 ... capacity or its payload would need more positions than the picture
+// has. The keys must be set up for reveal.
+Result<std::int32_t, ImageError> ReadHiddenLength(const dib::Picture& picture, const KeyMaterial& keys);
+
+// Reads the whole payload again from its start and decrypts it: bytes 8 ... 8+L-1
+// are the hidden file.
+Result<SecureBytes, ImageError> ExtractPayload(const dib::Picture& picture, std::int32_t length,
+                                               const KeyMaterial& keys, const StatusFn& status);
+
+// Reads count payload bytes (undecrypted) from the first positions of the sequence.
+Result<SecureBytes, ImageError> ReadPayloadBytes(const dib::Picture& picture, std::uint32_t count,
+                                                 const KeyMaterial& keys, const StatusFn& status,
+                                                 std::string_view progressFormat);
+
+} // namespace vk::image

@@ -1,0 +1,110 @@
+// Hide file: the file to hide becomes a payload that a copy of the original
+// picture carries in the low bits of its colour bytes.
+
+#include "image/capacity.h"
+#include "image/hidden_file_reader.h"
+#include "image/image_program.h"
+#include "image/strings.h"
+#include "protect/key_material.h"
+#include "protect/payload.h"
+#include "shell/ask_encryption.h"
+
+namespace vk::image {
+
+bool ImageProgram::HideFile() {
+    const std::optional<ChosenFile> chosen = m_messages.ChooseFile(kAllFilesFilter, false);
+    if (!chosen) {
+        return false;
+    }
+    if (!PromptToSave(MSG_SAVE_HIDDEN_BEFORE_CONTINUING)) {
+        return false;
+    }
+    const bool hidden = BuildAndPlacePayload(chosen->path);
+    if (hidden) {
+        m_store.showing_original = false;
+        m_window.Invalidate();
+    }
+    m_store.has_hidden_file = hidden;
+    m_window.UpdateMenus();
+    return hidden;
+}
+
+bool ImageProgram::BuildAndPlacePayload(const std::filesystem::path& path) {
+    HiddenFileReader file(path);
+    if (!file.isOpen()) {
+        return Report(ImageError::CannotOpenFile);
+    }
+    KeyMaterial keys;
+    if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, true)) {
+        return false;
+    }
+    const std::int64_t length = file.length();
+    const std::int64_t padded = PaddedLength(keys, length, PaddingRule::Blocks);
+    // Too large is tested before too small.
+    if (padded > static_cast<std::int64_t>(m_store.Capacity())) {
+        return Report(ImageError::TooLarge);
+    }
+    if (length < 16) {
+        return Report(ImageError::TooSmall);
+    }
+    SecureBytes payload;
+    {
+        WaitCursor wait(m_ui);
+        auto contents = file.ReadAll();
+        if (!contents) {
+            return Report(contents.error() == FileReadError::OutOfMemory ? ImageError::OutOfMemory
+                                                                         : ImageError::CannotReadFile);
+        }
+        payload = BuildPayload(keys, *contents, PaddingRule::Blocks);
+        if (payload.empty()) {
+            return Report(ImageError::OutOfMemory);
+        }
+        if (!PrepareCarrier(payload, keys)) {
+            m_store.ReleaseAltered();
+            return false;
+        }
+    }
+    m_store.altered_saved = false;
+    return true;
+}
+
+bool ImageProgram::PrepareCarrier(std::span<const std::uint8_t> payload, const KeyMaterial& keys) {
+    m_store.ReleaseAltered();
+    const dib::Picture& original = *m_store.original.dib;
+    if (dib::ColourTableSizeOf(original) != 0) {
+        return m_colourTableCarrier ? m_colourTableCarrier(*this, payload, keys) : ConvertTo24AndEmbed(payload, keys);
+    }
+    std::optional<dib::Picture> copy = dib::DuplicatePicture(original);
+    if (!copy) {
+        return Report(ImageError::OutOfMemory);
+    }
+    // The display bitmap is made before the bits are written.
+    if (!MakeShownPicture(std::move(*copy), m_store.altered, MSG_CANNOT_CREATE_BITMAP)) {
+        return false;
+    }
+    return EmbedIntoPicture(*m_store.altered.dib, payload, keys);
+}
+
+bool ImageProgram::ConvertTo24AndEmbed(std::span<const std::uint8_t> payload, const KeyMaterial& keys) {
+    std::optional<dib::Picture> converted = dib::ConvertPictureDepth(*m_store.original.dib, 24, 0);
+    if (!converted) {
+        return Report(ImageError::ConversionFailed);
+    }
+    if (!MakeShownPicture(std::move(*converted), m_store.altered, MSG_CONVERSION_FAILED)) {
+        return false;
+    }
+    return EmbedIntoPicture(*m_store.altered.dib, payload, keys);
+}
+
+bool ImageProgram::EmbedIntoPicture(dib::Picture& picture, std::span<const std::uint8_t> payload,
+                                    const KeyMaterial& keys) {
+    const Status<ImageError> embedded =
+        EmbedPayload(picture, payload, keys, [this](std::string_view text) { m_ui.ShowStatus(text); });
+    if (!embedded) {
+        return Report(embedded.error());
+    }
+    m_ui.ShowRestingStatus();
+    return true;
+}
+
+} // namespace vk::image

@@ -1,0 +1,88 @@
+#include "image/image_program.h"
+
+#include "image/capacity.h"
+#include "image/strings.h"
+
+namespace vk::image {
+
+ImageProgram::ImageProgram(UserInterface& ui, dib::DisplayServices& display, CipherSettings& settings,
+                           ImageWindow& window)
+    : m_ui(ui), m_display(display), m_settings(settings), m_window(window), m_messages(ui, ImageProgramStrings()) {}
+
+std::string ImageProgram::RestingText() const {
+    return image::RestingText(m_store.picture_loaded, m_store.last_x, m_store.last_y);
+}
+
+bool ImageProgram::Report(ImageError error) const {
+    const int number = MessageNumberOf(error);
+    if (number != 0) {
+        m_messages.ShowWarning(number);
+    }
+    return false;
+}
+
+std::unique_ptr<dib::DisplayBitmap> ImageProgram::MakeDisplayBitmap(const dib::Picture& picture) {
+    WaitCursor wait(m_ui);
+    if (dib::ColourTableSizeOf(picture) == 0) {
+        return m_display.DeviceBitmapFromPicture(picture, nullptr);
+    }
+    const std::optional<dib::Palette> palette = m_display.MakePalette(picture);
+    if (!palette) {
+        m_messages.ShowWarning(MSG_CANNOT_CREATE_PALETTE);
+        return nullptr;
+    }
+    return m_display.DeviceBitmapFromPicture(picture, &*palette);
+}
+
+bool ImageProgram::MakeShownPicture(dib::Picture picture, ShownPicture& slot, int bitmapFailureMessage) {
+    auto bitmap = MakeDisplayBitmap(picture);
+    if (!bitmap) {
+        m_messages.ShowWarning(bitmapFailureMessage);
+        return false;
+    }
+    auto palette = m_display.MakePalette(picture);
+    if (!palette) {
+        m_messages.ShowWarning(MSG_CANNOT_CREATE_PALETTE);
+        return false;
+    }
+    slot.dib = std::move(picture);
+    slot.bitmap = std::move(bitmap);
+    slot.palette = std::move(palette);
+    return true;
+}
+
+bool ImageProgram::InstallPicture(dib::Picture picture, std::string_view title) {
+    ShownPicture incoming;
+    if (!MakeShownPicture(std::move(picture), incoming, MSG_CANNOT_CREATE_BITMAP)) {
+        return false;
+    }
+    m_store.ReleaseOriginal();
+    m_store.ReleaseAltered();
+    m_store.original = std::move(incoming);
+    m_store.last_x = m_store.original.dib->width() - 1;
+    m_store.last_y = m_store.original.dib->height() - 1;
+
+    m_window.Invalidate();
+    m_store.picture_loaded = true;
+    m_store.has_hidden_file = false;
+    m_store.altered_saved = false;
+    m_store.showing_original = true;
+    m_window.ResetScrollPositions();
+    m_window.UpdateMenus();
+    m_window.SetTitle(std::string(kImageTitle) + " - [" + std::string(title) + "]");
+    m_ui.ShowRestingStatus();
+    return true;
+}
+
+bool ImageProgram::PromptToSave(int number) {
+    if (!m_store.has_hidden_file || m_store.altered_saved) {
+        return true;
+    }
+    const int answer = m_messages.AskQuestion(MB_YESNOCANCEL_QUESTION, number);
+    if (answer == IDYES) {
+        return SaveAsBmp();
+    }
+    return answer == IDNO;
+}
+
+} // namespace vk::image

@@ -1,0 +1,94 @@
+#pragma once
+// The image program's command flows over its picture store: open and save BMP,
+// hide and reveal. Each shows its own messages through the user interface and
+// gives true for success, false for failure or cancel; callers pass a false on
+// without a second message.
+
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "image/embedding.h"
+#include "image/image_window.h"
+#include "image/picture_store.h"
+#include "platform/dib/display.h"
+#include "protect/cipher_settings.h"
+#include "shell/messages.h"
+
+namespace vk {
+class KeyMaterial;
+}
+
+namespace vk::image {
+
+class ImageProgram;
+
+// How a picture with a colour table becomes the altered picture carrying a
+// payload. The default converts it to 24 bits; colour reduction installs its own.
+// Gives true when the store's altered picture now carries the payload (having
+// shown its messages otherwise).
+using ColourTableCarrier = std::function<bool(ImageProgram&, std::span<const std::uint8_t> payload,
+                                              const KeyMaterial& keys)>;
+
+class ImageProgram {
+public:
+    ImageProgram(UserInterface& ui, dib::DisplayServices& display, CipherSettings& settings,
+                 ImageWindow& window);
+
+    // Commands 101 and 102, and the save prompt that several commands share.
+    bool OpenBmpFile();
+    bool SaveAsBmp();
+    // Asks message `number` (7, 9 or 2) when an unsaved altered picture exists;
+    // Yes saves as BMP. False: stop the command (Cancel, or the save failed).
+    bool PromptToSave(int number);
+
+    // Commands 103 and 104.
+    bool HideFile();
+    bool RevealFile();
+
+    // Installs a new original picture (open BMP, open GIF, paste); false after
+    // message 15 or 20, the old pictures untouched.
+    bool InstallPicture(dib::Picture picture, std::string_view title);
+
+    // Makes a picture's display bitmap and palette and puts all three into the
+    // slot; false after `bitmapFailureMessage` (15, or 10 after a conversion) or
+    // message 20, the slot untouched. The building block for every way of making
+    // the altered picture.
+    bool MakeShownPicture(dib::Picture picture, ShownPicture& slot, int bitmapFailureMessage);
+
+    // Embeds into a 24-bit picture with progress in the status bar, then the
+    // resting text.
+    bool EmbedIntoPicture(dib::Picture& picture, std::span<const std::uint8_t> payload, const KeyMaterial& keys);
+
+    void setColourTableCarrier(ColourTableCarrier carrier) { m_colourTableCarrier = std::move(carrier); }
+
+    // The resting text of the status bar for the current store.
+    std::string RestingText() const;
+
+    PictureStore& store() noexcept { return m_store; }
+    const PictureStore& store() const noexcept { return m_store; }
+    const Messages& messages() const noexcept { return m_messages; }
+    UserInterface& ui() noexcept { return m_ui; }
+    CipherSettings& settings() noexcept { return m_settings; }
+
+    // Shows the message of an error (none for Cancelled); always false.
+    bool Report(ImageError error) const;
+
+private:
+    std::unique_ptr<dib::DisplayBitmap> MakeDisplayBitmap(const dib::Picture& picture);
+    bool BuildAndPlacePayload(const std::filesystem::path& file);
+    bool PrepareCarrier(std::span<const std::uint8_t> payload, const KeyMaterial& keys);
+    bool ConvertTo24AndEmbed(std::span<const std::uint8_t> payload, const KeyMaterial& keys);
+
+    UserInterface& m_ui;
+    dib::DisplayServices& m_display;
+    CipherSettings& m_settings;
+    ImageWindow& m_window;
+    Messages m_messages;
+    PictureStore m_store;
+    ColourTableCarrier m_colourTableCarrier;
+};
+
+} // namespace vk::image

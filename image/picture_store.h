@@ -1,0 +1,55 @@
+#pragma once
+// The image program's two pictures: the original the user opened (never changed)
+// and the altered copy that carries a hidden file, each with the display bitmap
+// and palette made for painting it, plus the flags the commands and menus read.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/dib/display.h"
+#include "platform/dib/palette.h"
+#include "platform/dib/picture.h"
+
+namespace vk::image {
+
+// A picture with what it takes to paint it. Either all three are present or the
+// slot is empty.
+struct ShownPicture {
+    std::optional<dib::Picture> dib;
+    std::unique_ptr<dib::DisplayBitmap> bitmap;
+    std::optional<dib::Palette> palette;
+
+    bool present() const noexcept { return dib.has_value(); }
+    void release() noexcept {
+        dib.reset();
+        bitmap.reset();
+        palette.reset();
+    }
+};
+
+struct PictureStore {
+    ShownPicture original;
+    ShownPicture altered;
+    // Width less one and height less one of the original, set when it is installed.
+    std::int32_t last_x = 0;
+    std::int32_t last_y = 0;
+    bool has_hidden_file = false;
+    bool picture_loaded = false;
+    bool altered_saved = false;
+    bool showing_original = true;
+
+    void ReleaseAltered() noexcept { altered.release(); }
+    void ReleaseOriginal() noexcept { original.release(); }
+    // What reveal and copy read: the altered picture when there is one.
+    const dib::Picture* SourcePicture() const noexcept {
+        if (altered.present()) {
+            return &*altered.dib;
+        }
+        return original.present() ? &*original.dib : nullptr;
+    }
+    // The capacity in bytes of the installed picture (0 without one).
+    std::uint32_t Capacity() const noexcept;
+};
+
+} // namespace vk::image

@@ -1,0 +1,56 @@
+// Reveal file: read the hidden length from the picture shown last, then let the
+// reveal dialog extract the whole payload for File or Screen.
+
+#include "image/image_program.h"
+#include "image/strings.h"
+#include "protect/key_material.h"
+#include "shell/ask_encryption.h"
+#include "shell/reveal_action.h"
+
+namespace vk::image {
+
+bool ImageProgram::RevealFile() {
+    const dib::Picture* source = m_store.SourcePicture();
+    if (source == nullptr) {
+        return false;
+    }
+    if (const Status<ImageError> revealable = CheckRevealable(*source); !revealable) {
+        return Report(revealable.error());
+    }
+    KeyMaterial keys;
+    if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, false)) {
+        return false;
+    }
+    if (!keys.SetupCipher(true)) {
+        keys.ClearKeys();
+        return Report(ImageError::OutOfMemory);
+    }
+    Result<std::int32_t, ImageError> length = Fail(ImageError::NoFileHidden);
+    {
+        WaitCursor wait(m_ui);
+        length = ReadHiddenLength(*source, keys);
+    }
+    if (!length) {
+        keys.ClearKeys();
+        return Report(length.error());
+    }
+
+    const vk::ExtractPayload extract = [this, source, &keys](std::int32_t hiddenLength)
+        -> Result<SecureBytes, ExtractFailure> {
+        auto payload = image::ExtractPayload(*source, hiddenLength, keys,
+                                             [this](std::string_view text) { m_ui.ShowStatus(text); });
+        if (!payload) {
+            Report(payload.error());
+            return Fail(payload.error() == ImageError::OutOfMemory ? ExtractFailure::OutOfMemory
+                                                                   : ExtractFailure::Failed);
+        }
+        m_ui.ShowRestingStatus();
+        return std::move(*payload);
+    };
+    RevealAction action(m_messages, *length, extract);
+    m_ui.RunRevealDialog(action);
+    keys.ClearKeys();
+    return true;
+}
+
+} // namespace vk::image

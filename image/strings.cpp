@@ -1,0 +1,95 @@
+#include "image/strings.h"
+
+namespace vk::image {
+
+namespace {
+
+ProgramStrings MakeStrings() {
+    ProgramStrings s;
+    s.title = kImageTitle;
+    s.outOfMemory = MSG_OUT_OF_MEMORY;
+    s.filterText = MSG_FILTERS;
+    s.filterMissing = MSG_NO_RESOURCE;
+    s.noHelp = MSG_NO_HELP;
+    s.desEcbWarning = MSG_DES_ECB;
+    s.askEncryption = MSG_ASK_ENCRYPTION;
+    s.createFailed = MSG_CANNOT_CREATE_FILE;
+    s.writeFailed = MSG_CANNOT_WRITE;
+    s.openFailed = MSG_CANNOT_OPEN;
+    s.cancelled = 0;
+    s.allFilesFilter = kAllFilesFilter;
+    s.groupedLength = true;
+    s.closeRevealFirst = false;
+    s.strings = {
+        {1, "Serious failure: Windows has run out of memory."},
+        {2, "Changes have been made to the loaded BMP file. Do you want to save it before exiting ?"},
+        {3, "You have chosen DES in ECB mode. This is the weakest cryptographic option supported by Veilkit and is "
+            "vulnerable to attack by large organisations and government agencies."},
+        {5, "Serious failure: Cannot load resource."},
+        {6, "Bitmap files(*.BMP)|*.BMP|GIF files(*.GIF)|*.GIF|All files(*.*)|*.*|"},
+        {7, "Changes have been made to the loaded BMP file. Do you want to save it before continuing ?"},
+        {9, "You have already hidden a file in this bitmap. Do you want to save it before continuing ?"},
+        {10, "Error while converting image format."},
+        {11, "Are you using encryption on your data ?"},
+        {12, "Cannot open file."},
+        {13, "This file is too large to hide inside the current bitmap."},
+        {14, "This file is too small to hide inside the current bitmap."},
+        {15, "Cannot create bitmap. Maybe memory is low ?"},
+        {16, "Cannot read from file."},
+        {17, "There is no file hidden inside this bitmap."},
+        {18, "Cannot create file."},
+        {19, "Cannot write to file."},
+        {20, "Serious error: Cannot create colour palette. You might be low on memory."},
+        {21, "Internal error: you should never see this !"},
+        {22, "There is no file hidden inside this bitmap (monochrome and 16 colour bitmaps cannot have files hidden "
+             "inside them.)"},
+        {23, "Cannot reveal from a compressed bitmap."},
+        {24, "Your screen can only display %d colours. This is likely to result in 256 colour and 24 bit images "
+             "looking rather strange."},
+        {25, "Could not read GIF magic number."},
+        {26, "Missing EOD in data stream (common situation !)"},
+        {27, "This is not a valid GIF file."},
+        {28, "Invalid GIF version (not 87 or 89a)"},
+        {29, "Read from a GIF file failed (code %d)"},
+        {30, "Not enough images in GIF file."},
+        {31, "Not enough images in GIF file."},
+        {32, "Missing EOD in GIF file, a common occurrence."},
+        {33, "Too much input data in GIF file, ignoring extra..."},
+        {34, "No help is available on that subject."},
+        {35, "Load BMP file from disk"},
+        {36, "Load GIF file from disk"},
+        {37, "Save altered image as a GIF file"},
+        {38, "Save altered image as a BMP file"},
+        {39, "Load file & hide in current image"},
+        {40, "Reveal file hidden in current image"},
+        {41, "Exit from Veilkit"},
+        {42, "View the altered image"},
+        {43, "View the original image"},
+        {44, "Copy altered image to clipboard"},
+        {45, "Get image from clipboard to Veilkit"},
+        {46, "Never encrypt your hidden data"},
+        {47, "Encrypted data is optional"},
+        {48, "Always encrypt your hidden data"},
+        {49, "Advanced encryption options"},
+        {50, "Show the help contents page"},
+        {51, "Search for help on a subject"},
+        {52, "Show how to use help"},
+        {53, "Information about Veilkit"},
+        {54, "Restore window to normal size"},
+        {55, "Move window to new position"},
+        {56, "Change the size of the window"},
+        {57, "Iconize the Veilkit window"},
+        {58, "Enlarge window to fill the screen"},
+        {59, "Switch to another application"},
+    };
+    return s;
+}
+
+} // namespace
+
+const ProgramStrings& ImageProgramStrings() {
+    static const ProgramStrings strings = MakeStrings();
+    return strings;
+}
+
+} // namespace vk::image

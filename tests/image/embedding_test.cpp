@@ -1,0 +1,276 @@
+// Hiding and revealing in pictures: the worked example, capacity and the order
+// of checks, round trips through BMP files for every cipher and mode, and the
+// reveal's refusals.
+
+#include <set>
+
+#include "image/capacity.h"
+#include "image/colour_positions.h"
+#include "image/embedding.h"
+#include "protect/key_material.h"
+#include "protect/payload.h"
+#include "protect/position_generator.h"
+#include "tests/image/image_fixture.h"
+
+namespace vk::testing {
+namespace {
+
+using image::ImageError;
+
+TEST(Capacity, FromTheDimensionsLessOne) {
+    EXPECT_EQ(image::HiddenCapacity(99, 99), 3667u);
+    EXPECT_EQ(image::HiddenCapacity(0, 5000), 0u);  // one pixel wide
+    EXPECT_EQ(image::HiddenCapacity(4, 5), 0u);     // 7 bytes before the header
+    EXPECT_EQ(image::HiddenCapacity(5, 5), 1u);     // floor(75 / 8) - 8
+    // The largest picture allowed: the product stays exact.
+    EXPECT_EQ(image::HiddenCapacity(16383, 16383), 100651000u);
+    EXPECT_EQ(image::RestingText(true, 99, 99), "Maximum hidden size: 3,667 bytes");
+    EXPECT_EQ(image::RestingText(false, 99, 99), "Ready");
+}
+
+// 1000 bytes into 100 x 100 without encryption, as the format's example gives it.
+TEST_F(ImageProgramTest, WorkedExample) {
+    Install(NoisePicture(100, 100));
+    EXPECT_EQ(program.RestingText(), "Maximum hidden size: 3,667 bytes");
+    const auto file = NoiseBytes(1000);
+    ASSERT_TRUE(Hide(file)) << ::testing::PrintToString(ui.messageTexts());
+
+    const dib::Picture& original = *program.store().original.dib;
+    const dib::Picture& altered = *program.store().altered.dib;
+    const image::ColourPositions positions(altered);
+    ASSERT_EQ(positions.count(), 30000u);
+    EXPECT_EQ(positions.byteOffset(17344), 57u * 300 + 244);
+
+    KeyMaterial keys; // encryption off: the seed comes from N
+    PositionGenerator generator;
+    ASSERT_TRUE(generator.Open(30000, keys));
+    std::vector<std::uint32_t> drawn(8064);
+    for (auto& m : drawn) {
+        m = generator.Next();
+    }
+    EXPECT_EQ(std::vector<std::uint32_t>(drawn.begin(), drawn.begin() + 8),
+              (std::vector<std::uint32_t>{17344, 28260, 16420, 14263, 28338, 10139, 17762, 23788}));
+
+    // Bytes 4..7 of the payload (draws 33..64) hold the length E8 03 00 00.
+    std::uint32_t length = 0;
+    for (int bit = 0; bit < 32; ++bit) {
+        length |= static_cast<std::uint32_t>(altered.pixels()[positions.byteOffset(drawn[32 + bit])] & 1) << bit;
+    }
+    EXPECT_EQ(length, 1000u);
+    // The file's bits follow, least significant first; nothing else changed.
+    const std::set<std::uint32_t> used(drawn.begin(), drawn.end());
+    int changed = 0;
+    for (std::uint32_t m = 0; m < 30000; ++m) {
+        const int before = original.pixels()[positions.byteOffset(m)];
+        const int after = altered.pixels()[positions.byteOffset(m)];
+        if (!used.count(m)) {
+            ASSERT_EQ(before, after) << "position " << m;
+        } else {
+            ASSERT_LE(std::abs(before - after), 1);
+            changed += before != after;
+        }
+    }
+    for (std::size_t i = 0; i < 1000; ++i) {
+        std::uint8_t byte = 0;
+        for (int j = 0; j < 8; ++j) {
+            byte |= static_cast<std::uint8_t>((altered.pixels()[positions.byteOffset(drawn[64 + 8 * i + j])] & 1) << j);
+        }
+        ASSERT_EQ(byte, file[i]) << "file byte " << i;
+    }
+    EXPECT_GT(changed, 3500);
+    EXPECT_LT(changed, 4500);
+    EXPECT_EQ(RevealToFile(), file);
+    EXPECT_EQ(ui.revealLengthTexts, (std::vector<std::string>{"Hidden file is 1,000 bytes long"}));
+}
+
+TEST_F(ImageProgramTest, PadBytesAreNeverTouched) {
+    Install(NoisePicture(33, 21)); // 99-byte rows padded to 100
+    ASSERT_TRUE(Hide(NoiseBytes(150)));
+    const auto& original = *program.store().original.dib;
+    const auto& altered = *program.store().altered.dib;
+    for (std::int32_t y = 0; y < 21; ++y) {
+        EXPECT_EQ(original.row(y)[99], altered.row(y)[99]);
+    }
+    EXPECT_EQ(RevealToFile(), NoiseBytes(150));
+}
+
+struct SizeCase {
+    const char* name;
+    std::int32_t width, height;
+    std::size_t fileLength;
+    CipherAlgorithm algorithm;
+    bool encrypt;
+    const char* message; // empty: hidden
+};
+
+class HideSizes : public ImageProgramTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(HideSizes, TooLargeIsCheckedBeforeTooSmall) {
+    const SizeCase& c = GetParam();
+    settings.usePolicy = c.encrypt ? POLICY_ALWAYS : POLICY_NEVER;
+    settings.algorithm = c.algorithm;
+    ui.passphrases.push_back(SecureString("correct horse"));
+    Install(NoisePicture(c.width, c.height));
+    const bool hidden = Hide(NoiseBytes(c.fileLength));
+    EXPECT_EQ(hidden, std::string(c.message).empty());
+    EXPECT_EQ(program.store().has_hidden_file, hidden);
+    if (!hidden) {
+        EXPECT_EQ(ui.messageTexts(), (std::vector<std::string>{c.message}));
+    }
+}
+
+constexpr const char* kTooLarge = "This file is too large to hide inside the current bitmap.";
+constexpr const char* kTooSmall = "This file is too small to hide inside the current bitmap.";
+
+// 100 x 100 holds 3667 bytes: 3659 plain (padded length equal to the capacity),
+// 3656 under IDEA (3664, 8-byte blocks) and under ZOLT (3664, 16-byte blocks).
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HideSizes,
+    ::testing::Values(SizeCase{"LargestPlain", 100, 100, 3659, ALG_IDEA, false, ""},
+                      SizeCase{"OneByteMore", 100, 100, 3660, ALG_IDEA, false, kTooLarge},
+                      SizeCase{"LargestIdea", 100, 100, 3656, ALG_IDEA, true, ""},
+                      SizeCase{"IdeaOneBlockMore", 100, 100, 3657, ALG_IDEA, true, kTooLarge},
+                      SizeCase{"LargestZolt", 100, 100, 3656, ALG_ZOLT, true, ""},
+                      SizeCase{"ZoltOneBlockMore", 100, 100, 3657, ALG_ZOLT, true, kTooLarge},
+                      SizeCase{"FifteenBytes", 100, 100, 15, ALG_IDEA, false, kTooSmall},
+                      SizeCase{"SixteenBytes", 100, 100, 16, ALG_IDEA, false, ""},
+                      SizeCase{"FifteenInTinyPicture", 8, 8, 15, ALG_IDEA, false, kTooLarge}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CipherCase {
+    CipherAlgorithm algorithm;
+    ChainMode mode;
+};
+
+class CipherRoundTrip : public ImageProgramTest, public ::testing::WithParamInterface<CipherCase> {};
+
+// Hide, save as BMP, open the file again, reveal: the same bytes.
+TEST_P(CipherRoundTrip, ThroughABmpFile) {
+    settings.usePolicy = POLICY_ALWAYS;
+    settings.algorithm = GetParam().algorithm;
+    settings.mode = GetParam().mode;
+    settings.trellKeyBits = 256;
+    Install(NoisePicture(61, 47));
+    const auto file = NoiseBytes(1001);
+    ui.passphrases.push_back(SecureString("a long passphrase"));
+    ASSERT_TRUE(Hide(file)) << ::testing::PrintToString(ui.messageTexts());
+
+    ui.files.push_back(Target("altered.bmp"));
+    ASSERT_TRUE(program.SaveAsBmp());
+    ui.files.push_back(Target("altered.bmp"));
+    ASSERT_TRUE(program.OpenBmpFile());
+    ASSERT_FALSE(program.store().altered.present());
+
+    ui.passphrases.push_back(SecureString("a long passphrase"));
+    EXPECT_EQ(RevealToFile(), file) << ::testing::PrintToString(ui.messageTexts());
+
+    // Another passphrase finds nothing, or garbage of a plausible length.
+    ui.passphrases.push_back(SecureString("another passphrase"));
+    const auto wrong = RevealToFile("wrong.bin");
+    if (wrong) {
+        EXPECT_NE(*wrong, file);
+    } else {
+        EXPECT_EQ(ui.messageTexts().back(), "There is no file hidden inside this bitmap.");
+    }
+}
+
+std::vector<CipherCase> AllCiphersAndModes() {
+    std::vector<CipherCase> cases;
+    for (auto algorithm : {ALG_IDEA, ALG_TRELL, ALG_DES, ALG_3DES, ALG_ZOLT}) {
+        for (auto mode : {MODE_CBC, MODE_ECB, MODE_OFB, MODE_CFB, MODE_PCBC}) {
+            cases.push_back({algorithm, mode});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, CipherRoundTrip, ::testing::ValuesIn(AllCiphersAndModes()), [](const auto& info) {
+    return std::string(AlgorithmLabel(info.param.algorithm)) + "_" + std::string(ModeLabel(info.param.mode));
+});
+
+TEST_F(ImageProgramTest, ProgressReachesTheStatusBar) {
+    Install(NoisePicture(100, 100));
+    ASSERT_TRUE(Hide(NoiseBytes(1000)));
+    ASSERT_GE(ui.statuses.size(), 100u);
+    EXPECT_EQ(ui.statuses[ui.statuses.size() - 101], "Hiding file: 0%");
+    EXPECT_EQ(ui.statuses[ui.statuses.size() - 2], "Hiding file: 99%");
+    ui.statuses.clear();
+    ASSERT_TRUE(RevealToFile().has_value());
+    EXPECT_EQ(ui.statuses.front(), "Revealing file: 0%");
+}
+
+TEST_F(ImageProgramTest, RevealRefusals) {
+    // Nothing hidden in a plain picture.
+    Install(NoisePicture(50, 50, 24, 3));
+    EXPECT_FALSE(RevealToFile().has_value());
+    // Too small for the 16-byte header (75 positions): no endless draw.
+    Install(NoisePicture(5, 5));
+    EXPECT_FALSE(RevealToFile().has_value());
+    Install(NoisePicture(40, 40, 4));
+    EXPECT_FALSE(RevealToFile().has_value());
+    Install(NoisePicture(40, 40, 1));
+    EXPECT_FALSE(RevealToFile().has_value());
+    const std::string fewColours = "There is no file hidden inside this bitmap (monochrome and 16 colour bitmaps "
+                                   "cannot have files hidden inside them.)";
+    EXPECT_EQ(ui.messageTexts(), (std::vector<std::string>{"There is no file hidden inside this bitmap.",
+                                                           "There is no file hidden inside this bitmap.", fewColours,
+                                                           fewColours}));
+    EXPECT_TRUE(ui.passphraseRequests.empty());
+}
+
+// A length within the capacity whose padded payload needs more positions than
+// the picture has ends with "no file hidden", not with an endless draw.
+TEST(RevealLength, PaddedBeyondThePositions) {
+    auto picture = NoisePicture(8, 8); // N = 192, capacity 10
+    CipherSettings zolt;
+    zolt.algorithm = ALG_ZOLT;
+    KeyMaterial keys;
+    keys.setEncryptionActive(true);
+    keys.DeriveKeys(zolt, "passphrase");
+    const auto payload = BuildPayload(keys, NoiseBytes(10), PaddingRule::Blocks); // 32 bytes
+    ASSERT_EQ(payload.size(), 32u);
+    ASSERT_TRUE(image::EmbedPayload(picture, std::span(payload).first(16), keys, {}).ok());
+    ASSERT_TRUE(keys.SetupCipher(true));
+    const auto length = image::ReadHiddenLength(picture, keys);
+    ASSERT_FALSE(length.ok());
+    EXPECT_EQ(length.error(), ImageError::NoFileHidden);
+}
+
+// An 8-bit picture with a short colour table is revealed through its table.
+TEST_F(ImageProgramTest, RevealThroughAShortColourTable) {
+    // 12 x 12 pixels of distinct colours whose bits above the lowest stay distinct.
+    auto picture = dib::Picture::Create(12, 12, 24, 0);
+    for (int k = 0; k < 144; ++k) {
+        auto row = picture->row(k / 12);
+        row[3 * (k % 12)] = static_cast<std::uint8_t>(2 * k);
+        row[3 * (k % 12) + 1] = 0x40;
+        row[3 * (k % 12) + 2] = static_cast<std::uint8_t>(0x80 + 2 * (k % 7));
+    }
+    Install(std::move(*picture));
+    const auto file = NoiseBytes(20);
+    ASSERT_TRUE(Hide(file));
+    const auto& altered = *program.store().altered.dib;
+
+    auto indexed = dib::Picture::Create(12, 12, 8, 144);
+    for (int k = 0; k < 144; ++k) {
+        const auto row = altered.row(k / 12);
+        indexed->setColour(k, {row[3 * (k % 12)], row[3 * (k % 12) + 1], row[3 * (k % 12) + 2], 0});
+        indexed->row(k / 12)[k % 12] = static_cast<std::uint8_t>(k);
+    }
+    ASSERT_EQ(dib::ColourTableSizeOf(*indexed), 144);
+    Install(std::move(*indexed));
+    EXPECT_EQ(RevealToFile(), file);
+}
+
+// A picture with a colour table is converted to 24 bits for hiding.
+TEST_F(ImageProgramTest, HideInEightBitPictureConvertsIt) {
+    Install(NoisePicture(40, 30, 8));
+    const auto file = NoiseBytes(200);
+    ASSERT_TRUE(Hide(file));
+    EXPECT_EQ(program.store().altered.dib->bitCount(), 24);
+    EXPECT_EQ(program.store().original.dib->bitCount(), 8);
+    EXPECT_EQ(RevealToFile(), file);
+}
+
+} // namespace
+} // namespace vk::testing
