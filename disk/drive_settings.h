@@ -1,0 +1,14 @@
+#pragma once
+// The [Drives] section of the settings file: keys A and B name the device or image file each
+// drive maps to; a missing or empty key means the default.
+
+#include "platform/profile_file.h"
+#include "platform/sectors/drive_map.h"
+
+namespace vk {
+
+DriveMap LoadDriveMap(const ProfileDocument& settings);
+// Writes the path of one drive.
+void StoreDriveMapping(ProfileDocument& settings, int drive, const DriveMapping& mapping);
+
+} // namespace vk

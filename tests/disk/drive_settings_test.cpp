@@ -1,0 +1,21 @@
+// The [Drives] section: paths kept per drive, defaults when absent, other lines untouched.
+
+#include "disk/drive_settings.h"
+
+#include <gtest/gtest.h>
+
+namespace vk {
+namespace {
+
+TEST(DriveSettings, PathsRoundTripAndMissingKeysGiveTheDefault) {
+    ProfileDocument settings = ProfileDocument::Parse("[Encryption]\nAlgorithm=IDEA\n");
+    StoreDriveMapping(settings, 1, DriveMapping{"/home/u/floppy b.img"});
+    const DriveMap map = LoadDriveMap(settings);
+    EXPECT_EQ(map[1].path, "/home/u/floppy b.img");
+    EXPECT_FALSE(map[1].blankImageOnFirstUse);
+    EXPECT_EQ(map[0].path, DefaultDriveMapping(0).path);
+    EXPECT_EQ(settings.text(), "[Encryption]\nAlgorithm=IDEA\n[Drives]\nB=/home/u/floppy b.img\n");
+}
+
+} // namespace
+} // namespace vk
