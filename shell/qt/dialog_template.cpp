@@ -1,0 +1,121 @@
+#include "shell/qt/dialog_template.h"
+
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace vk {
+
+DialogBaseUnits DialogBaseUnits::ForFont(const QFont& font) {
+    // The average width over the 52 letters, rounded, as the desktop defines it.
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    DialogBaseUnits units;
+    units.x = std::max(1, (letters / 26 + 1) / 2);
+    units.y = std::max(1, metrics.height());
+    return units;
+}
+
+DialogTemplate::DialogTemplate(QDialog& dialog, const QString& caption, int width, int height)
+    : m_dialog(dialog), m_units(DialogBaseUnits::ForFont(dialog.font())) {
+    m_dialog.setWindowTitle(caption);
+    m_dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    const QRect size = toPixels(0, 0, width, height);
+    m_dialog.setFixedSize(size.size());
+}
+
+QRect DialogTemplate::toPixels(int x, int y, int width, int height) const {
+    auto horizontal = [this](int du) { return (du * m_units.x + 2) / 4; };
+    auto vertical = [this](int du) { return (du * m_units.y + 4) / 8; };
+    return QRect(horizontal(x), vertical(y), horizontal(width), vertical(height));
+}
+
+template <class W>
+W* DialogTemplate::place(W* widget, int id, int x, int y, int w, int h) {
+    if (id != -1) {
+        widget->setObjectName(QString::number(id));
+    }
+    widget->setGeometry(toPixels(x, y, w, h));
+    if (widget->focusPolicy() != Qt::NoFocus) {
+        if (m_lastFocusable != nullptr) {
+            QWidget::setTabOrder(m_lastFocusable, widget);
+        }
+        m_lastFocusable = widget;
+    }
+    return widget;
+}
+
+QGroupBox* DialogTemplate::groupBox(int id, const QString& text, int x, int y, int w, int h) {
+    auto* box = new QGroupBox(text, &m_dialog);
+    box->setFocusPolicy(Qt::NoFocus);
+    return place(box, id, x, y, w, h);
+}
+
+void DialogTemplate::beginRadioGroup() {
+    m_group = new QButtonGroup(&m_dialog);
+    m_group->setExclusive(true);
+}
+
+QRadioButton* DialogTemplate::radioButton(int id, const QString& text, int x, int y, int w, int h) {
+    auto* radio = new QRadioButton(text, &m_dialog);
+    if (m_group == nullptr) {
+        beginRadioGroup();
+    }
+    m_group->addButton(radio, id);
+    return place(radio, id, x, y, w, h);
+}
+
+QPushButton* DialogTemplate::pushButton(int id, const QString& text, int x, int y, int w, int h, bool isDefault) {
+    auto* button = new QPushButton(text, &m_dialog);
+    button->setAutoDefault(false);
+    button->setDefault(isDefault);
+    return place(button, id, x, y, w, h);
+}
+
+QLabel* DialogTemplate::label(int id, const QString& text, int x, int y, int w, int h, Qt::Alignment alignment) {
+    auto* label = new QLabel(text, &m_dialog);
+    label->setAlignment(alignment);
+    label->setTextFormat(Qt::PlainText);
+    return place(label, id, x, y, w, h);
+}
+
+QLineEdit* DialogTemplate::lineEdit(int id, int x, int y, int w, int h) {
+    return place(new QLineEdit(&m_dialog), id, x, y, w, h);
+}
+
+QPlainTextEdit* DialogTemplate::multiLineEdit(int id, int x, int y, int w, int h) {
+    auto* edit = new QPlainTextEdit(&m_dialog);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return place(edit, id, x, y, w, h);
+}
+
+QFrame* DialogTemplate::blackFrame(int id, int x, int y, int w, int h) {
+    auto* frame = new QFrame(&m_dialog);
+    frame->setAutoFillBackground(true);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    frame->setPalette(palette);
+    QFrame* placed = place(frame, id, x, y, w, h);
+    placed->setFixedHeight(std::max(1, placed->height()));
+    return placed;
+}
+
+QLabel* DialogTemplate::icon(int id, const QIcon& icon, int x, int y, int w, int h) {
+    auto* label = new QLabel(&m_dialog);
+    QLabel* placed = place(label, id, x, y, w, h);
+    // Icons keep their natural 32 pixels when the units would shrink them.
+    const int side = std::max(32, std::min(placed->width(), placed->height()));
+    placed->resize(side, side);
+    placed->setPixmap(icon.pixmap(side, side));
+    return placed;
+}
+
+} // namespace vk

@@ -1,0 +1,250 @@
+#include "shell/qt/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "shell/qt/help_viewer.h"
+#include "shell/qt/qt_user_interface.h"
+
+namespace vk {
+
+namespace {
+
+constexpr int kMaxMenuHelpLength = 99;
+const char* const kItemProperty = "vkItem";
+const char* const kMenuProperty = "vkMenu";
+
+} // namespace
+
+MainFrame::MainFrame(const ProgramStrings& strings, const FrameOptions& options, QWidget* parent)
+    : QMainWindow(parent), m_strings(strings), m_options(options),
+      m_ui(std::make_unique<QtUserInterface>(this)), m_messages(*m_ui, m_strings) {
+    setWindowTitle(options.windowTitle);
+    m_body = new QWidget(this);
+    auto* layout = new QVBoxLayout(m_body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_content = new QWidget(m_body);
+    layout->addWidget(m_content, 1);
+    m_statusBar = new StatusBar(options.statusBar, m_body);
+    layout->addWidget(m_statusBar);
+    setCentralWidget(m_body);
+    if (options.statusBar.lockPanes) {
+        qApp->installEventFilter(this); // the key latch looks at every key of this window
+    }
+}
+
+MainFrame::~MainFrame() {
+    if (m_options.statusBar.lockPanes) {
+        qApp->removeEventFilter(this);
+    }
+}
+
+void MainFrame::setContent(QWidget* content) {
+    auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
+    layout->replaceWidget(m_content, content);
+    delete m_content;
+    m_content = content;
+    layout->setStretchFactor(m_content, 1);
+}
+
+QMenu* MainFrame::addPopup(const QString& title, const QString& statusText) {
+    QMenu* menu = menuBar()->addMenu(title);
+    m_popupTexts[menu] = statusText;
+    watchMenu(menu);
+    // A top-level pop-up is "highlighted" when it opens.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { ShowStatus(m_popupTexts[menu].toStdString()); });
+    return menu;
+}
+
+QMenu* MainFrame::addSubPopup(QMenu* parent, const QString& title, const QString& statusText) {
+    QMenu* menu = parent->addMenu(title);
+    if (!statusText.isEmpty()) {
+        m_popupTexts[menu] = statusText;
+    }
+    watchMenu(menu);
+    return menu;
+}
+
+void MainFrame::watchMenu(QMenu* menu) {
+    menu->setProperty(kMenuProperty, true);
+    menu->installEventFilter(this);
+    connect(menu, &QMenu::hovered, this, &MainFrame::menuHovered);
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        // Closing a sub-menu leaves the menu open; only when no menu is left does the
+        // resting text come back. The check waits until Qt has closed them all.
+        QTimer::singleShot(0, this, &MainFrame::menuClosed);
+    });
+}
+
+QAction* MainFrame::addCommand(QMenu* menu, int item, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setProperty(kItemProperty, item);
+    m_actions[item] = action;
+    connect(action, &QAction::triggered, this, [this, item] { dispatchCommand(item); });
+    return action;
+}
+
+void MainFrame::addSeparator(QMenu* menu) { menu->addSeparator(); }
+
+void MainFrame::addAccelerator(const QKeySequence& keys, int item) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, item] {
+        const QAction* action = commandAction(item);
+        if (action != nullptr && !action->isEnabled()) {
+            return; // a greyed item's accelerator sends nothing
+        }
+        dispatchCommand(item);
+    });
+}
+
+QAction* MainFrame::commandAction(int item) const {
+    const auto it = m_actions.find(item);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void MainFrame::menuHovered(QAction* action) {
+    if (action == nullptr || action->isSeparator()) {
+        return;
+    }
+    if (QMenu* popup = action->menu()) {
+        const auto it = m_popupTexts.find(popup);
+        ShowStatus(it != m_popupTexts.end() ? it->second.toStdString() : "Encryption commands");
+        return;
+    }
+    const QVariant item = action->property(kItemProperty);
+    if (!item.isValid()) {
+        return;
+    }
+    const auto found = m_menuHelp.find(item.toInt());
+    if (found == m_menuHelp.end()) {
+        return; // unlisted items leave the text as it is
+    }
+    const std::string* text = m_strings.find(found->second);
+    if (text != nullptr) {
+        ShowStatus(std::string_view(*text).substr(0, kMaxMenuHelpLength));
+    }
+}
+
+void MainFrame::menuClosed() {
+    if (QApplication::activePopupWidget() != nullptr) {
+        return;
+    }
+    m_contextHelpPending = false;
+    ShowRestingStatus();
+}
+
+void MainFrame::ShowStatus(std::string_view text) {
+    m_statusBar->ShowStatus(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void MainFrame::ShowRestingStatus() { m_statusBar->ShowStatus(m_restingText); }
+
+void MainFrame::dispatchCommand(int item) {
+    if (m_contextHelpPending) {
+        m_contextHelpPending = false;
+        ContextHelp(item);
+        return;
+    }
+    OnCommand(item);
+}
+
+void MainFrame::ContextHelp(int item) {
+    const auto it = m_helpContexts.find(item);
+    if (it == m_helpContexts.end()) {
+        m_messages.ShowWarning(m_strings.noHelp);
+        return;
+    }
+    helpViewer().OpenContext(it->second);
+}
+
+HelpViewer& MainFrame::helpViewer() {
+    if (!m_help) {
+        m_help = std::make_unique<HelpViewer>();
+    }
+    return *m_help;
+}
+
+void MainFrame::HelpContents() { helpViewer().OpenContents(); }
+void MainFrame::HelpSearch() { helpViewer().OpenSearch(); }
+void MainFrame::HelpOnHelp() { helpViewer().OpenHowToUseHelp(); }
+
+void MainFrame::ShowAbout() {
+    AboutDialog about(m_options.about, this);
+    about.exec();
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (menu != nullptr && key->key() == Qt::Key_F1 && menu->property(kMenuProperty).toBool()) {
+            // F1 on a highlighted item: choose it for help instead of running it.
+            QAction* active = menu->activeAction();
+            if (active != nullptr && !active->isSeparator() && active->isEnabled()) {
+                m_contextHelpPending = true;
+                QApplication::postEvent(menu, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+            }
+            return true;
+        }
+    }
+    if (m_options.statusBar.lockPanes && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this && widget->isWidgetType()) {
+            keyLatch(event);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainFrame::keyLatch(QEvent* event) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyRelease) {
+        if (!key->isAutoRepeat()) {
+            m_keyLatch = false;
+        }
+        return;
+    }
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return;
+    default:
+        break;
+    }
+    // Only the first key-down after a key-up is looked at.
+    if (!m_keyLatch) {
+        m_statusBar->UpdateLockIndicators();
+    }
+    m_keyLatch = true;
+}
+
+void MainFrame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        m_statusBar->UpdateLockIndicators();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    if (!m_closing) {
+        m_closing = true;
+        if (m_help) {
+            m_help->Release(); // this program no longer needs the help window
+        }
+        OnClosing();
+    }
+    event->accept();
+}
+
+} // namespace vk

@@ -1,0 +1,122 @@
+#pragma once
+// The main window that the three programs share: title, menu with menu help in the
+// status bar, accelerators, context help (F1 on a highlighted item), the help
+// commands and the about box. A program derives from it, builds its menu with
+// addPopup/addCommand, fills its tables and handles OnCommand.
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <string_view>
+
+#include "shell/messages.h"
+#include "shell/program_strings.h"
+#include "shell/qt/about_dialog.h"
+#include "shell/qt/status_bar.h"
+
+class QMenu;
+class QAction;
+
+namespace vk {
+
+class HelpViewer;
+class QtUserInterface;
+
+struct FrameOptions {
+    QString windowTitle;         // "Veilkit (BMP) - [none]"
+    StatusBarLayout statusBar;   // StatusBarLayout::Image(), Sound() or Disk()
+    AboutLayout about;           // AboutLayout::Image(), Sound() or Disk()
+    bool compactDialogButtons = false; // the disk program's 12-unit dialog buttons
+};
+
+class MainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    MainFrame(const ProgramStrings& strings, const FrameOptions& options, QWidget* parent = nullptr);
+    ~MainFrame() override;
+
+    // --- Menu -----------------------------------------------------------------
+    // A top-level pop-up of the menu bar; `statusText` shows while it is highlighted.
+    QMenu* addPopup(const QString& title, const QString& statusText);
+    // A pop-up inside another ("&Encryption" in Options); unlisted ones show "Encryption commands".
+    QMenu* addSubPopup(QMenu* parent, const QString& title, const QString& statusText = {});
+    // A command item. The text may carry the shortcut column after '\t' ("&Open...\tCtrl+O");
+    // that column is display only: accelerators come from addAccelerator.
+    QAction* addCommand(QMenu* menu, int item, const QString& text);
+    void addSeparator(QMenu* menu);
+    // A key that sends `item` to the main window (ignored while the item is greyed).
+    void addAccelerator(const QKeySequence& keys, int item);
+    QAction* commandAction(int item) const; // for enabling and check marks
+    // item number -> string number of the status-bar help (system-menu items may be listed;
+    // this desktop gives us no system menu, so those stay unreachable).
+    void setMenuHelpTable(std::map<int, int> itemToString) { m_menuHelp = std::move(itemToString); }
+    // item number -> help context number.
+    void setHelpContexts(std::map<int, int> itemToContext) { m_helpContexts = std::move(itemToContext); }
+
+    // --- Status bar -----------------------------------------------------------
+    StatusBar* statusBarWidget() const { return m_statusBar; }
+    void ShowStatus(std::string_view text);
+    void ShowRestingStatus();
+    void setRestingText(const QString& text) { m_restingText = text; }
+    const QString& restingText() const { return m_restingText; }
+
+    // --- Content ----------------------------------------------------------------
+    // The program's own drawing area above the status bar.
+    void setContent(QWidget* content);
+
+    // --- Talking to the user ----------------------------------------------------
+    QtUserInterface& ui() const { return *m_ui; }
+    const Messages& messages() const { return m_messages; }
+    const ProgramStrings& strings() const { return m_strings; }
+    const FrameOptions& options() const { return m_options; }
+
+    // --- Help and about -----------------------------------------------------------
+    void HelpContents();
+    void HelpSearch();
+    void HelpOnHelp();
+    // Opens help at the item's context, or shows the no-help message.
+    void ContextHelp(int item);
+    void ShowAbout();
+    HelpViewer& helpViewer();
+
+    // Runs a command as the menu does (context help first when F1 chose it).
+    void dispatchCommand(int item);
+    bool contextHelpPending() const { return m_contextHelpPending; }
+
+protected:
+    // The program's commands.
+    virtual void OnCommand(int item) = 0;
+    // The program's closing steps (saving its settings); the window then closes.
+    virtual void OnClosing() {}
+
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void watchMenu(QMenu* menu);
+    void menuHovered(QAction* action);
+    void menuClosed();
+    void keyLatch(QEvent* event);
+
+    const ProgramStrings& m_strings;
+    FrameOptions m_options;
+    std::unique_ptr<QtUserInterface> m_ui;
+    Messages m_messages;
+    StatusBar* m_statusBar = nullptr;
+    QWidget* m_body = nullptr;
+    QWidget* m_content = nullptr;
+    QString m_restingText = QStringLiteral("Ready");
+    std::map<int, int> m_menuHelp;
+    std::map<int, int> m_helpContexts;
+    std::map<int, QAction*> m_actions;
+    std::map<const QMenu*, QString> m_popupTexts;
+    bool m_contextHelpPending = false;
+    bool m_keyLatch = false;
+    bool m_closing = false;
+    std::unique_ptr<HelpViewer> m_help;
+};
+
+} // namespace vk

@@ -1,0 +1,61 @@
+#include "shell/qt/program_start.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <new>
+
+#include "shell/qt/out_of_memory.h"
+
+namespace vk {
+
+namespace {
+
+// Catches an allocation failure in any event handler so that one failed command
+// shows the box instead of ending the program.
+class VeilkitApplication : public QApplication {
+public:
+    VeilkitApplication(int& argc, char** argv, QString title) : QApplication(argc, argv), m_title(std::move(title)) {}
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            ShowOutOfMemoryBox(m_title);
+            return false;
+        }
+    }
+
+private:
+    QString m_title;
+};
+
+} // namespace
+
+int WINMAIN(int& argc, char** argv, const ProgramIdentity& identity,
+            const std::function<std::unique_ptr<QWidget>()>& createMainWindow) {
+    PrepareOutOfMemoryBox();
+    VeilkitApplication app(argc, argv, identity.title);
+    QApplication::setApplicationName(identity.applicationName);
+    QApplication::setApplicationDisplayName(identity.title);
+    QApplication::setOrganizationName(QStringLiteral("veilkit"));
+    QApplication::setDesktopFileName(identity.applicationName);
+    if (!identity.icon.isNull()) {
+        QApplication::setWindowIcon(identity.icon);
+    }
+    std::unique_ptr<QWidget> window;
+    try {
+        window = createMainWindow();
+    } catch (const std::bad_alloc&) {
+        ShowOutOfMemoryBox(identity.title);
+        return 1;
+    }
+    if (!window) {
+        return 1;
+    }
+    window->show();
+    window->update();
+    return QApplication::exec();
+}
+
+} // namespace vk
