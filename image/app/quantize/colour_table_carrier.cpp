@@ -1,0 +1,72 @@
+#include "image/app/quantize/colour_table_carrier.h"
+
+#include "image/app/quantize/conversion_dialog.h"
+#include "image/app/quantize/quantize_dialog.h"
+#include "image/embedding.h"
+#include "image/strings.h"
+#include "shell/user_interface.h"
+
+namespace vk::quantize_qt {
+
+bool ConvertTo24BitsAndEmbed(image::ImageProgram& program, std::span<const std::uint8_t> payload,
+                             const KeyMaterial& keys) {
+    auto& store = program.store();
+    std::optional<dib::Picture> converted = dib::ConvertPictureDepth(*store.original.dib, 24, 0);
+    if (!converted) {
+        return program.Report(image::ImageError::ConversionFailed);
+    }
+    if (!program.MakeShownPicture(std::move(*converted), store.altered, image::MSG_CONVERSION_FAILED)) {
+        return false;
+    }
+    return program.EmbedIntoPicture(*store.altered.dib, payload, keys);
+}
+
+bool ReduceColoursAndEmbed(image::ImageProgram& program, std::span<const std::uint8_t> payload,
+                           const KeyMaterial& keys, const quantize::ReductionOptions& options, QWidget* owner) {
+    auto& store = program.store();
+    auto& ui = program.ui();
+    const auto status = [&ui](std::string_view text) { ui.ShowStatus(text); };
+    std::optional<image::ImageError> embedError;
+    const quantize::EmbedFn embed = [&](dib::Picture& picture) {
+        const auto embedded = image::EmbedPayload(picture, payload, keys, status);
+        if (!embedded) {
+            embedError = embedded.error();
+            return false;
+        }
+        return true;
+    };
+
+    auto result = [&] {
+        QuantizeDialog dialog(*store.original.dib, options, embed, status, owner);
+        dialog.exec();
+        return dialog.takeResult();
+    }();
+    if (!result || !result->ok()) {
+        const bool embedFailed = result && result->error() == quantize::ReduceError::EmbedFailed && embedError;
+        return program.Report(embedFailed ? *embedError : image::ImageError::OutOfMemory);
+    }
+    ui.ShowStatus("creating display bitmap...");
+    if (!program.MakeShownPicture(std::move(result->value().picture), store.altered, image::MSG_CONVERSION_FAILED)) {
+        return false;
+    }
+    ui.ShowRestingStatus();
+    return true;
+}
+
+image::ColourTableCarrier MakeColourTableCarrier(quantize::ReductionOptions& options, QWidget* owner) {
+    QPointer<QWidget> guardedOwner(owner);
+    return [&options, guardedOwner](image::ImageProgram& program, std::span<const std::uint8_t> payload,
+                                    const KeyMaterial& keys) {
+        ConversionDialog dialog(options, guardedOwner.data());
+        if (dialog.exec() != QDialog::Accepted) {
+            return false;
+        }
+        const WaitCursor wait(program.ui());
+        if (dialog.choice() == ConversionChoice::ConvertTo24Bits) {
+            return ConvertTo24BitsAndEmbed(program, payload, keys);
+        }
+        return ReduceColoursAndEmbed(program, payload, keys, options, guardedOwner.data());
+    };
+}
+
+} // namespace vk::quantize_qt

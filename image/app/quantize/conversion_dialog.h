@@ -1,0 +1,34 @@
+#pragma once
+// "Hide File Options": convert a picture with a colour table to 24 bits, or
+// reduce its colours (with the advanced options one click away).
+
+#include <QDialog>
+
+#include "image/quantize/reduction_options.h"
+
+class QPushButton;
+class QRadioButton;
+
+namespace vk::quantize_qt {
+
+enum class ConversionChoice { ConvertTo24Bits, ReduceColours };
+
+class ConversionDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The advanced options dialog edits `options` in place on its OK.
+    ConversionDialog(quantize::ReductionOptions& options, QWidget* parent = nullptr);
+
+    ConversionChoice choice() const;
+
+private:
+    void UpdateAdvancedButton();
+    void ShowAdvancedOptions();
+
+    quantize::ReductionOptions& m_options;
+    QRadioButton* m_convert = nullptr;
+    QRadioButton* m_reduce = nullptr;
+    QPushButton* m_advanced = nullptr;
+};
+
+} // namespace vk::quantize_qt
