@@ -16,7 +16,7 @@ std::array<std::uint32_t, 4> Md5OfCounter(const std::array<std::uint32_t, 4>& c)
 // For j = 0..digests-1: add 1 to each of the four counter words (wrapping, no carry
 // between them), then write the digest's four words to out[4j..4j+3].
 // `digests` must be a multiple of kMd5CounterLanes.
-inline constexpr std::size_t kMd5CounterLanes = 8;
+inline constexpr std::size_t kMd5CounterLanes = 32;
 void Md5CounterBatch(std::array<std::uint32_t, 4>& counter, std::uint32_t* out, std::size_t digests) noexcept;
 
 // The same without SIMD, one digest at a time; the batch is checked against it.

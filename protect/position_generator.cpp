@@ -29,7 +29,8 @@ inline std::uint32_t FastMod(std::uint32_t w, std::uint64_t m, std::uint32_t n) 
 } // namespace
 
 struct PositionGenerator::Batch {
-    std::uint32_t words[4 * kBatchDigests];
+    std::uint32_t draws[4 * kBatchDigests];    // the words reduced mod n, in drawing order
+    std::uint32_t accepted[4 * kBatchDigests]; // those not handed out before, in the same order
 };
 
 PositionGenerator::PositionGenerator() = default;
@@ -71,34 +72,48 @@ bool PositionGenerator::OpenWithSeed(std::uint32_t n, const std::array<std::uint
     return true;
 }
 
+// Draws a batch of words and keeps, in order, the positions that the one-at-a-time
+// rule would accept: each draw is checked against the map and marked at once, so a
+// repeat later in the batch is rejected as it would be later in the sequence.
+// Marking a position before Next hands it out changes nothing observable: it is
+// the next one Next gives unless the generator is closed first.
 void PositionGenerator::refill() {
-    Md5CounterBatch(m_counter, m_batch->words, kBatchDigests);
-    m_batchNext = 0;
-    m_batchEnd = 4 * kBatchDigests;
-}
-
-std::uint32_t PositionGenerator::nextWord() {
-    if (m_batchNext == m_batchEnd) {
-        refill();
+    Batch& batch = *m_batch;
+    constexpr std::size_t kDraws = 4 * kBatchDigests;
+    constexpr std::size_t kAhead = 48;
+    std::uint64_t* map = m_usedMap.get();
+    std::size_t accepted = 0;
+    while (accepted == 0) {
+        Md5CounterBatch(m_counter, batch.draws, kBatchDigests);
+        for (std::size_t i = 0; i < kDraws; ++i) {
+            batch.draws[i] = FastMod(batch.draws[i], m_reciprocal, m_n);
+        }
+        for (std::size_t i = 0; i < kDraws; ++i) {
+            if (i + kAhead < kDraws) {
+                __builtin_prefetch(&map[batch.draws[i + kAhead] >> 6], 1);
+            }
+            const std::uint32_t r = batch.draws[i];
+            std::uint64_t& word = map[r >> 6];
+            const std::uint64_t bit = std::uint64_t{1} << (r & 63);
+            const std::size_t isNew = (word & bit) == 0 ? 1 : 0;
+            word |= bit;
+            batch.accepted[accepted] = r;
+            accepted += isNew;
+        }
     }
-    return m_batch->words[m_batchNext++];
+    m_batchNext = 0;
+    m_batchEnd = accepted;
 }
 
 std::uint32_t PositionGenerator::Next() {
     if (m_handedOut >= m_n) {
         return m_n;
     }
-    std::uint64_t* map = m_usedMap.get();
-    for (;;) {
-        const std::uint32_t r = FastMod(nextWord(), m_reciprocal, m_n);
-        const std::uint64_t bit = std::uint64_t{1} << (r & 63);
-        std::uint64_t& word = map[r >> 6];
-        if ((word & bit) == 0) {
-            word |= bit;
-            ++m_handedOut;
-            return r;
-        }
+    if (m_batchNext == m_batchEnd) {
+        refill();
     }
+    ++m_handedOut;
+    return m_batch->accepted[m_batchNext++];
 }
 
 void PositionGenerator::Close() {

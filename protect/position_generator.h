@@ -41,14 +41,13 @@ public:
 private:
     struct Batch;
 
-    std::uint32_t nextWord();
     void refill();
 
     std::uint32_t m_n = 0;
     std::uint32_t m_handedOut = 0;
     std::uint64_t m_reciprocal = 0; // for w mod m_n without a division
     std::array<std::uint32_t, 4> m_counter{};
-    std::unique_ptr<Batch> m_batch; // precomputed output words, wiped on Close
+    std::unique_ptr<Batch> m_batch; // positions drawn ahead, wiped on Close
     std::size_t m_batchNext = 0;
     std::size_t m_batchEnd = 0;
     std::unique_ptr<std::uint64_t[]> m_usedMap; // one bit per position
