@@ -3,6 +3,7 @@
 
 #include "image/capacity.h"
 #include "image/hidden_file_reader.h"
+#include "image/hide_in_picture.h"
 #include "image/image_program.h"
 #include "image/strings.h"
 #include "protect/key_material.h"
@@ -38,14 +39,9 @@ bool ImageProgram::BuildAndPlacePayload(const std::filesystem::path& path) {
     if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, true)) {
         return false;
     }
-    const std::int64_t length = file.length();
-    const std::int64_t padded = PaddedLength(keys, length, PaddingRule::Blocks);
     // Too large is tested before too small.
-    if (padded > static_cast<std::int64_t>(m_store.Capacity())) {
-        return Report(ImageError::TooLarge);
-    }
-    if (length < 16) {
-        return Report(ImageError::TooSmall);
+    if (const auto fits = CheckHideLength(*m_store.original.dib, file.length(), keys); !fits) {
+        return Report(fits.error());
     }
     SecureBytes payload;
     {

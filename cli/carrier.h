@@ -1,0 +1,92 @@
+#pragma once
+// One kind of carrier for the command line (pictures, sounds, disk images).
+// Each lives in a file of its own (cli/image_carrier.cpp, cli/sound_carrier.cpp,
+// cli/disk_carrier.cpp) and registers itself with a CarrierRegistration; the
+// commands find the kind from the file's content, never its name.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/secure_memory.h"
+#include "shell/program_strings.h"
+
+namespace vk {
+class KeyMaterial;
+}
+
+namespace vk::cli {
+
+// Where a carrier reports. Messages are the carrier program's own texts.
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual void Message(std::string_view text) = 0;  // a failure or warning, on standard error
+    virtual void Progress(std::string_view text) = 0; // "Hiding file: 12%"; shown on a terminal only
+};
+
+// Options some carriers take; the others ignore them.
+struct CarrierOptions {
+    enum class ColourTable { Default, Convert24, Reduce };
+    ColourTable colourTable = ColourTable::Default; // pictures with a colour table
+};
+
+using InfoLines = std::vector<std::pair<std::string, std::string>>;
+
+class Carrier {
+public:
+    virtual ~Carrier() = default;
+
+    // The program whose texts and numbers this carrier speaks with.
+    virtual const ProgramStrings& strings() const = 0;
+
+    // Reads the carrier; false after a message.
+    virtual bool Load(std::span<const std::uint8_t> bytes, Output& output) = 0;
+
+    // After Load: "format", sizes, depth, "capacity" ... in display order.
+    virtual InfoLines Info() const = 0;
+    // After Load: the largest hidden file in bytes.
+    virtual std::uint64_t Capacity() const = 0;
+
+    // Hides `file` (keys already derived when encryption is on) and saves the
+    // altered carrier to `out`, whose extension may choose the format. False
+    // after a message.
+    virtual bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,
+                      const CarrierOptions& options, Output& output) = 0;
+
+    // The hidden file, or nothing after a message ("There is no file hidden ...").
+    virtual std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) = 0;
+
+    // Disk images: fills the unused sectors of the loaded image with random data
+    // and saves it to `path`. Other carriers say they cannot.
+    virtual bool Fill(const std::filesystem::path& path, Output& output) {
+        (void)path;
+        output.Message("Only disk images can be filled.");
+        return false;
+    }
+};
+
+struct CarrierType {
+    std::string name;                                             // "bmp", "wav", "fat12"
+    std::function<bool(std::span<const std::uint8_t>)> detect;     // by content (whole file)
+    std::function<std::unique_ptr<Carrier>()> make;
+};
+
+void RegisterCarrier(CarrierType type);
+const std::vector<CarrierType>& RegisteredCarriers();
+// The first registered kind whose detect() accepts the bytes; nothing otherwise.
+std::unique_ptr<Carrier> MakeCarrierFor(std::span<const std::uint8_t> bytes);
+
+// At namespace scope in a carrier's file: `const CarrierRegistration kRegistered{{...}};`
+struct CarrierRegistration {
+    explicit CarrierRegistration(CarrierType type) { RegisterCarrier(std::move(type)); }
+};
+
+} // namespace vk::cli

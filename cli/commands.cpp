@@ -1,0 +1,186 @@
+#include "cli/commands.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+
+#include "cli/carrier.h"
+#include "cli/encryption_choice.h"
+#include "cli/reporter.h"
+#include "platform/atomic_file.h"
+#include "protect/key_material.h"
+
+#ifndef VK_VERSION
+#define VK_VERSION "unknown"
+#endif
+
+namespace vk::cli {
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::string TextOf(const ProgramStrings& strings, int number) {
+    const std::string* text = strings.find(number);
+    return text != nullptr ? *text : std::string();
+}
+
+// The carrier in `path`, loaded; null after a message.
+std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Reporter& reporter) {
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) {
+        reporter.Message("Cannot open " + path + ".");
+        return nullptr;
+    }
+    std::unique_ptr<Carrier> carrier = MakeCarrierFor(*bytes);
+    if (!carrier) {
+        reporter.Message(path + " is not a carrier veilkit knows (BMP or GIF picture, WAV sound, FAT12 disk image).");
+        return nullptr;
+    }
+    if (!carrier->Load(*bytes, reporter)) {
+        return nullptr;
+    }
+    return carrier;
+}
+
+Reporter MakeReporter(const Options& options, const Console& console) {
+    return Reporter(console.err, console.errIsTerminal && !options.quiet);
+}
+
+} // namespace
+
+ExitCode RunInfo(const Options& options, Console& console) {
+    Reporter reporter = MakeReporter(options, console);
+    const auto carrier = LoadCarrier(options.operands.at(0), reporter);
+    if (!carrier) {
+        return ExitCode::Failure;
+    }
+    for (const auto& [key, value] : carrier->Info()) {
+        console.out << key << ": " << value << '\n';
+    }
+    return ExitCode::Success;
+}
+
+ExitCode RunCapacity(const Options& options, Console& console) {
+    Reporter reporter = MakeReporter(options, console);
+    const auto carrier = LoadCarrier(options.operands.at(0), reporter);
+    if (!carrier) {
+        return ExitCode::Failure;
+    }
+    console.out << carrier->Capacity() << '\n';
+    return ExitCode::Success;
+}
+
+ExitCode RunHide(const Options& options, Console& console) {
+    Reporter reporter = MakeReporter(options, console);
+    const auto carrier = LoadCarrier(options.operands.at(0), reporter);
+    if (!carrier) {
+        return ExitCode::Failure;
+    }
+    const auto file = ReadWholeFile(options.operands.at(1));
+    if (!file) {
+        reporter.Message(TextOf(carrier->strings(), carrier->strings().openFailed));
+        return ExitCode::Failure;
+    }
+    const SecureBytes secret(file->begin(), file->end());
+    KeyMaterial keys;
+    if (const ExitCode prepared = PrepareKeys(options, console, carrier->strings(), true, keys, reporter);
+        prepared != ExitCode::Success) {
+        return prepared;
+    }
+    return carrier->Hide(secret, keys, *options.output, options.carrier, reporter) ? ExitCode::Success
+                                                                                     : ExitCode::Failure;
+}
+
+ExitCode RunReveal(const Options& options, Console& console) {
+    Reporter reporter = MakeReporter(options, console);
+    const auto carrier = LoadCarrier(options.operands.at(0), reporter);
+    if (!carrier) {
+        return ExitCode::Failure;
+    }
+    KeyMaterial keys;
+    if (const ExitCode prepared = PrepareKeys(options, console, carrier->strings(), false, keys, reporter);
+        prepared != ExitCode::Success) {
+        return prepared;
+    }
+    const std::optional<SecureBytes> hidden = carrier->Reveal(keys, reporter);
+    if (!hidden) {
+        return ExitCode::Failure;
+    }
+    reporter.EndProgress();
+    const ProgramStrings& strings = carrier->strings();
+    if (*options.output == "-") {
+        console.out.write(reinterpret_cast<const char*>(hidden->data()), static_cast<std::streamsize>(hidden->size()));
+        console.out.flush();
+        if (!console.out) {
+            reporter.Message(TextOf(strings, strings.writeFailed));
+            return ExitCode::Failure;
+        }
+        return ExitCode::Success;
+    }
+    AtomicFileWriter writer(*options.output, 0600);
+    if (!writer.ok()) {
+        reporter.Message(TextOf(strings, strings.createFailed));
+        return ExitCode::Failure;
+    }
+    if (!writer.write(*hidden) || !writer.commit()) {
+        reporter.Message(TextOf(strings, strings.writeFailed));
+        return ExitCode::Failure;
+    }
+    return ExitCode::Success;
+}
+
+ExitCode RunFill(const Options& options, Console& console) {
+    Reporter reporter = MakeReporter(options, console);
+    const auto carrier = LoadCarrier(options.operands.at(0), reporter);
+    if (!carrier) {
+        return ExitCode::Failure;
+    }
+    return carrier->Fill(options.operands.at(0), reporter) ? ExitCode::Success : ExitCode::Failure;
+}
+
+ExitCode RunVeilkit(std::span<const std::string> arguments, Console& console) {
+    auto parsed = ParseArguments(arguments);
+    if (!parsed) {
+        console.err << "veilkit: " << parsed.error() << "\n" << "Try 'veilkit --help'.\n";
+        return ExitCode::Usage;
+    }
+    const Options& options = *parsed;
+    if (options.version) {
+        console.out << "veilkit " << VK_VERSION << '\n';
+        return ExitCode::Success;
+    }
+    if (options.help) {
+        console.out << UsageText(options.verb);
+        return ExitCode::Success;
+    }
+    switch (options.verb) {
+    case Verb::Info:
+        return RunInfo(options, console);
+    case Verb::Capacity:
+        return RunCapacity(options, console);
+    case Verb::Hide:
+        return RunHide(options, console);
+    case Verb::Reveal:
+        return RunReveal(options, console);
+    case Verb::Fill:
+        return RunFill(options, console);
+    case Verb::None:
+        break;
+    }
+    console.err << UsageText(Verb::None);
+    return ExitCode::Usage;
+}
+
+} // namespace vk::cli

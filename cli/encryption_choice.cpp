@@ -1,0 +1,162 @@
+#include "cli/encryption_choice.h"
+
+#include <fstream>
+#include <istream>
+
+#include "protect/key_material.h"
+#include "shell/settings.h"
+
+namespace vk::cli {
+
+namespace {
+
+// The first line of a stream, without its line end.
+std::optional<SecureString> FirstLine(std::istream& in) {
+    SecureString line;
+    if (!std::getline(in, line) && line.empty()) {
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line;
+}
+
+bool HasPassphraseSource(const Options& options, const Console& console) {
+    return options.passphraseFile.has_value() ||
+           (console.environment && console.environment(kPassphraseVariable).has_value());
+}
+
+struct PassphraseResult {
+    std::optional<SecureString> passphrase;
+    std::string message; // why there is none
+    ExitCode code = ExitCode::Failure;
+};
+
+PassphraseResult ObtainPassphrase(const Options& options, Console& console, bool hiding) {
+    PassphraseResult result;
+    if (options.passphraseFile) {
+        if (*options.passphraseFile == "-") {
+            result.passphrase = FirstLine(console.in);
+        } else {
+            std::ifstream file(*options.passphraseFile);
+            if (file) {
+                result.passphrase = FirstLine(file);
+            }
+        }
+        if (!result.passphrase) {
+            result.message = "Cannot read the passphrase from " + *options.passphraseFile + ".";
+        }
+    } else if (auto fromEnvironment = console.environment ? console.environment(kPassphraseVariable) : std::nullopt) {
+        result.passphrase = SecureString(fromEnvironment->begin(), fromEnvironment->end());
+        SecureWipe(fromEnvironment->data(), fromEnvironment->size());
+    } else if (console.terminal == nullptr) {
+        result.message = std::string("No passphrase: give --passphrase-file or ") + kPassphraseVariable +
+                         ", or run on a terminal.";
+        result.code = ExitCode::Usage;
+        return result;
+    } else {
+        result.passphrase = console.terminal->ReadSecret("Enter passphrase: ");
+        if (result.passphrase && hiding) {
+            const auto again = console.terminal->ReadSecret("Confirm passphrase: ");
+            if (!again || *again != *result.passphrase) {
+                result.passphrase.reset();
+                result.message = "The passphrases do not match.";
+                return result;
+            }
+        }
+        if (!result.passphrase) {
+            result.message = "No passphrase was typed.";
+        }
+    }
+    if (result.passphrase && hiding && result.passphrase->size() < kShortestPassphrase) {
+        result.passphrase.reset();
+        result.message = "The passphrase must be at least 6 characters long.";
+    }
+    return result;
+}
+
+// Whether to encrypt; empty after a message.
+std::optional<bool> ChooseEncryption(const Options& options, Console& console, const CipherSettings& settings,
+                                     const ProgramStrings& strings, Reporter& reporter, ExitCode& code) {
+    if (options.encrypt) {
+        return *options.encrypt;
+    }
+    switch (settings.usePolicy) {
+    case POLICY_NEVER:
+        return false;
+    case POLICY_ALWAYS:
+        return true;
+    default:
+        break;
+    }
+    if (HasPassphraseSource(options, console)) {
+        return true;
+    }
+    if (console.terminal == nullptr) {
+        reporter.Message("Say --encrypt or --no-encrypt: there is no terminal to ask.");
+        code = ExitCode::Usage;
+        return std::nullopt;
+    }
+    const std::string* question = strings.find(strings.askEncryption);
+    while (true) {
+        const auto answer =
+            console.terminal->ReadLine((question != nullptr ? *question : std::string("Encrypt ?")) + " [y/n] ");
+        if (!answer) {
+            code = ExitCode::Failure;
+            return std::nullopt;
+        }
+        if (*answer == "y" || *answer == "Y" || *answer == "yes") {
+            return true;
+        }
+        if (*answer == "n" || *answer == "N" || *answer == "no") {
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+CipherSettings EffectiveSettings(const Options& options, const Console& console) {
+    CipherSettings settings;
+    if (console.settingsFile) {
+        LoadSettings(*console.settingsFile, settings);
+    } else {
+        LoadSettings(settings);
+    }
+    if (options.cipher) {
+        settings.algorithm = *options.cipher;
+    }
+    if (options.mode) {
+        settings.mode = *options.mode;
+    }
+    if (options.trellBits) {
+        settings.trellKeyBits = *options.trellBits;
+    }
+    return settings;
+}
+
+ExitCode PrepareKeys(const Options& options, Console& console, const ProgramStrings& strings, bool hiding,
+                     KeyMaterial& keys, Reporter& reporter) {
+    const CipherSettings settings = EffectiveSettings(options, console);
+    ExitCode code = ExitCode::Failure;
+    const std::optional<bool> encrypt = ChooseEncryption(options, console, settings, strings, reporter, code);
+    if (!encrypt) {
+        return code;
+    }
+    keys.setEncryptionActive(*encrypt);
+    if (!*encrypt) {
+        return ExitCode::Success;
+    }
+    PassphraseResult obtained = ObtainPassphrase(options, console, hiding);
+    if (!obtained.passphrase) {
+        reporter.Message(obtained.message);
+        return obtained.code;
+    }
+    keys.DeriveKeys(settings, *obtained.passphrase);
+    // Short texts live inside the string object, out of the allocator's reach.
+    SecureWipe(obtained.passphrase->data(), obtained.passphrase->size());
+    return ExitCode::Success;
+}
+
+} // namespace vk::cli

@@ -1,0 +1,36 @@
+#pragma once
+// Hiding without a window: the checks, the payload and the embedding of Hide
+// file in one call, for the command line. The windowed program runs the same
+// steps with its dialogs in between (image_program.h).
+
+#include <functional>
+#include <span>
+
+#include "image/embedding.h"
+#include "image/image_error.h"
+#include "platform/dib/picture.h"
+#include "platform/result.h"
+
+namespace vk {
+class KeyMaterial;
+}
+
+namespace vk::image {
+
+// Turns a picture with a colour table into a 24-bit or 8-bit altered picture
+// carrying the payload. The default converts to 24 bits.
+using ColourTableHide = std::function<Result<dib::Picture, ImageError>(
+    const dib::Picture& original, std::span<const std::uint8_t> payload, const KeyMaterial& keys,
+    const StatusFn& status)>;
+
+// The capacity check (too large before too small), the payload (encrypted when
+// keys.encryptionActive()) and a new altered picture that carries it. The
+// original is not changed.
+Result<dib::Picture, ImageError> HideInPicture(const dib::Picture& original, std::span<const std::uint8_t> file,
+                                               KeyMaterial& keys, const StatusFn& status,
+                                               const ColourTableHide& colourTableHide = {});
+
+// The same checks alone: whether a file of this length fits.
+Status<ImageError> CheckHideLength(const dib::Picture& original, std::int64_t fileLength, const KeyMaterial& keys);
+
+} // namespace vk::image
