@@ -23,11 +23,12 @@ PictureView::PictureView(QWidget* parent) : QAbstractScrollArea(parent) {
             [this](int action) { onAction(Qt::Vertical, action); });
 }
 
-void PictureView::showPicture(const QImage* image, int colourTableSize) {
-    m_image = image;
-    m_tableSize = colourTableSize;
+void PictureView::setPictureSource(std::function<Shown()> source) {
+    m_source = std::move(source);
     viewport()->update();
 }
+
+void PictureView::invalidate() { viewport()->update(); }
 
 void PictureView::setPictureGeometry(std::int32_t lastX, std::int32_t lastY) {
     m_model.setPicture(lastX, lastY);
@@ -36,7 +37,6 @@ void PictureView::setPictureGeometry(std::int32_t lastX, std::int32_t lastY) {
 }
 
 void PictureView::clearPicture() {
-    m_image = nullptr;
     m_model.clearPicture();
     updateScrollBars();
     viewport()->update();
@@ -121,11 +121,12 @@ void PictureView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.setClipRect(event->rect());
     painter.fillRect(event->rect(), kBackground);
-    if (m_image == nullptr || !m_model.hasPicture()) {
+    const Shown shown = m_source ? m_source() : Shown{};
+    if (shown.image == nullptr || !m_model.hasPicture()) {
         return;
     }
-    painter.drawImage(QPoint(-m_model.horizontalOffset(), -m_model.verticalOffset()), *m_image);
-    if (PaletteWarningNeeded(m_display, m_tableSize)) {
+    painter.drawImage(QPoint(-m_model.horizontalOffset(), -m_model.verticalOffset()), *shown.image);
+    if (PaletteWarningNeeded(m_display, shown.colourTableSize)) {
         painter.setPen(Qt::black);
         painter.drawText(QPoint(0, painter.fontMetrics().ascent()), kPaletteWarningText);
     }

@@ -5,6 +5,8 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
+#include <functional>
+
 #include "image/app/display_colours.h"
 #include "image/app/scroll_model.h"
 
@@ -16,10 +18,16 @@ class PictureView : public QAbstractScrollArea {
 public:
     explicit PictureView(QWidget* parent = nullptr);
 
-    // The picture to show (null: nothing) with the size the scrolling is computed
-    // from and its colour-table size (for the palette-display warning). The image
-    // must outlive the view's use of it; call again or clear before it goes.
-    void showPicture(const QImage* image, int colourTableSize);
+    // What a paint shows: the picture's image (null: nothing) and its colour-table
+    // size (for the palette-display warning). Asked at each paint, so the view
+    // always paints the picture store's current state.
+    struct Shown {
+        const QImage* image = nullptr;
+        int colourTableSize = 0;
+    };
+    void setPictureSource(std::function<Shown()> source);
+    // Repaints the picture area (the window's invalidation).
+    void invalidate();
     // A new original: offsets back to the top-left corner.
     void setPictureGeometry(std::int32_t lastX, std::int32_t lastY);
     void clearPicture();
@@ -43,8 +51,7 @@ private:
     void syncBars();
 
     ScrollModel m_model;
-    const QImage* m_image = nullptr;
-    int m_tableSize = 0;
+    std::function<Shown()> m_source;
     int m_statusHeight = 0;
     bool m_syncing = false;
     DisplayDepth m_display;

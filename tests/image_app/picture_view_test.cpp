@@ -31,7 +31,7 @@ private slots:
     void init() {
         m_view = std::make_unique<PictureView>();
         m_view->resize(120, 100);
-        m_view->showPicture(&m_image, 0);
+        m_view->setPictureSource([this] { return PictureView::Shown{&m_image, 0}; });
         m_view->setPictureGeometry(m_image.width() - 1, m_image.height() - 1);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));

@@ -1,0 +1,336 @@
+#include "image/app/image_main_window.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+#include "image/app/gif_commands.h"
+#include "image/app/image_commands.h"
+#include "image/app/picture_view.h"
+#include "image/strings.h"
+#include "platform/dib/bmp_file.h"
+#include "platform/qt/clipboard/picture_clipboard.h"
+#include "shell/qt/qt_user_interface.h"
+
+namespace vk::image_app {
+namespace {
+
+FrameOptions ImageFrameOptions() {
+    FrameOptions options;
+    options.windowTitle = QStringLiteral("Veilkit (BMP) - [none]");
+    options.statusBar = StatusBarLayout::Image();
+    options.about = AboutLayout::Image();
+    return options;
+}
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A BMP file's 14-byte header in front of a packed DIB, so the picture services'
+// checked reader takes what the clipboard gave. The block holds at least its header.
+std::vector<std::uint8_t> BmpFileFromPackedDib(const std::vector<std::uint8_t>& dib) {
+    const std::uint32_t headerSize = dib[0] | dib[1] << 8 | dib[2] << 16 | static_cast<std::uint32_t>(dib[3]) << 24;
+    const std::uint32_t bits = dib[14] | dib[15] << 8;
+    std::uint32_t colours = dib[32] | dib[33] << 8 | dib[34] << 16 | static_cast<std::uint32_t>(dib[35]) << 24;
+    if (colours == 0 && bits <= 8) {
+        colours = 1u << bits;
+    }
+    const std::uint32_t offset = 14 + headerSize + 4 * colours;
+    const auto size = static_cast<std::uint32_t>(14 + dib.size());
+    std::vector<std::uint8_t> file{'B', 'M'};
+    for (std::uint32_t v : {size, 0u, offset}) {
+        for (int i = 0; i < 4; ++i) {
+            file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        }
+    }
+    file.insert(file.end(), dib.begin(), dib.end());
+    return file;
+}
+
+DisplayDepth ScreenDepth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return {screen != nullptr ? screen->depth() : 24};
+}
+
+} // namespace
+
+ImageMainWindow::ImageMainWindow(ImageSettings settings, QWidget* parent)
+    : MainFrame(image::ImageProgramStrings(), ImageFrameOptions(), parent), m_settings(std::move(settings)),
+      m_program(ui(), m_display, m_settings.cipher, *this) {
+    setObjectName("imageMainWindow");
+    m_view = new PictureView(this);
+    m_view->setDisplayDepth(ScreenDepth());
+    m_view->setPictureSource([this] { return shownPicture(); });
+    setContent(m_view);
+    m_view->setStatusBarHeight(statusBarWidget()->barHeight());
+    buildMenu();
+
+    std::map<int, int> menuHelp;
+    std::map<int, int> contexts;
+    for (int command = CMD_OPEN_BMP; command <= CMD_PASTE; ++command) {
+        if (const auto number = MenuHelpString(command)) {
+            menuHelp[command] = *number;
+        }
+        if (const auto context = HelpContext(command)) {
+            contexts[command] = *context;
+        }
+    }
+    for (int command : {SC_RESTORE_ITEM, SC_MOVE_ITEM, SC_SIZE_ITEM, SC_MINIMIZE_ITEM, SC_MAXIMIZE_ITEM,
+                        SC_CLOSE_ITEM, SC_TASKLIST_ITEM}) {
+        menuHelp[command] = *MenuHelpString(command);
+    }
+    setMenuHelpTable(std::move(menuHelp));
+    setHelpContexts(std::move(contexts));
+    for (const Accelerator& accelerator : Accelerators()) {
+        addAccelerator(QKeySequence(Text(accelerator.keys)), accelerator.command);
+    }
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ImageMainWindow::refreshPasteState);
+
+    UpdateMenus();
+    refreshPasteState();
+    resize(640, 480);
+}
+
+ImageMainWindow::~ImageMainWindow() { saveSettingsOnce(); }
+
+void ImageMainWindow::buildMenu() {
+    std::vector<QMenu*> open;
+    int topLevel = 0;
+    for (const MenuLine& line : MainMenu()) {
+        switch (line.kind) {
+        case MenuLine::PopupBegin:
+            if (open.empty()) {
+                const auto which = static_cast<Popup>(topLevel);
+                m_popups[topLevel++] = addPopup(Text(line.text), Text(PopupHelpText(which)));
+                open.push_back(m_popups[topLevel - 1]);
+            } else {
+                open.push_back(addSubPopup(open.back(), Text(line.text)));
+            }
+            break;
+        case MenuLine::PopupEnd:
+            open.pop_back();
+            break;
+        case MenuLine::Separator:
+            addSeparator(open.back());
+            break;
+        case MenuLine::Item: {
+            QAction* action = addCommand(open.back(), line.command, Text(line.text));
+            action->setObjectName(QString::number(line.command));
+            break;
+        }
+        }
+    }
+    // Paste is offered only while the clipboard holds a picture, asked each time Edit opens.
+    connect(popup(Popup::Edit), &QMenu::aboutToShow, this, &ImageMainWindow::refreshPasteState);
+}
+
+void ImageMainWindow::refreshPasteState() {
+    if (QAction* paste = commandAction(CMD_PASTE)) {
+        paste->setEnabled(qtplatform::PictureClipboard::offersPicture());
+    }
+}
+
+void ImageMainWindow::UpdateMenus() {
+    const image::PictureStore& store = m_program.store();
+    PictureFlags flags;
+    flags.pictureLoaded = store.picture_loaded;
+    flags.hasHiddenFile = store.has_hidden_file;
+    flags.showingOriginal = store.showing_original;
+    flags.alteredTableSize = store.altered.present() ? dib::ColourTableSizeOf(*store.altered.dib) : -1;
+    const auto policy = static_cast<Policy>(m_settings.cipher.usePolicy);
+    for (int command = CMD_OPEN_BMP; command < CMD_PASTE; ++command) {
+        QAction* action = commandAction(command);
+        if (action == nullptr) {
+            continue;
+        }
+        const CommandState state = MenuCommandState(command, flags, policy);
+        action->setEnabled(state.enabled);
+        action->setCheckable(state.checkable);
+        action->setChecked(state.checked);
+    }
+    // The resting text follows the store: "Ready", or the capacity of the picture.
+    setRestingText(Text(m_program.RestingText()));
+}
+
+void ImageMainWindow::Invalidate() { m_view->invalidate(); }
+
+PictureView::Shown ImageMainWindow::shownPicture() const {
+    const image::PictureStore& store = m_program.store();
+    const image::ShownPicture& shown = store.showing_original ? store.original : store.altered;
+    if (!store.picture_loaded || !shown.present()) {
+        // A hide that failed after an earlier one: nothing is painted.
+        return {};
+    }
+    return {ImageOf(shown.bitmap.get()), dib::ColourTableSizeOf(*shown.dib)};
+}
+
+void ImageMainWindow::warnAboutDisplayColours() {
+    if (const auto colours = StartupColourWarning(ScreenDepth())) {
+        m_program.messages().AskQuestion(BoxType{Buttons::Ok, Icon::Information}, image::MSG_FEW_DISPLAY_COLOURS,
+                                         *colours);
+    }
+}
+
+void ImageMainWindow::SetTitle(std::string_view title) { setWindowTitle(Text(title)); }
+
+void ImageMainWindow::ResetScrollPositions() {
+    const image::PictureStore& store = m_program.store();
+    m_view->setPictureGeometry(store.last_x, store.last_y);
+}
+
+void ImageMainWindow::afterPictureChange() {
+    Invalidate();
+    m_view->updateScrollBars();
+}
+
+void ImageMainWindow::OnCommand(int item) {
+    switch (item) {
+    case CMD_OPEN_BMP:
+        m_program.OpenBmpFile();
+        afterPictureChange();
+        break;
+    case CMD_OPEN_GIF:
+        OpenGifFile(m_program);
+        afterPictureChange();
+        break;
+    case CMD_SAVE_BMP:
+        m_program.SaveAsBmp();
+        break;
+    case CMD_SAVE_GIF:
+        SaveAsGif(m_program);
+        break;
+    case CMD_HIDE:
+        m_program.HideFile();
+        Invalidate();
+        UpdateMenus();
+        break;
+    case CMD_REVEAL:
+        m_program.RevealFile();
+        break;
+    case CMD_EXIT:
+        close();
+        break;
+    case CMD_COPY:
+        copyPicture();
+        break;
+    case CMD_PASTE:
+        pastePicture();
+        afterPictureChange();
+        break;
+    case CMD_VIEW_ALTERED:
+        showAltered(true);
+        break;
+    case CMD_VIEW_ORIGINAL:
+        showAltered(false);
+        break;
+    case CMD_POLICY_NEVER:
+        setPolicy(POLICY_NEVER);
+        break;
+    case CMD_POLICY_PROMPT:
+        setPolicy(POLICY_PROMPT);
+        break;
+    case CMD_POLICY_ALWAYS:
+        setPolicy(POLICY_ALWAYS);
+        break;
+    case CMD_CRYPT_OPTIONS:
+        ui().RunCryptOptions(m_settings.cipher);
+        break;
+    case CMD_HELP_CONTENTS:
+        HelpContents();
+        break;
+    case CMD_HELP_SEARCH:
+        HelpSearch();
+        break;
+    case CMD_HELP_HOWTO:
+        HelpOnHelp();
+        break;
+    case CMD_ABOUT:
+        ShowAbout();
+        break;
+    default:
+        break;
+    }
+}
+
+void ImageMainWindow::setPolicy(UsePolicy policy) {
+    m_settings.cipher.usePolicy = policy;
+    UpdateMenus();
+}
+
+void ImageMainWindow::showAltered(bool altered) {
+    image::PictureStore& store = m_program.store();
+    // Only a change of view repaints; choosing the view already shown does nothing.
+    if (altered == !store.showing_original) {
+        UpdateMenus();
+        return;
+    }
+    store.showing_original = !altered;
+    Invalidate();
+    UpdateMenus();
+}
+
+void ImageMainWindow::copyPicture() {
+    const image::PictureStore& store = m_program.store();
+    if (!store.altered.present()) {
+        return;
+    }
+    if (!qtplatform::PictureClipboard::putPicture(store.altered.dib->block())) {
+        m_program.messages().ShowWarning(image::MSG_CANNOT_CREATE_BITMAP);
+    }
+}
+
+void ImageMainWindow::pastePicture() {
+    if (!qtplatform::PictureClipboard::offersPicture()) {
+        return;
+    }
+    if (!m_program.PromptToSave(image::MSG_SAVE_BEFORE_CONTINUING)) {
+        return;
+    }
+    const auto dib = qtplatform::PictureClipboard::takePicture();
+    if (!dib) {
+        m_program.messages().ShowWarning(image::MSG_CANNOT_CREATE_BITMAP);
+        return;
+    }
+    if (dib->size() < 40) {
+        m_program.messages().ShowWarning(image::MSG_CANNOT_CREATE_BITMAP);
+        return;
+    }
+    auto picture = dib::DecodeBmp(BmpFileFromPackedDib(*dib));
+    if (!picture) {
+        if (picture.error() == dib::BmpError::OutOfMemory) {
+            m_program.messages().ShowOutOfMemory();
+        } else {
+            m_program.messages().ShowWarning(image::MSG_CANNOT_CREATE_BITMAP);
+        }
+        return;
+    }
+    m_program.InstallPicture(std::move(*picture), "clipboard");
+}
+
+void ImageMainWindow::closeEvent(QCloseEvent* event) {
+    const image::PictureStore& store = m_program.store();
+    if (store.has_hidden_file && !store.altered_saved) {
+        const int answer = m_program.messages().AskQuestion(MB_YESNOCANCEL_QUESTION, image::MSG_SAVE_BEFORE_EXIT);
+        if (answer == IDCANCEL || (answer == IDYES && !m_program.SaveAsBmp())) {
+            event->ignore();
+            return;
+        }
+    }
+    MainFrame::closeEvent(event);
+}
+
+void ImageMainWindow::OnClosing() { saveSettingsOnce(); }
+
+void ImageMainWindow::saveSettingsOnce() {
+    if (m_settingsSaved) {
+        return;
+    }
+    m_settingsSaved = true;
+    if (onSaveSettings) {
+        onSaveSettings(m_settings);
+    }
+}
+
+} // namespace vk::image_app
