@@ -1,0 +1,65 @@
+// The real veilkit binary: exit codes, standard streams and a round trip, with
+// the passphrase in the environment, never on the command line.
+
+#include <array>
+#include <cstdio>
+
+#include "platform/dib/bmp_file.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace vk::testing {
+namespace {
+
+class VeilkitBinary : public CliTest {
+protected:
+    // Runs the binary through the shell with a private settings folder; stdout
+    // captured, stderr to a file.
+    RunResult Exec(const std::string& arguments, const std::string& environment = "") {
+        const std::string command = "cd '" + Path("") + "' && XDG_CONFIG_HOME='" + Path("config") + "' " +
+                                    environment + " '" VK_VEILKIT "' " + arguments + " 2>'" + Path("stderr.txt") +
+                                    "' </dev/null";
+        RunResult result{-1, {}, {}};
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            return result;
+        }
+        std::array<char, 4096> buffer{};
+        std::size_t n = 0;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+            result.out.append(buffer.data(), n);
+        }
+        const int status = ::pclose(pipe);
+        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const auto err = Read("stderr.txt");
+        result.err.assign(err.begin(), err.end());
+        return result;
+    }
+};
+
+TEST_F(VeilkitBinary, ExitCodesAndRoundTrip) {
+    EXPECT_EQ(Exec("--version").out, "veilkit 0.1.0\n");
+    EXPECT_EQ(Exec("hide").code, 2);
+
+    auto picture = dib::Picture::Create(80, 60, 24, 0);
+    const auto noise = RandomBytes(picture->pixels().size(), 2);
+    std::copy(noise.begin(), noise.end(), picture->pixels().begin());
+    Write("pic.bmp", dib::EncodeBmp(*picture));
+    Write("secret.bin", RandomBytes(900));
+    const std::string passphrase = "VEILKIT_PASSPHRASE='end to end secret'";
+
+    const auto nothing = Exec("reveal pic.bmp -o x.bin --encrypt", passphrase);
+    EXPECT_EQ(nothing.code, 1);
+    EXPECT_EQ(nothing.err, "veilkit: There is no file hidden inside this bitmap.\n");
+
+    const auto hidden = Exec("hide pic.bmp secret.bin -o out.bmp --encrypt --cipher 3des --mode pcbc", passphrase);
+    ASSERT_EQ(hidden.code, 0) << hidden.err;
+    EXPECT_TRUE(hidden.err.empty()); // stderr is no terminal: no progress
+    const auto revealed = Exec("reveal out.bmp -o - --encrypt --cipher 3DES --mode PCBC", passphrase);
+    ASSERT_EQ(revealed.code, 0) << revealed.err;
+    EXPECT_EQ(std::vector<std::uint8_t>(revealed.out.begin(), revealed.out.end()), RandomBytes(900));
+    // No terminal and no passphrase source: a usage error, not a hang.
+    EXPECT_EQ(Exec("reveal out.bmp -o y.bin --encrypt").code, 2);
+}
+
+} // namespace
+} // namespace vk::testing

@@ -1,0 +1,106 @@
+#pragma once
+// Runs veilkit in process over string streams, a scripted terminal and a
+// private settings file.
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "cli/commands.h"
+
+namespace vk::testing {
+
+class ScriptedTerminal : public cli::Terminal {
+public:
+    std::deque<std::string> lines;
+    std::vector<std::string> prompts;
+    std::optional<SecureString> ReadSecret(std::string_view prompt) override {
+        auto line = ReadLine(prompt);
+        return line ? std::optional<SecureString>(SecureString(line->begin(), line->end())) : std::nullopt;
+    }
+    std::optional<std::string> ReadLine(std::string_view prompt) override {
+        prompts.emplace_back(prompt);
+        if (lines.empty()) {
+            return std::nullopt;
+        }
+        std::string line = lines.front();
+        lines.pop_front();
+        return line;
+    }
+};
+
+struct RunResult {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    CliTest() {
+        const char* base = std::getenv("VK_TEST_TMP");
+        m_dir = std::filesystem::path(base != nullptr ? base : "/tmp") / ("cli-" + std::to_string(getpid())) /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+
+    void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+        std::ofstream out(Path(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void WriteText(const std::string& name, const std::string& text) const {
+        std::ofstream(Path(name)) << text;
+    }
+    std::vector<std::uint8_t> Read(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    RunResult Run(std::vector<std::string> arguments) {
+        std::istringstream in(stdinText);
+        std::ostringstream out;
+        std::ostringstream err;
+        cli::Console console{in, out, err, errIsTerminal,
+                             [this](const char* name) -> std::optional<std::string> {
+                                 const auto it = environment.find(name);
+                                 return it == environment.end() ? std::nullopt
+                                                                : std::optional<std::string>(it->second);
+                             },
+                             withTerminal ? &terminal : nullptr, std::filesystem::path(Path("VEILKIT.INI"))};
+        const auto code = cli::RunVeilkit(arguments, console);
+        return {static_cast<int>(code), out.str(), err.str()};
+    }
+
+    std::map<std::string, std::string> environment;
+    std::string stdinText;
+    bool errIsTerminal = false;
+    bool withTerminal = false;
+    ScriptedTerminal terminal;
+
+private:
+    std::filesystem::path m_dir;
+};
+
+inline std::vector<std::uint8_t> RandomBytes(std::size_t n, unsigned seed = 11) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(n);
+    for (auto& b : bytes) {
+        b = static_cast<std::uint8_t>(random());
+    }
+    return bytes;
+}
+
+} // namespace vk::testing

@@ -1,0 +1,282 @@
+// veilkit in process: usage, info and capacity, round trips for every cipher
+// and mode, passphrase sources, messages and exit codes, and interchange with
+// the image program's own flows.
+
+#include "image/image_program.h"
+#include "platform/dib/bmp_file.h"
+#include "protect/cipher_settings.h"
+#include "shell/testing/scripted_user_interface.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace vk::testing {
+namespace {
+
+// A 24-bit BMP: made by ImageMagick when it is there, else by our writer.
+void MakePicture(CliTest& test, const std::string& name, int width, int height, const std::string& path) {
+#ifdef VK_CONVERT
+    (void)test;
+    const std::string command = std::string("'") + VK_CONVERT + "' -size " + std::to_string(width) + "x" +
+                                std::to_string(height) + " -seed 5 plasma:fractal -compress none 'BMP3:" + path +
+                                "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    (void)name;
+#else
+    auto picture = dib::Picture::Create(width, height, 24, 0);
+    const auto noise = RandomBytes(picture->pixels().size(), 3);
+    std::copy(noise.begin(), noise.end(), picture->pixels().begin());
+    test.Write(name, dib::EncodeBmp(*picture));
+    (void)path;
+#endif
+}
+
+class Veilkit : public CliTest {
+protected:
+    void SetUp() override { MakePicture(*this, "pic.bmp", 120, 90, Path("pic.bmp")); }
+};
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* errorPart;
+};
+
+class UsageErrors : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageErrors, ExitWithTwo) {
+    const auto result = Run(GetParam().arguments);
+    EXPECT_EQ(result.code, 2);
+    EXPECT_NE(result.err.find(GetParam().errorPart), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrors,
+    ::testing::Values(UsageCase{"Nothing", {}, "no command given"},
+                      UsageCase{"UnknownCommand", {"conceal", "x"}, "unknown command 'conceal'"},
+                      UsageCase{"UnknownOption", {"info", "x", "--fast"}, "unknown option '--fast'"},
+                      UsageCase{"MissingOutput", {"hide", "a", "b"}, "-o OUT is required"},
+                      UsageCase{"MissingOperand", {"hide", "a", "-o", "c"}, "missing operand"},
+                      UsageCase{"ExtraOperand", {"capacity", "a", "b"}, "too many operands"},
+                      UsageCase{"BadCipher", {"reveal", "a", "-o", "b", "--cipher", "rot13"}, "--cipher takes"},
+                      UsageCase{"BadTrellBits", {"reveal", "a", "-o", "b", "--trell-bits=100"}, "--trell-bits"},
+                      UsageCase{"BothEncryptFlags", {"reveal", "a", "-o", "b", "--encrypt", "--no-encrypt"},
+                                "exclude each other"},
+                      UsageCase{"HideToStdout", {"hide", "a", "b", "-o", "-"}, "standard output"},
+                      UsageCase{"OutputWithoutName", {"reveal", "a", "-o"}, "needs a file name"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, VersionAndHelp) {
+    EXPECT_EQ(Run({"--version"}).out, "veilkit 0.1.0\n");
+    const auto help = Run({"hide", "--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("Usage: veilkit hide CARRIER FILE -o OUT", 0), 0u);
+    EXPECT_NE(Run({"--help"}).out.find("veilkit reveal CARRIER -o OUT"), std::string::npos);
+}
+
+TEST_F(Veilkit, InfoAndCapacity) {
+    const auto info = Run({"info", Path("pic.bmp")});
+    EXPECT_EQ(info.code, 0);
+    EXPECT_EQ(info.out, "format: BMP\nwidth: 120\nheight: 90\nbits: 24\ncapacity: 3963\n");
+    EXPECT_EQ(Run({"capacity", Path("pic.bmp")}).out, "3963\n");
+
+    WriteText("notes.txt", "not a picture at all");
+    const auto unknown = Run({"capacity", Path("notes.txt")});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_NE(unknown.err.find("is not a carrier veilkit knows"), std::string::npos);
+    Write("cut.bmp", {'B', 'M', 0, 0});
+    EXPECT_EQ(Run({"info", Path("cut.bmp")}).err, "veilkit: The bitmap file is incomplete.\n");
+    EXPECT_EQ(Run({"info", Path("absent.bmp")}).code, 1);
+}
+
+struct CipherCase {
+    CipherAlgorithm algorithm;
+    ChainMode mode;
+};
+
+class CliRoundTrip : public Veilkit, public ::testing::WithParamInterface<CipherCase> {};
+
+TEST_P(CliRoundTrip, HideThenReveal) {
+    const std::string cipher(AlgorithmLabel(GetParam().algorithm));
+    const std::string mode(ModeLabel(GetParam().mode));
+    Write("secret.bin", RandomBytes(2500));
+    WriteText("pass.txt", "a passphrase of some length\nsecond line ignored\n");
+    const std::vector<std::string> crypto = {"--encrypt", "--cipher", cipher, "--mode", mode, "--trell-bits", "384",
+                                             "--passphrase-file", Path("pass.txt")};
+    auto hide = std::vector<std::string>{"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("out.bmp")};
+    hide.insert(hide.end(), crypto.begin(), crypto.end());
+    const auto hidden = Run(hide);
+    ASSERT_EQ(hidden.code, 0) << hidden.err;
+    EXPECT_TRUE(hidden.err.empty()); // no progress off a terminal
+
+    auto reveal = std::vector<std::string>{"reveal", Path("out.bmp"), "-o", Path("back.bin")};
+    reveal.insert(reveal.end(), crypto.begin(), crypto.end());
+    const auto revealed = Run(reveal);
+    ASSERT_EQ(revealed.code, 0) << revealed.err;
+    EXPECT_EQ(Read("back.bin"), RandomBytes(2500));
+}
+
+std::vector<CipherCase> AllCiphersAndModes() {
+    std::vector<CipherCase> cases;
+    for (auto algorithm : {ALG_IDEA, ALG_TRELL, ALG_DES, ALG_3DES, ALG_ZOLT}) {
+        for (auto mode : {MODE_CBC, MODE_ECB, MODE_OFB, MODE_CFB, MODE_PCBC}) {
+            cases.push_back({algorithm, mode});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, CliRoundTrip, ::testing::ValuesIn(AllCiphersAndModes()), [](const auto& info) {
+    return std::string(AlgorithmLabel(info.param.algorithm)) + "_" + std::string(ModeLabel(info.param.mode));
+});
+
+TEST_F(Veilkit, PlainRoundTripToStandardOutput) {
+    Write("secret.bin", RandomBytes(3000));
+    ASSERT_EQ(Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("out.bmp"), "--no-encrypt"}).code, 0);
+    const auto revealed = Run({"reveal", Path("out.bmp"), "-o", "-", "--no-encrypt"});
+    ASSERT_EQ(revealed.code, 0) << revealed.err;
+    EXPECT_EQ(std::vector<std::uint8_t>(revealed.out.begin(), revealed.out.end()), RandomBytes(3000));
+}
+
+TEST_F(Veilkit, FailuresSpeakTheImageProgramsTexts) {
+    Write("small.bin", RandomBytes(15));
+    Write("large.bin", RandomBytes(3956)); // 3964 bytes with the header: one more than fits
+    const auto tooSmall = Run({"hide", Path("pic.bmp"), Path("small.bin"), "-o", Path("o.bmp"), "--no-encrypt"});
+    EXPECT_EQ(tooSmall.code, 1);
+    EXPECT_EQ(tooSmall.err, "veilkit: This file is too small to hide inside the current bitmap.\n");
+    const auto tooLarge = Run({"hide", Path("pic.bmp"), Path("large.bin"), "-o", Path("o.bmp"), "--no-encrypt"});
+    EXPECT_EQ(tooLarge.err, "veilkit: This file is too large to hide inside the current bitmap.\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("o.bmp")));
+    const auto missing = Run({"hide", Path("pic.bmp"), Path("none.bin"), "-o", Path("o.bmp"), "--no-encrypt"});
+    EXPECT_EQ(missing.err, "veilkit: Cannot open file.\n");
+
+    const auto nothing = Run({"reveal", Path("pic.bmp"), "-o", Path("r.bin"), "--no-encrypt"});
+    EXPECT_EQ(nothing.code, 1);
+    EXPECT_EQ(nothing.err, "veilkit: There is no file hidden inside this bitmap.\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("r.bin")));
+
+    auto fourBits = dib::Picture::Create(30, 30, 4, 16);
+    Write("four.bmp", dib::EncodeBmp(*fourBits));
+    EXPECT_EQ(Run({"reveal", Path("four.bmp"), "-o", Path("r.bin"), "--no-encrypt"}).err,
+              "veilkit: There is no file hidden inside this bitmap (monochrome and 16 colour bitmaps cannot have "
+              "files hidden inside them.)\n");
+    EXPECT_EQ(Run({"fill", Path("pic.bmp")}).code, 1);
+}
+
+TEST_F(Veilkit, PassphraseSources) {
+    Write("secret.bin", RandomBytes(500));
+    const auto hideArgs = [&](const std::string& out) {
+        return std::vector<std::string>{"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path(out), "--encrypt"};
+    };
+    const auto revealArgs = [&](const std::string& in, const std::string& out) {
+        return std::vector<std::string>{"reveal", Path(in), "-o", Path(out), "--encrypt"};
+    };
+    // The environment, then the same passphrase from standard input.
+    environment["VEILKIT_PASSPHRASE"] = "from the environment";
+    ASSERT_EQ(Run(hideArgs("env.bmp")).code, 0);
+    environment.clear();
+    stdinText = "from the environment\n";
+    auto fromStdin = revealArgs("env.bmp", "env.bin");
+    fromStdin.insert(fromStdin.end(), {"--passphrase-file", "-"});
+    ASSERT_EQ(Run(fromStdin).code, 0);
+    EXPECT_EQ(Read("env.bin"), RandomBytes(500));
+
+    // The terminal: typed twice when hiding, once when revealing.
+    withTerminal = true;
+    terminal.lines = {"typed secret", "typed secret", "typed secret"};
+    ASSERT_EQ(Run(hideArgs("tty.bmp")).code, 0);
+    ASSERT_EQ(Run(revealArgs("tty.bmp", "tty.bin")).code, 0);
+    EXPECT_EQ(terminal.prompts,
+              (std::vector<std::string>{"Enter passphrase: ", "Confirm passphrase: ", "Enter passphrase: "}));
+    EXPECT_EQ(Read("tty.bin"), RandomBytes(500));
+
+    terminal.lines = {"typed secret", "typed secreT"};
+    const auto mismatch = Run(hideArgs("x.bmp"));
+    EXPECT_EQ(mismatch.code, 1);
+    EXPECT_EQ(mismatch.err, "veilkit: The passphrases do not match.\n");
+    terminal.lines = {"short", "short"};
+    EXPECT_EQ(Run(hideArgs("x.bmp")).err, "veilkit: The passphrase must be at least 6 characters long.\n");
+
+    withTerminal = false;
+    const auto noSource = Run(hideArgs("x.bmp"));
+    EXPECT_EQ(noSource.code, 2);
+    EXPECT_FALSE(std::filesystem::exists(Path("x.bmp")));
+}
+
+// Without flags the settings file decides; at Prompt, a passphrase source means
+// encryption and otherwise the terminal is asked.
+TEST_F(Veilkit, SettingsFileGivesTheDefaults) {
+    Write("secret.bin", RandomBytes(400));
+    WriteText("VEILKIT.INI", "[Encryption]\nAlgorithm=ZOLT\nMode=OFB\nUse=Yes\n");
+    environment["VEILKIT_PASSPHRASE"] = "settings passphrase";
+    ASSERT_EQ(Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("z.bmp")}).code, 0);
+    // The same file revealed with explicit flags proves which cipher was used.
+    ASSERT_EQ(Run({"reveal", Path("z.bmp"), "-o", Path("z.bin"), "--encrypt", "--cipher", "zolt", "--mode", "ofb"}).code,
+              0);
+    EXPECT_EQ(Read("z.bin"), RandomBytes(400));
+    EXPECT_EQ(Run({"reveal", Path("z.bmp"), "-o", Path("z2.bin"), "--cipher", "idea"}).code, 1);
+
+    WriteText("VEILKIT.INI", "[Encryption]\nUse=Prompt\n");
+    environment.clear();
+    withTerminal = true;
+    terminal.lines = {"maybe", "n"};
+    ASSERT_EQ(Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("p.bmp")}).code, 0);
+    EXPECT_EQ(terminal.prompts.back(), "Are you using encryption on your data ? [y/n] ");
+    EXPECT_EQ(terminal.prompts.size(), 2u);
+    ASSERT_EQ(Run({"reveal", Path("p.bmp"), "-o", Path("p.bin"), "--no-encrypt"}).code, 0);
+    EXPECT_EQ(Read("p.bin"), RandomBytes(400));
+    withTerminal = false;
+    EXPECT_EQ(Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("q.bmp")}).code, 2);
+}
+
+TEST_F(Veilkit, ProgressOnlyOnATerminal) {
+    Write("secret.bin", RandomBytes(1000));
+    errIsTerminal = true;
+    const auto shown = Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("a.bmp"), "--no-encrypt"});
+    EXPECT_NE(shown.err.find("\rHiding file: 0%"), std::string::npos);
+    EXPECT_NE(shown.err.find("\rHiding file: 99%"), std::string::npos);
+    const auto quiet = Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("b.bmp"), "--no-encrypt", "-q"});
+    EXPECT_TRUE(quiet.err.empty());
+    const auto revealed = Run({"reveal", Path("a.bmp"), "-o", Path("a.bin"), "--no-encrypt"});
+    EXPECT_NE(revealed.err.find("\rRevealing file: 0%"), std::string::npos);
+}
+
+// What the command line hides, the image program reveals after saving the
+// picture again, and the other way round.
+TEST_F(Veilkit, InterchangeWithTheImageProgram) {
+    Write("secret.bin", RandomBytes(1200));
+    environment["VEILKIT_PASSPHRASE"] = "shared passphrase";
+    ASSERT_EQ(Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("cli.bmp"), "--encrypt", "--cipher",
+                   "trell", "--mode", "cbc"})
+                  .code,
+              0);
+
+    ScriptedUserInterface ui;
+    dib::HeadlessDisplay display;
+    CipherSettings settings;
+    settings.algorithm = ALG_TRELL;
+    settings.mode = MODE_CBC;
+    settings.usePolicy = POLICY_ALWAYS;
+    image::NoWindow window;
+    image::ImageProgram program(ui, display, settings, window);
+    ui.files.push_back(ChosenFile{Path("cli.bmp"), "cli.bmp"});
+    ASSERT_TRUE(program.OpenBmpFile());
+    ui.passphrases.push_back(SecureString("shared passphrase"));
+    ui.revealChoices.push_back(RevealChoice::File);
+    ui.files.push_back(ChosenFile{Path("gui.bin"), "gui.bin"});
+    ASSERT_TRUE(program.RevealFile());
+    EXPECT_EQ(Read("gui.bin"), RandomBytes(1200));
+
+    ui.files.push_back(ChosenFile{Path("secret.bin"), "secret.bin"});
+    ui.passphrases.push_back(SecureString("shared passphrase"));
+    ASSERT_TRUE(program.HideFile());
+    ui.files.push_back(ChosenFile{Path("gui.bmp"), "gui.bmp"});
+    ASSERT_TRUE(program.SaveAsBmp());
+    ASSERT_EQ(Run({"reveal", Path("gui.bmp"), "-o", Path("cli.bin"), "--encrypt", "--cipher", "trell", "--mode",
+                   "cbc"})
+                  .code,
+              0);
+    EXPECT_EQ(Read("cli.bin"), RandomBytes(1200));
+}
+
+} // namespace
+} // namespace vk::testing
