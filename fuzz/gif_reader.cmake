@@ -1,0 +1,4 @@
+if(TARGET vk_image_gif)
+    vk_add_fuzzer(gif_reader SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gif_reader.cpp LIBS vk_image_gif
+                  CORPUS tests/data/fuzz/gif tests/data/gif)
+endif()

@@ -1,0 +1,4 @@
+if(TARGET vk_image)
+    vk_add_fuzzer(image_reveal SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/image_reveal.cpp LIBS vk_image
+                  CORPUS tests/data/fuzz/image-reveal)
+endif()

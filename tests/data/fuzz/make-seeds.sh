@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Remakes the seed inputs of the GIF, settings and reveal fuzzers from files made by
+# ImageMagick, netpbm, sox and mkfs.fat. The reveal seeds start with the control bytes
+# that fuzz/reveal_input.h reads: algorithm, mode, flags, passphrase, file to hide.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# control ALG MODE FLAGS PASSPHRASE HIDDEN-TEXT: the bytes before the carrier.
+control() {
+    printf "\\x$(printf %02x "$1")\\x$(printf %02x "$2")\\x$(printf %02x "$3")"
+    printf "\\x$(printf %02x "${#4}")%s" "$4"
+    printf "\\x$(printf %02x "${#5}")%s" "$5"
+}
+hidden="A file of some forty-odd bytes to hide inside."
+
+# GIF: an 89a with a graphic control extension and a netpbm 87a.
+convert -size 13x7 gradient:red-blue -colors 5 -dispose background -delay 10 "$here/gif/gradient89a.gif"
+ppmmake rgb:40/80/c0 5 3 | ppmtogif 2>/dev/null > "$here/gif/netpbm87a.gif"
+
+# Settings files: line ends, duplicate sections and keys, quotes, a last line without an end.
+printf '[encryption]\r\nALGORITHM = "ZOLT"\r\nMode=OFB\r\n\r\n[Encryption]\r\nMode=ECB\r\n' > "$here/settings/crlf-duplicates.ini"
+printf '; comment\n[Quantize]\nDither=Floyd\n[Other]\nkey=value' > "$here/settings/no-final-newline.ini"
+
+# Pictures: 24- and 8-bit carriers (width, height, depth bytes, then colour bytes).
+convert -size 24x16 plasma:fractal -depth 8 rgb:"$work/pixels.rgb"
+{ control 0 4 3 "secret" "$hidden"; printf '\x17\x0f\x01'; cat "$work/pixels.rgb"; } > "$here/image-reveal/idea-pcbc-24bit"
+{ control 1 0 3 "trell key" "$hidden"; printf '\x17\x0f\x01'; cat "$work/pixels.rgb"; } > "$here/image-reveal/trell-cbc-24bit"
+{ control 4 3 3 "zolt" "$hidden"; printf '\x17\x0f\x01'; cat "$work/pixels.rgb"; } > "$here/image-reveal/zolt-cfb-24bit"
+{ control 2 2 2 "plain" "$hidden"; printf '\x0f\x0f\x00'; head -c 1300 "$work/pixels.rgb"; } > "$here/image-reveal/plain-8bit"
+
+# Sounds: sox samples after a shape byte (bit 0 stereo, bit 1 16 bits).
+sox -n -r 11025 -c 1 -b 8 -e unsigned-integer -t raw "$work/mono8.raw" synth 0.2 sine 440
+sox -n -r 11025 -c 2 -b 16 -e signed-integer -t raw "$work/stereo16.raw" synth 0.1 sine 440 sine 660
+{ control 3 1 3 "three keys" "$hidden"; printf '\x00'; cat "$work/mono8.raw"; } > "$here/sound-reveal/3des-ecb-mono8"
+{ control 1 4 27 "trell 512" "$hidden"; printf '\x03'; cat "$work/stereo16.raw"; } > "$here/sound-reveal/trell512-pcbc-stereo16"
+{ control 0 0 2 "none" "$hidden"; printf '\x00'; cat "$work/mono8.raw"; } > "$here/sound-reveal/plain-mono8"
+
+# Floppies: the boot sector, FATs and root folder of a 720K disk (the rest reads as blank).
+/usr/sbin/mkfs.fat -C -f 2 -F 12 "$work/fd720.img" 720 >/dev/null
+head -c $((14 * 512)) "$work/fd720.img" > "$work/fd720-head"
+{ control 2 0 3 "des" "$hidden"; cat "$work/fd720-head"; } > "$here/disk-reveal/des-cbc-720k"
+{ control 4 2 3 "zolt ofb" "$hidden"; cat "$work/fd720-head"; } > "$here/disk-reveal/zolt-ofb-720k"
+{ control 0 0 2 "none" "$hidden"; cat "$work/fd720-head"; } > "$here/disk-reveal/plain-720k"
+{ control 1 3 1 "no file" ""; cat "$work/fd720-head"; } > "$here/disk-reveal/trell-cfb-720k-empty"
