@@ -149,11 +149,11 @@ __attribute__((target("avx2"))) void BatchAvx2(std::array<std::uint32_t, 4>& cou
 }
 #endif
 
-void BatchBaseline(std::array<std::uint32_t, 4>& counter, std::uint32_t* out, std::size_t digests) noexcept {
+} // namespace
+
+void Md5CounterBatchBaseline(std::array<std::uint32_t, 4>& counter, std::uint32_t* out, std::size_t digests) noexcept {
     BatchBody(counter, out, digests);
 }
-
-} // namespace
 
 std::array<std::uint32_t, 4> Md5OfCounter(const std::array<std::uint32_t, 4>& c) noexcept {
     std::uint32_t a = kInitA, b = kInitB, cc = kInitC, d = kInitD;
@@ -182,7 +182,7 @@ void Md5CounterBatch(std::array<std::uint32_t, 4>& counter, std::uint32_t* out, 
         return;
     }
 #endif
-    BatchBaseline(counter, out, digests);
+    Md5CounterBatchBaseline(counter, out, digests);
 }
 
 } // namespace vk

@@ -19,7 +19,10 @@ std::array<std::uint32_t, 4> Md5OfCounter(const std::array<std::uint32_t, 4>& c)
 inline constexpr std::size_t kMd5CounterLanes = 32;
 void Md5CounterBatch(std::array<std::uint32_t, 4>& counter, std::uint32_t* out, std::size_t digests) noexcept;
 
-// The same without SIMD, one digest at a time; the batch is checked against it.
+// The vector code built for the oldest CPU of the architecture, which the batch
+// runs where no wider unit is found; and the same without SIMD, one digest at a
+// time, which both are checked against.
+void Md5CounterBatchBaseline(std::array<std::uint32_t, 4>& counter, std::uint32_t* out, std::size_t digests) noexcept;
 void Md5CounterBatchPortable(std::array<std::uint32_t, 4>& counter, std::uint32_t* out, std::size_t digests) noexcept;
 
 } // namespace vk

@@ -2,10 +2,14 @@
 
 #include "platform/secure_memory.h"
 #include "protect/digest.h"
+#include "protect/digest_pipeline.h"
 #include "protect/key_material.h"
 #include "protect/md5_counter.h"
 
+#include <algorithm>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace vk {
 
@@ -14,6 +18,10 @@ namespace {
 // Digests computed ahead at a time: enough to amortise the batch, few enough that
 // a short header read wastes little.
 constexpr std::size_t kBatchDigests = 64;
+constexpr std::size_t kBatchWords = 4 * kBatchDigests;
+static_assert(DigestPipeline::kChunkWords % kBatchWords == 0);
+// Threads only pay for long runs: a header read or a small carrier never starts them.
+constexpr std::size_t kInlineRefillsBeforeThreads = 256;
 
 std::uint32_t LittleEndianWord(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -77,14 +85,41 @@ bool PositionGenerator::OpenWithSeed(std::uint32_t n, const std::array<std::uint
 // repeat later in the batch is rejected as it would be later in the sequence.
 // Marking a position before Next hands it out changes nothing observable: it is
 // the next one Next gives unless the generator is closed first.
+void PositionGenerator::nextWords(std::uint32_t* out) {
+    if (!m_pipeline && m_workerThreads > 0 && ++m_inlineRefills > kInlineRefillsBeforeThreads) {
+        try {
+            m_pipeline = std::make_unique<DigestPipeline>(m_counter, m_workerThreads);
+            m_chunk = nullptr;
+            m_chunkOffset = DigestPipeline::kChunkWords;
+        } catch (const std::exception&) {
+            m_workerThreads = 0; // no threads to be had: stay in line
+        }
+    }
+    if (!m_pipeline) {
+        Md5CounterBatch(m_counter, out, kBatchDigests);
+        return;
+    }
+    if (m_chunkOffset == DigestPipeline::kChunkWords) {
+        m_chunk = m_pipeline->nextChunk();
+        m_chunkOffset = 0;
+    }
+    std::copy_n(m_chunk + m_chunkOffset, kBatchWords, out);
+    m_chunkOffset += kBatchWords;
+}
+
+unsigned PositionGenerator::DefaultWorkerThreads() noexcept {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? std::min(cores - 1, 3u) : 0;
+}
+
 void PositionGenerator::refill() {
     Batch& batch = *m_batch;
-    constexpr std::size_t kDraws = 4 * kBatchDigests;
+    constexpr std::size_t kDraws = kBatchWords;
     constexpr std::size_t kAhead = 48;
     std::uint64_t* map = m_usedMap.get();
     std::size_t accepted = 0;
     while (accepted == 0) {
-        Md5CounterBatch(m_counter, batch.draws, kBatchDigests);
+        nextWords(batch.draws);
         for (std::size_t i = 0; i < kDraws; ++i) {
             batch.draws[i] = FastMod(batch.draws[i], m_reciprocal, m_n);
         }
@@ -117,6 +152,10 @@ std::uint32_t PositionGenerator::Next() {
 }
 
 void PositionGenerator::Close() {
+    m_pipeline.reset(); // joins its threads and wipes its ring
+    m_chunk = nullptr;
+    m_chunkOffset = 0;
+    m_inlineRefills = 0;
     if (m_usedMap) {
         SecureWipe(m_usedMap.get(), m_usedWords * sizeof(std::uint64_t));
         m_usedMap.reset();

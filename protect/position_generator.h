@@ -13,6 +13,7 @@
 
 namespace vk {
 
+class DigestPipeline;
 class KeyMaterial;
 
 class PositionGenerator {
@@ -34,6 +35,11 @@ public:
     // Wipes the used map and frees it; also done by the destructor and by Open.
     void Close();
 
+    // Threads that compute digests ahead once a long run of draws has begun; 0
+    // computes everything on the caller's thread. Takes effect at the next Open.
+    void setWorkerThreads(unsigned workers) noexcept { m_workerThreads = workers; }
+    static unsigned DefaultWorkerThreads() noexcept;
+
     bool isOpen() const noexcept { return m_n != 0; }
     std::uint32_t size() const noexcept { return m_n; }
     std::uint32_t handedOut() const noexcept { return m_handedOut; }
@@ -42,6 +48,7 @@ private:
     struct Batch;
 
     void refill();
+    void nextWords(std::uint32_t* out);
 
     std::uint32_t m_n = 0;
     std::uint32_t m_handedOut = 0;
@@ -51,6 +58,11 @@ private:
     std::size_t m_batchNext = 0;
     std::size_t m_batchEnd = 0;
     std::unique_ptr<std::uint64_t[]> m_usedMap; // one bit per position
+    unsigned m_workerThreads = DefaultWorkerThreads();
+    std::size_t m_inlineRefills = 0;
+    std::unique_ptr<DigestPipeline> m_pipeline;
+    const std::uint32_t* m_chunk = nullptr;
+    std::size_t m_chunkOffset = 0;
     std::size_t m_usedWords = 0;
 };
 

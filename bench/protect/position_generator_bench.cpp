@@ -10,6 +10,7 @@
 #include <gcrypt.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,11 +63,13 @@ void Arguments(benchmark::internal::Benchmark* b) {
     b->Args({1000000, 90})->Args({9000000, 50})->Args({9000000, 100})->Unit(benchmark::kMillisecond);
 }
 
-void BM_PositionGenerator(benchmark::State& state) {
+void RunGenerator(benchmark::State& state, unsigned workers) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     const auto draws = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(state.range(1)) / 100;
     const vk::Md5Value seed = vk::Md5OfWord(n);
     vk::PositionGenerator generator;
+    generator.setWorkerThreads(workers);
+    state.SetLabel(std::to_string(workers) + " digest threads");
     for (auto _ : state) {
         generator.OpenWithSeed(n, seed);
         std::uint32_t sum = 0;
@@ -79,7 +82,13 @@ void BM_PositionGenerator(benchmark::State& state) {
     state.counters["positions/s"] = benchmark::Counter(static_cast<double>(draws) * static_cast<double>(state.iterations()),
                                                        benchmark::Counter::kIsRate);
 }
+void BM_PositionGenerator(benchmark::State& state) { RunGenerator(state, 0); }
 BENCHMARK(BM_PositionGenerator)->Apply(Arguments);
+
+void BM_PositionGeneratorThreaded(benchmark::State& state) {
+    RunGenerator(state, vk::PositionGenerator::DefaultWorkerThreads());
+}
+BENCHMARK(BM_PositionGeneratorThreaded)->Apply(Arguments)->UseRealTime();
 
 void BM_StraightforwardGenerator(benchmark::State& state) {
     vk::EnsureCryptoLibrary();

@@ -111,12 +111,15 @@ TEST(Md5Counter, SingleAndBatchedDigestsMatchTheLibraryLaneForLane) {
     }
     for (auto start : starts) {
         constexpr std::size_t digests = 4 * kMd5CounterLanes;
-        std::vector<std::uint32_t> batched(4 * digests), portable(4 * digests);
-        auto c1 = start, c2 = start;
+        std::vector<std::uint32_t> batched(4 * digests), baseline(4 * digests), portable(4 * digests);
+        auto c1 = start, c2 = start, c3 = start;
         Md5CounterBatch(c1, batched.data(), digests);
-        Md5CounterBatchPortable(c2, portable.data(), digests);
-        ASSERT_EQ(c1, c2);
+        Md5CounterBatchBaseline(c2, baseline.data(), digests);
+        Md5CounterBatchPortable(c3, portable.data(), digests);
+        ASSERT_EQ(c1, c3);
+        ASSERT_EQ(c2, c3);
         ASSERT_EQ(batched, portable);
+        ASSERT_EQ(baseline, portable);
 
         auto counter = start;
         for (std::size_t j = 0; j < digests; ++j) {

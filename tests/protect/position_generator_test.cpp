@@ -83,3 +83,30 @@ TEST(PositionGenerator, EncryptedSequenceDependsOnlyOnThePassphrase) {
 
 } // namespace
 } // namespace vk
+
+namespace vk {
+namespace {
+
+TEST(PositionGenerator, DigestThreadsGiveTheSameSequenceAsInLine) {
+    const std::uint32_t n = 1u << 20;
+    const std::size_t draws = n * 9 / 10; // long enough for the threads to start
+    KeyMaterial keys;
+    keys.setEncryptionActive(true);
+    keys.DeriveKeys({}, "threads");
+    PositionGenerator inLine, threaded;
+    inLine.setWorkerThreads(0);
+    threaded.setWorkerThreads(3);
+    ASSERT_TRUE(inLine.Open(n, keys));
+    ASSERT_TRUE(threaded.Open(n, keys));
+    for (std::size_t i = 0; i < draws; ++i) {
+        ASSERT_EQ(threaded.Next(), inLine.Next()) << "draw " << i;
+    }
+    // Closing in the middle of a run stops the threads; a new run starts over.
+    threaded.Close();
+    ASSERT_TRUE(threaded.Open(n, keys));
+    ASSERT_TRUE(inLine.Open(n, keys));
+    EXPECT_EQ(Draw(threaded, 100), Draw(inLine, 100));
+}
+
+} // namespace
+} // namespace vk
