@@ -88,10 +88,18 @@ void StatusBar::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const int R = width();
     const QRect message = messagePane();
-    // A text-only repaint (ShowStatus) draws just the message text area.
+    // ShowStatus and the lock panes redraw just one text area, with what is on display.
     if (event->rect() == textArea(message)) {
         ++m_textPaints;
         paintPane(painter, message, m_text);
+        return;
+    }
+    if (m_layout.lockPanes && event->rect() == textArea(capsPane())) {
+        paintPane(painter, capsPane(), m_capsShown ? QStringLiteral("CAPS") : QString());
+        return;
+    }
+    if (m_layout.lockPanes && event->rect() == textArea(numPane())) {
+        paintPane(painter, numPane(), m_numShown ? QStringLiteral("NUM") : QString());
         return;
     }
     painter.fillRect(rect(), kLightGrey);
@@ -100,7 +108,7 @@ void StatusBar::paintEvent(QPaintEvent* event) {
     ++m_textPaints;
     paintPane(painter, message, m_text);
     if (m_layout.lockPanes) {
-        // The lock states are read when painting, as the keyboard has them now.
+        // A whole paint reads the lock states as the keyboard has them now.
         if (m_readLock) {
             m_capsShown = m_readLock(LockKey::CapsLock);
             m_numShown = m_readLock(LockKey::NumLock);
