@@ -64,12 +64,14 @@ public:
             output.Message("GIF files can only be written from pictures with reduced colours; write a .bmp file.");
             return false;
         }
-        auto altered = image::HideInPicture(*m_picture, file, keys,
+        // The loaded picture is ours alone: it becomes the altered one.
+        auto altered = image::HideInPicture(std::move(*m_picture), file, keys,
                                             [&output](std::string_view text) { output.Progress(text); });
         if (!altered) {
             output.Message(image::MessageTextOf(altered.error()));
             return false;
         }
+        m_picture.reset();
         if (const auto written = dib::WriteBmpFile(*altered, out); !written) {
             output.Message(dib::BmpErrorText(written.error()));
             return false;

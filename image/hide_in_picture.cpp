@@ -8,17 +8,19 @@ namespace vk::image {
 
 namespace {
 
-Result<dib::Picture, ImageError> ConvertAndEmbed(const dib::Picture& original, std::span<const std::uint8_t> payload,
+Result<dib::Picture, ImageError> ConvertAndEmbed(dib::Picture picture, std::span<const std::uint8_t> payload,
                                                  const KeyMaterial& keys, const StatusFn& status) {
-    std::optional<dib::Picture> altered = original.bitCount() == 24 ? dib::DuplicatePicture(original)
-                                                                    : dib::ConvertPictureDepth(original, 24, 0);
-    if (!altered) {
-        return Fail(original.bitCount() == 24 ? ImageError::OutOfMemory : ImageError::ConversionFailed);
+    if (picture.bitCount() != 24) {
+        std::optional<dib::Picture> converted = dib::ConvertPictureDepth(picture, 24, 0);
+        if (!converted) {
+            return Fail(ImageError::ConversionFailed);
+        }
+        picture = std::move(*converted);
     }
-    if (const auto embedded = EmbedPayload(*altered, payload, keys, status); !embedded) {
+    if (const auto embedded = EmbedPayload(picture, payload, keys, status); !embedded) {
         return Fail(embedded.error());
     }
-    return std::move(*altered);
+    return picture;
 }
 
 } // namespace
@@ -34,20 +36,20 @@ Status<ImageError> CheckHideLength(const dib::Picture& original, std::int64_t fi
     return Done{};
 }
 
-Result<dib::Picture, ImageError> HideInPicture(const dib::Picture& original, std::span<const std::uint8_t> file,
+Result<dib::Picture, ImageError> HideInPicture(dib::Picture picture, std::span<const std::uint8_t> file,
                                                KeyMaterial& keys, const StatusFn& status,
                                                const ColourTableHide& colourTableHide) {
-    if (const auto fits = CheckHideLength(original, static_cast<std::int64_t>(file.size()), keys); !fits) {
+    if (const auto fits = CheckHideLength(picture, static_cast<std::int64_t>(file.size()), keys); !fits) {
         return Fail(fits.error());
     }
     const SecureBytes payload = BuildPayload(keys, file, PaddingRule::Blocks);
     if (payload.empty()) {
         return Fail(ImageError::OutOfMemory);
     }
-    if (dib::ColourTableSizeOf(original) != 0 && colourTableHide) {
-        return colourTableHide(original, payload, keys, status);
+    if (dib::ColourTableSizeOf(picture) != 0 && colourTableHide) {
+        return colourTableHide(picture, payload, keys, status);
     }
-    return ConvertAndEmbed(original, payload, keys, status);
+    return ConvertAndEmbed(std::move(picture), payload, keys, status);
 }
 
 } // namespace vk::image

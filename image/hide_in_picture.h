@@ -24,9 +24,9 @@ using ColourTableHide = std::function<Result<dib::Picture, ImageError>(
     const StatusFn& status)>;
 
 // The capacity check (too large before too small), the payload (encrypted when
-// keys.encryptionActive()) and a new altered picture that carries it. The
-// original is not changed.
-Result<dib::Picture, ImageError> HideInPicture(const dib::Picture& original, std::span<const std::uint8_t> file,
+// keys.encryptionActive()) and the altered picture that carries it. Takes the
+// picture by value: a caller that moves it in spares a copy of the pixels.
+Result<dib::Picture, ImageError> HideInPicture(dib::Picture picture, std::span<const std::uint8_t> file,
                                                KeyMaterial& keys, const StatusFn& status,
                                                const ColourTableHide& colourTableHide = {});
 

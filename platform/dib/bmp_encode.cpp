@@ -1,3 +1,4 @@
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -37,14 +38,26 @@ std::string_view BmpErrorText(BmpError error) {
     return "Unknown bitmap error.";
 }
 
+namespace {
+
+// BITMAPFILEHEADER: "BM", file size, two reserved words, offset of the pixels.
+std::array<std::uint8_t, kFileHeaderSize> FileHeader(const Picture& picture) {
+    std::array<std::uint8_t, kFileHeaderSize> header{};
+    header[0] = 'B';
+    header[1] = 'M';
+    PutU32(header, 2, static_cast<std::uint32_t>(kFileHeaderSize + picture.block().size()));
+    PutU32(header, 10, static_cast<std::uint32_t>(kFileHeaderSize + picture.pixelOffset()));
+    return header;
+}
+
+} // namespace
+
 std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
+    const auto header = FileHeader(picture);
     const auto dib = picture.block();
-    std::vector<std::uint8_t> file(kFileHeaderSize);
+    std::vector<std::uint8_t> file;
     file.reserve(kFileHeaderSize + dib.size());
-    file[0] = 'B';
-    file[1] = 'M';
-    PutU32(file, 2, static_cast<std::uint32_t>(kFileHeaderSize + dib.size()));
-    PutU32(file, 10, static_cast<std::uint32_t>(kFileHeaderSize + picture.pixelOffset()));
+    file.insert(file.end(), header.begin(), header.end());
     file.insert(file.end(), dib.begin(), dib.end());
     return file;
 }
@@ -71,8 +84,9 @@ Status<BmpError> WriteBmpFile(const Picture& picture, const std::filesystem::pat
     if (!writer.ok()) {
         return Fail(BmpError::CannotCreate);
     }
-    const auto bytes = EncodeBmp(picture);
-    if (!writer.write(bytes) || !writer.commit()) {
+    // Header and block written straight from the picture: no second copy of the pixels.
+    const auto header = FileHeader(picture);
+    if (!writer.write(header) || !writer.write(picture.block()) || !writer.commit()) {
         return Fail(BmpError::CannotWrite);
     }
     return Done{};
