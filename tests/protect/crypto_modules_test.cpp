@@ -107,7 +107,8 @@ TEST(Md5Counter, SingleAndBatchedDigestsMatchTheLibraryLaneForLane) {
     // Start values near the wrap make sure no carry passes between the words.
     std::vector<std::array<std::uint32_t, 4>> starts = {{0xfffffffeu, 0xfffffff9u, 0, 0x7fffffffu}};
     for (int i = 0; i < 20; ++i) {
-        starts.push_back({random(), random(), random(), random()});
+        starts.push_back({static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random()),
+                          static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random())});
     }
     for (auto start : starts) {
         constexpr std::size_t digests = 4 * kMd5CounterLanes;
