@@ -67,7 +67,7 @@ void DiskProgram::SetResting(std::string text) {
 }
 
 bool DiskProgram::PumpMessages() {
-    if (m_ui.EscapePressed()) {
+    if (m_ui.EscapePressed() || m_window.CloseRequested()) {
         m_cancelRequested = true;
     }
     return m_cancelRequested;

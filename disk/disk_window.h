@@ -27,6 +27,8 @@ public:
     virtual void SetCommandsEnabled(bool enable) = 0;
     // The text ShowRestingStatus shows from now on.
     virtual void SetRestingText(std::string_view text) = 0;
+    // True once the user closed the window: a long operation then stops as after Escape.
+    virtual bool CloseRequested() const { return false; }
 };
 
 } // namespace vk

@@ -1,0 +1,248 @@
+#include "disk/app/disk_main_window.h"
+
+#include "disk/app/disk_map_widget.h"
+#include "disk/app/drive_dialog.h"
+#include "disk/app/garbage_dialog.h"
+#include "disk/disk_program_strings.h"
+#include "disk/drive_settings.h"
+#include "platform/profile_file.h"
+#include "shell/ask_encryption.h"
+#include "shell/qt/qt_user_interface.h"
+#include "shell/settings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace vk {
+namespace {
+
+FrameOptions DiskFrameOptions() {
+    FrameOptions options;
+    options.windowTitle = QStringLiteral("Veilkit (FDD)");
+    options.statusBar = StatusBarLayout::Disk();
+    options.about = AboutLayout::Disk();
+    options.compactDialogButtons = true;
+    return options;
+}
+
+QFont MainFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    font.setWeight(QFont::Normal);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+constexpr int kLongOperationCommands[] = {CMD_ANALYSE,      CMD_FILL,          CMD_HIDE,
+                                          CMD_REVEAL,       CMD_EXIT,          CMD_POLICY_NEVER,
+                                          CMD_POLICY_PROMPT, CMD_POLICY_ALWAYS, CMD_CRYPT_OPTIONS};
+
+} // namespace
+
+DiskMainWindow::DiskMainWindow(std::filesystem::path settingsFile, QWidget* parent)
+    : MainFrame(DiskProgramStrings(), DiskFrameOptions(), parent), m_settingsFile(std::move(settingsFile)),
+      m_mainFont(MainFont()) {
+    setObjectName(QStringLiteral("diskMainWindow"));
+    LoadSettings(m_settingsFile, m_settings);
+    m_drives = std::make_unique<MappedDrives>(LoadDriveMap(ProfileFile(m_settingsFile).Read()));
+    m_program = std::make_unique<DiskProgram>(ui(), *this, *m_drives, m_settings);
+
+    m_map = new DiskMapWidget(m_program->layout(), m_mainFont, this);
+    setContent(m_map);
+    buildMenu();
+    updateCheckMarks();
+    ShowRestingStatus();
+
+    // Caption, system menu and minimise box: the window has one size.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    const int h = QFontMetrics(m_mainFont).height();
+    const int clientHeight = 304 + 3 * h + 4;
+    const int mapHeight = std::max(m_map->sizeHint().height(), clientHeight - statusBarWidget()->sizeHint().height());
+    m_map->setFixedSize(376, mapHeight);
+    setFixedSize(376, menuBar()->sizeHint().height() + mapHeight + statusBarWidget()->sizeHint().height());
+}
+
+DiskMainWindow::~DiskMainWindow() = default;
+
+void DiskMainWindow::buildMenu() {
+    QMenu* file = addPopup(QStringLiteral("&File"), QStringLiteral("Disk management commands"));
+    addCommand(file, CMD_ANALYSE, QStringLiteral("&Analyse disk...\tCtrl+A"));
+    addCommand(file, CMD_FILL, QStringLiteral("F&ill free space..."));
+    addSeparator(file);
+    addCommand(file, CMD_HIDE, QStringLiteral("&Hide File...\tCtrl+H"));
+    addCommand(file, CMD_REVEAL, QStringLiteral("&Reveal file...\tCtrl+R"));
+    addSeparator(file);
+    addCommand(file, CMD_EXIT, QStringLiteral("&Exit"));
+
+    QMenu* options = addPopup(QStringLiteral("&Options"), QStringLiteral("Encryption commands"));
+    QMenu* encryption = addSubPopup(options, QStringLiteral("&Encryption"));
+    addCommand(encryption, CMD_POLICY_NEVER, QStringLiteral("&Never"))->setCheckable(true);
+    addCommand(encryption, CMD_POLICY_PROMPT, QStringLiteral("&Prompt"))->setCheckable(true);
+    addCommand(encryption, CMD_POLICY_ALWAYS, QStringLiteral("&Always"))->setCheckable(true);
+    addSeparator(options);
+    addCommand(options, CMD_CRYPT_OPTIONS, QStringLiteral("&Options...\tCtrl+E"));
+
+    QMenu* help = addPopup(QStringLiteral("&Help"), QStringLiteral("Access on-line help"));
+    addCommand(help, CMD_HELP_CONTENTS, QStringLiteral("&Contents\tF1"));
+    addCommand(help, CMD_HELP_SEARCH, QStringLiteral("&Search for help on..."));
+    addSeparator(help);
+    addCommand(help, CMD_HELP_ON_HELP, QStringLiteral("&How to use help"));
+    addCommand(help, CMD_ABOUT, QStringLiteral("&About Veilkit (FDD)..."));
+
+    addAccelerator(QKeySequence(QStringLiteral("Ctrl+A")), CMD_ANALYSE);
+    addAccelerator(QKeySequence(QStringLiteral("Ctrl+H")), CMD_HIDE);
+    addAccelerator(QKeySequence(QStringLiteral("Ctrl+R")), CMD_REVEAL);
+    addAccelerator(QKeySequence(QStringLiteral("Ctrl+E")), CMD_CRYPT_OPTIONS);
+    addAccelerator(QKeySequence(Qt::Key_F1), CMD_HELP_CONTENTS);
+
+    setMenuHelpTable({{CMD_ANALYSE, 2},       {CMD_FILL, 4},          {CMD_HIDE, 5},
+                      {CMD_REVEAL, 6},        {CMD_EXIT, 7},          {CMD_POLICY_NEVER, 8},
+                      {CMD_POLICY_PROMPT, 10}, {CMD_POLICY_ALWAYS, 9}, {CMD_CRYPT_OPTIONS, 11},
+                      {CMD_HELP_CONTENTS, 12}, {CMD_HELP_SEARCH, 13}, {CMD_HELP_ON_HELP, 14},
+                      {CMD_ABOUT, 15}});
+    setHelpContexts({{CMD_ANALYSE, 29},
+                     {CMD_FILL, 30},
+                     {CMD_HIDE, 31},
+                     {CMD_REVEAL, 33},
+                     {CMD_POLICY_NEVER, 26},
+                     {CMD_POLICY_PROMPT, 28},
+                     {CMD_POLICY_ALWAYS, 25},
+                     {CMD_CRYPT_OPTIONS, 27}});
+}
+
+void DiskMainWindow::OnCommand(int item) {
+    switch (item) {
+    case CMD_ANALYSE:
+        m_program->AnalyseCommand();
+        break;
+    case CMD_FILL:
+        m_program->FillFreeSpace(false);
+        break;
+    case CMD_HIDE:
+        m_program->HideCommand();
+        break;
+    case CMD_REVEAL:
+        m_program->RevealCommand();
+        break;
+    case CMD_EXIT:
+        close();
+        break;
+    case CMD_POLICY_NEVER:
+        setPolicy(POLICY_NEVER);
+        break;
+    case CMD_POLICY_PROMPT:
+        setPolicy(POLICY_PROMPT);
+        break;
+    case CMD_POLICY_ALWAYS:
+        setPolicy(POLICY_ALWAYS);
+        break;
+    case CMD_CRYPT_OPTIONS:
+        ShowCryptOptions(ui(), strings(), m_settings);
+        updateCheckMarks();
+        break;
+    case CMD_HELP_CONTENTS:
+        HelpContents();
+        break;
+    case CMD_HELP_SEARCH:
+        HelpSearch();
+        break;
+    case CMD_HELP_ON_HELP:
+        HelpOnHelp();
+        break;
+    case CMD_ABOUT:
+        ShowAbout();
+        break;
+    default:
+        break;
+    }
+    if (m_closeRequested && !m_program->busy()) {
+        // The window was closed during a long operation, which has now stopped.
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void DiskMainWindow::setPolicy(UsePolicy policy) {
+    m_settings.usePolicy = policy;
+    updateCheckMarks();
+}
+
+void DiskMainWindow::updateCheckMarks() {
+    commandAction(CMD_POLICY_NEVER)->setChecked(m_settings.usePolicy == POLICY_NEVER);
+    commandAction(CMD_POLICY_PROMPT)->setChecked(m_settings.usePolicy == POLICY_PROMPT);
+    commandAction(CMD_POLICY_ALWAYS)->setChecked(m_settings.usePolicy == POLICY_ALWAYS);
+}
+
+std::optional<std::filesystem::path> DiskMainWindow::chooseImage() {
+    const FileFilters filters = {{"Floppy images(*.img;*.ima;*.flp)", "*.img;*.ima;*.flp"},
+                                 {"All files(*.*)", "*"}};
+    std::optional<ChosenFile> chosen = ui().ChooseFile(filters, 1, false);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return chosen->path;
+}
+
+bool DiskMainWindow::SelectDrive(char& letter) {
+    DriveDialog dialog(letter, m_drives->map(), [this] { return chooseImage(); }, this);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (dialog.mapChanged()) {
+        ProfileFile settings(m_settingsFile);
+        settings.Update([&](ProfileDocument& document) {
+            for (int drive = 0; drive < kDriveCount; ++drive) {
+                const DriveMapping& mapping = dialog.map()[static_cast<std::size_t>(drive)];
+                if (mapping.path != m_drives->map()[static_cast<std::size_t>(drive)].path) {
+                    StoreDriveMapping(document, drive, mapping);
+                }
+            }
+        });
+        for (int drive = 0; drive < kDriveCount; ++drive) {
+            m_drives->setMapping(drive, dialog.map()[static_cast<std::size_t>(drive)]);
+        }
+    }
+    if (ok) {
+        letter = dialog.letter();
+    }
+    return ok;
+}
+
+bool DiskMainWindow::GetGarbage(GarbageGenerator& generator) {
+    GarbageDialog dialog(generator, this);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void DiskMainWindow::RepaintMap() { m_map->repaint(); }
+
+void DiskMainWindow::RepaintCell(int sector) { m_map->repaintCell(sector); }
+
+void DiskMainWindow::SetCommandsEnabled(bool enable) {
+    for (const int item : kLongOperationCommands) {
+        if (QAction* action = commandAction(item)) {
+            action->setEnabled(enable);
+        }
+    }
+}
+
+void DiskMainWindow::SetRestingText(std::string_view text) {
+    setRestingText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void DiskMainWindow::closeEvent(QCloseEvent* event) {
+    if (m_program->busy()) {
+        // The operation's loop is still running below us: it stops at its next sector, and
+        // the window closes when the command has returned.
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
+    MainFrame::closeEvent(event);
+}
+
+void DiskMainWindow::OnClosing() { SaveSettings(m_settingsFile, m_settings); }
+
+} // namespace vk

@@ -1,0 +1,99 @@
+#include "disk/app/disk_map_widget.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace vk {
+namespace {
+
+constexpr int kColumns = 60;
+constexpr int kRows = 48;
+constexpr int kOrigin = 8;
+constexpr int kPitch = 6;
+constexpr int kLegendBase = 296;
+
+const QColor kFreeColour(192, 192, 192);
+const QColor kUsedColour(255, 0, 0);
+const QColor kProcessedColour(255, 255, 0);
+const QColor kOffDiskColour(0, 0, 0);
+
+} // namespace
+
+DiskMapWidget::DiskMapWidget(const DiskLayout& layout, const QFont& font, QWidget* parent)
+    : QWidget(parent), m_layout(layout), m_font(font) {
+    setObjectName(QStringLiteral("diskMap"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(sizeHint());
+}
+
+QSize DiskMapWidget::sizeHint() const {
+    const int h = QFontMetrics(m_font).height();
+    // The legend's text starts h / 2 below the grid's end and is h high; a further h / 2 of
+    // margin keeps it off the status bar.
+    return {376, kLegendBase + 2 * h + 4};
+}
+
+QRect DiskMapWidget::CellRect(int sector) {
+    const int column = sector % kColumns;
+    const int row = sector / kColumns;
+    return {kOrigin + kPitch * column, kOrigin + kPitch * row, 7, 7};
+}
+
+QColor DiskMapWidget::CellColour(std::uint8_t state) {
+    if ((state & SECTOR_PROCESSED) != 0) {
+        return kProcessedColour;
+    }
+    if (state == SECTOR_USED) {
+        return kUsedColour;
+    }
+    if (state == SECTOR_FREE) {
+        return kFreeColour;
+    }
+    return kOffDiskColour;
+}
+
+void DiskMapWidget::repaintCell(int sector) {
+    if (sector >= 0 && sector < kMapSectors) {
+        repaint(CellRect(sector));
+    }
+}
+
+void DiskMapWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), kFreeColour);
+    painter.setPen(QPen(Qt::black, 0)); // a one-pixel outline shared by neighbouring cells
+    const QRect dirty = event->rect();
+    for (int s = 0; s < kColumns * kRows; ++s) {
+        const QRect cell = CellRect(s);
+        if (!dirty.intersects(cell)) {
+            continue;
+        }
+        painter.setBrush(CellColour(m_layout.sectorMap[static_cast<std::size_t>(s)]));
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    }
+
+    // Legend, one line below the grid.
+    painter.setFont(m_font);
+    const QFontMetrics metrics(m_font);
+    const int h = metrics.height();
+    const int textTop = kLegendBase + h / 2;
+    const int squareTop = textTop + (h - 6) / 2;
+    struct Entry {
+        const char* text;
+        QColor colour;
+    };
+    const Entry entries[] = {
+        {"Free", kFreeColour}, {"Used", kUsedColour}, {"Processed", kProcessedColour}, {"n/a", kOffDiskColour}};
+    int x = kOrigin;
+    for (const Entry& entry : entries) {
+        const QString text = QString::fromLatin1(entry.text);
+        painter.setBrush(entry.colour);
+        painter.drawRect(QRect(x, squareTop, 7, 7).adjusted(0, 0, -1, -1));
+        painter.drawText(QRect(x + 11, textTop, metrics.horizontalAdvance(text) + 2, h),
+                         Qt::AlignLeft | Qt::AlignTop, text);
+        x += metrics.horizontalAdvance(text) + 19;
+    }
+}
+
+} // namespace vk

@@ -1,0 +1,43 @@
+#pragma once
+// "Select Disk Drive": drive A or B, each shown with the device or image file it maps to and a
+// button to map it to another image file.
+
+#include "platform/sectors/drive_map.h"
+
+#include <QDialog>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace vk {
+
+class DriveDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Asks for an image file; nothing when the user cancelled.
+    using ImageChooser = std::function<std::optional<std::filesystem::path>()>;
+
+    DriveDialog(char letter, const DriveMap& map, ImageChooser chooser, QWidget* parent = nullptr);
+
+    // After OK: 'A' when "Drive &A" was checked, else 'B'.
+    char letter() const noexcept { return m_letter; }
+    // The mappings with any image chosen in the dialog (kept even after Cancel: choosing an
+    // image is a change of its own).
+    const DriveMap& map() const noexcept { return m_map; }
+    bool mapChanged() const noexcept { return m_mapChanged; }
+
+private:
+    void chooseImage(int drive);
+    void accept() override;
+
+    DriveMap m_map;
+    ImageChooser m_chooser;
+    char m_letter;
+    bool m_mapChanged = false;
+    QLabel* m_paths[kDriveCount] = {};
+};
+
+} // namespace vk

@@ -1,0 +1,21 @@
+#pragma once
+// "Enter Garbage": a line of random keystrokes that seeds the fill's generator.
+
+#include "disk/garbage_generator.h"
+
+#include <QDialog>
+
+namespace vk {
+
+class GarbageDialog : public QDialog {
+    Q_OBJECT
+public:
+    GarbageDialog(GarbageGenerator& generator, QWidget* parent = nullptr);
+
+private:
+    void accept() override;
+
+    GarbageGenerator& m_generator;
+};
+
+} // namespace vk
