@@ -288,8 +288,8 @@ bool ProfileFile::Update(const std::function<void(ProfileDocument&)>& edit) cons
     ProfileDocument document = ProfileDocument::Parse(before);
     edit(document);
     const std::string after = document.text();
-    if (after == before && std::filesystem::exists(m_path)) {
-        return true;
+    if (after == before) {
+        return true; // nothing to change, or nothing to create
     }
     return WriteFileAtomically(WriteTarget(m_path),
                                std::span(reinterpret_cast<const std::uint8_t*>(after.data()), after.size()));

@@ -78,6 +78,10 @@ bool LibraryCipher::setKey(Kind kind, std::span<const std::uint8_t> key) {
 }
 
 void LibraryCipher::encryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
+    if (m_handle == nullptr) {
+        std::fill_n(out, 8, std::uint8_t{0}); // never pass data through unkeyed
+        return;
+    }
     if (in == out) {
         gcry_cipher_encrypt(Handle(m_handle), out, 8, nullptr, 0);
     } else {
@@ -86,6 +90,10 @@ void LibraryCipher::encryptBlock(const std::uint8_t* in, std::uint8_t* out) cons
 }
 
 void LibraryCipher::decryptBlock(const std::uint8_t* in, std::uint8_t* out) const {
+    if (m_handle == nullptr) {
+        std::fill_n(out, 8, std::uint8_t{0}); // never pass data through unkeyed
+        return;
+    }
     if (in == out) {
         gcry_cipher_decrypt(Handle(m_handle), out, 8, nullptr, 0);
     } else {
