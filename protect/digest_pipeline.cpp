@@ -38,6 +38,7 @@ void DigestPipeline::stopWorkers() noexcept {
     for (auto& slot : m_slots) {
         SecureWipe(slot->words.data(), sizeof slot->words);
     }
+    SecureWipe(m_start.data(), sizeof m_start);
 }
 
 DigestPipeline::~DigestPipeline() { stopWorkers(); }
@@ -60,6 +61,7 @@ void DigestPipeline::work(unsigned index, unsigned workers) {
             w += offset;
         }
         Md5CounterBatch(counter, slot.words.data(), kChunkDigests);
+        SecureWipe(counter.data(), sizeof counter);
         std::uint64_t expected = wanted;
         // Only a stop can have changed the state meanwhile; then leave it be.
         if (slot.state.compare_exchange_strong(expected, wanted + 1, std::memory_order_acq_rel)) {

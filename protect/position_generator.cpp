@@ -163,6 +163,8 @@ void PositionGenerator::Close() {
     if (m_batch) {
         SecureWipe(m_batch.get(), sizeof(Batch));
     }
+    // The counter would let anyone continue the sequence.
+    SecureWipe(m_counter.data(), sizeof m_counter);
     m_usedWords = 0;
     m_n = 0;
     m_handedOut = 0;
