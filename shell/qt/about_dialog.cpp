@@ -55,15 +55,9 @@ AboutDialog::AboutDialog(const AboutLayout& layout, QWidget* parent) : QDialog(p
     const std::optional<std::uint64_t> free = FreeMemoryBytes();
     t.label(102, free ? FreeMemoryText(*free) : QString(), 82, 50, 64, 8);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    t.finish();
     if (parent != nullptr) {
         move(parent->mapToGlobal(QPoint(0, 0)) + t.toPixels(layout.x, layout.y, 0, 0).topLeft());
-    }
-    // Labels sized in dialog units may be too narrow for a wider desktop font; let them grow.
-    for (QLabel* label : findChildren<QLabel*>()) {
-        if (label->pixmap().isNull()) {
-            label->setMinimumWidth(std::min(label->sizeHint().width(), width() - label->x()));
-            label->resize(std::max(label->width(), label->minimumWidth()), label->height());
-        }
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cmath>
+
 namespace vk {
 
 DialogBaseUnits DialogBaseUnits::ForFont(const QFont& font) {
@@ -24,7 +26,7 @@ DialogBaseUnits DialogBaseUnits::ForFont(const QFont& font) {
 }
 
 DialogTemplate::DialogTemplate(QDialog& dialog, const QString& caption, int width, int height)
-    : m_dialog(dialog), m_units(DialogBaseUnits::ForFont(dialog.font())) {
+    : m_dialog(dialog), m_units(DialogBaseUnits::ForFont(dialog.font())), m_width(width), m_height(height) {
     m_dialog.setWindowTitle(caption);
     m_dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -38,12 +40,50 @@ QRect DialogTemplate::toPixels(int x, int y, int width, int height) const {
     return QRect(horizontal(x), vertical(y), horizontal(width), vertical(height));
 }
 
+DialogTemplate::~DialogTemplate() { finish(); }
+
+void DialogTemplate::finish() {
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    // The largest widening any one-line text needs, applied to every control so that
+    // the template's alignment and proportions stay as designed.
+    double factor = 1.0;
+    for (const Placed& placed : m_placed) {
+        QWidget* widget = placed.widget;
+        const bool measured = qobject_cast<QRadioButton*>(widget) != nullptr ||
+                              qobject_cast<QPushButton*>(widget) != nullptr ||
+                              (qobject_cast<QLabel*>(widget) != nullptr && !qobject_cast<QLabel*>(widget)->text().isEmpty());
+        const int width = widget->width();
+        if (!measured || width <= 0) {
+            continue;
+        }
+        factor = std::max(factor, static_cast<double>(widget->sizeHint().width()) / width);
+    }
+    factor = std::min(factor, 2.0);
+    if (factor <= 1.0) {
+        return;
+    }
+    m_units.x = static_cast<int>(std::ceil(m_units.x * factor));
+    for (const Placed& placed : m_placed) {
+        const QRect geometry = toPixels(placed.x, placed.y, placed.w, placed.h);
+        if (placed.widget->minimumHeight() == placed.widget->maximumHeight()) {
+            placed.widget->setGeometry(geometry.x(), geometry.y(), geometry.width(), placed.widget->height());
+        } else {
+            placed.widget->setGeometry(geometry);
+        }
+    }
+    m_dialog.setFixedSize(toPixels(0, 0, m_width, m_height).size());
+}
+
 template <class W>
 W* DialogTemplate::place(W* widget, int id, int x, int y, int w, int h) {
     if (id != -1) {
         widget->setObjectName(QString::number(id));
     }
     widget->setGeometry(toPixels(x, y, w, h));
+    m_placed.push_back({widget, x, y, w, h});
     if (widget->focusPolicy() != Qt::NoFocus) {
         if (m_lastFocusable != nullptr) {
             QWidget::setTabOrder(m_lastFocusable, widget);

@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QString>
 
+#include <vector>
+
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
@@ -34,6 +36,13 @@ public:
     // Sizes `dialog` (a fixed-size dialog with caption and close box) to `width` × `height`
     // dialog units; `position` (dialog units from the owner's top left) is used when given.
     DialogTemplate(QDialog& dialog, const QString& caption, int width, int height);
+    // Widens the horizontal unit, for the whole dialog alike, until every text fits
+    // its control (a desktop font or style may need more room than the template
+    // gives); runs at the latest when the template goes out of scope.
+    void finish();
+    ~DialogTemplate();
+    DialogTemplate(const DialogTemplate&) = delete;
+    DialogTemplate& operator=(const DialogTemplate&) = delete;
 
     QRect toPixels(int x, int y, int width, int height) const;
     const DialogBaseUnits& units() const { return m_units; }
@@ -56,8 +65,17 @@ private:
     template <class W>
     W* place(W* widget, int id, int x, int y, int w, int h);
 
+    struct Placed {
+        QWidget* widget;
+        int x, y, w, h;
+    };
+
     QDialog& m_dialog;
     DialogBaseUnits m_units;
+    int m_width;
+    int m_height;
+    std::vector<Placed> m_placed;
+    bool m_finished = false;
     QWidget* m_lastFocusable = nullptr;
     QButtonGroup* m_group = nullptr;
 };

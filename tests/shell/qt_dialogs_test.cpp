@@ -201,7 +201,11 @@ private slots:
         QCOMPARE(Control<QPushButton>(standard, 1)->height(), (14 * units.y + 4) / 8);
         QCOMPARE(Control<QPushButton>(compact, 1)->height(), (12 * units.y + 4) / 8);
         QCOMPARE(Control<QPushButton>(compact, 2)->y(), (30 * units.y + 4) / 8);
-        QCOMPARE(standard.size(), QSize((202 * units.x + 2) / 4, (90 * units.y + 4) / 8));
+        QCOMPARE(standard.height(), (90 * units.y + 4) / 8);
+        // Every text fits its control, whatever the font.
+        for (const auto* radio : standard.findChildren<QRadioButton*>()) {
+            QVERIFY2(radio->width() >= radio->sizeHint().width(), qPrintable(radio->text()));
+        }
     }
 
     void revealScreenIsDisabledAboveTheViewLimit() {
