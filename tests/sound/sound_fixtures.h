@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "sound/wave_file.h"
 
 namespace vk::sound::testing {
@@ -45,7 +47,7 @@ inline std::vector<std::uint8_t> ReadAll(const std::filesystem::path& p) {
 
 inline std::filesystem::path TempDir(const std::string& name) {
     const char* base = std::getenv("VK_TEST_TMP");
-    auto dir = std::filesystem::path(base ? base : "/tmp") / ("sound-" + name);
+    auto dir = std::filesystem::path(base ? base : "/tmp") / ("sound-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -1,0 +1,298 @@
+// Drives the real vksound window: menus and accelerators, the passphrase and reveal
+// dialogs, the waveform's pixels, scrolling and playback. Message boxes and file
+// dialogs take queued answers; the passphrase and reveal dialogs are the real ones.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QtMultimedia/QAudioDevice>
+#include <QtMultimedia/QMediaDevices>
+
+#include <cmath>
+#include <functional>
+#include <unistd.h>
+
+#include "sound/app/sound_canvas.h"
+#include "sound/app/sound_user_interface.h"
+#include "sound/app/sound_window.h"
+#include "sound/sound_menu.h"
+#include "sound/sound_program.h"
+#include "sound/wave_file.h"
+#include "sound_fixtures.h"
+
+using namespace vk;
+using namespace vk::sound;
+
+namespace {
+
+// Runs `drive` on the next modal dialog, polling until one is up; a dialog that is
+// never driven is rejected after a while so that no test hangs.
+void WhenDialogOpens(std::function<void(QWidget*)> drive) {
+    auto* timer = new QTimer;
+    auto elapsed = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, drive] {
+        *elapsed += 20;
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            drive(modal);
+        } else if (*elapsed > 5000) {
+            timer->stop();
+            timer->deleteLater();
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) {
+                    qWarning("a dialog was never driven: %s", qPrintable(dialog->objectName()));
+                    dialog->reject();
+                }
+            }
+        }
+    });
+    timer->start(20);
+}
+
+void TypePassphrase(QWidget* dialog, const QString& text) {
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+        QTest::keyClicks(edit, text);
+    }
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->isDefault() || b->text().contains(QLatin1String("OK"))) {
+            QVERIFY(b->isEnabled());
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    }
+}
+
+void Click(QWidget* dialog, const char* name) {
+    auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+int RedPixels(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            red += image.pixel(x, y) == qRgb(255, 0, 0);
+        }
+    }
+    return red;
+}
+
+std::vector<std::uint8_t> Sine(std::size_t frames, int channels) {
+    std::vector<std::uint8_t> s;
+    for (std::size_t k = 0; k < frames; ++k) {
+        const auto v = static_cast<std::int16_t>(12000 * std::sin(static_cast<double>(k) / 9.0));
+        for (int c = 0; c < channels; ++c) {
+            s.push_back(static_cast<std::uint8_t>(v));
+            s.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8));
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+class SoundWindowTest : public QObject {
+    Q_OBJECT
+
+    std::filesystem::path m_dir;
+
+    std::filesystem::path wave(const char* name, std::size_t frames) {
+        const auto path = m_dir / name;
+        Require(WriteWaveFile(path, WaveFormat::Pcm(2, 8000, 16), Sine(frames, 2)).ok());
+        return path;
+    }
+    static void Require(bool ok) { QVERIFY(ok); }
+    static void Queue(SoundWindow& w, const std::filesystem::path& p) {
+        w.ui().nextFiles.push_back(ChosenFile{p, p.filename().string()});
+    }
+
+private slots:
+    void initTestCase() { m_dir = testing::TempDir("window"); }
+
+    void startsEmptyWithItsMenus() {
+        SoundWindow w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Veilkit (WAV) - [none]"));
+        QCOMPARE(w.canvas()->statusText(), QStringLiteral("Ready"));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        for (int c : {IDM_SAVE, IDM_HIDE, IDM_REVEAL, IDM_PLAY, IDM_PLAY_ORIGINAL}) {
+            QVERIFY2(!w.action(c)->isEnabled(), qPrintable(QString::number(c)));
+        }
+        for (int c : {IDM_OPEN, IDM_EXIT, IDM_POLICY_NEVER, IDM_POLICY_PROMPT, IDM_POLICY_ALWAYS, IDM_CRYPT_OPTIONS,
+                      IDM_HELP_CONTENTS, IDM_ABOUT}) {
+            QVERIFY(w.action(c)->isEnabled());
+        }
+        QVERIFY(w.action(IDM_POLICY_PROMPT)->isChecked());
+        QCOMPARE(w.action(IDM_OPEN)->text(), QStringLiteral("&Open WAV file..."));
+        QCOMPARE(w.action(IDM_OPEN)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QVERIFY(!w.canvas()->scrollBar()->isVisible());
+
+        // Menu help, and back to the resting text when the menu closes.
+        w.action(IDM_HIDE)->hover();
+        QCOMPARE(w.canvas()->statusText(), QStringLiteral("Hide a file inside the current sound"));
+        w.fileMenu()->popup(w.mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(w.fileMenu()->isVisible());
+        QCOMPARE(w.canvas()->statusText(), QStringLiteral("File management commands"));
+        // F1 on Exit: no help for it.
+        w.fileMenu()->setActiveAction(w.action(IDM_EXIT));
+        w.ui().nextAnswers.push_back(IDOK);
+        QTest::keyClick(w.fileMenu(), Qt::Key_F1);
+        QCOMPARE(w.ui().shownMessages.back(), std::string("No help is available on that topic"));
+        QTRY_VERIFY(!w.fileMenu()->isVisible());
+        QCOMPARE(w.canvas()->statusText(), QStringLiteral("Ready"));
+
+        w.runCommand(IDM_POLICY_NEVER);
+        QVERIFY(w.action(IDM_POLICY_NEVER)->isChecked());
+        QVERIFY(!w.action(IDM_POLICY_PROMPT)->isChecked());
+    }
+
+    void hidesWithEncryptionSavesReopensAndReveals() {
+        SoundWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        const auto source = wave("source.wav", 3000);
+        const auto secret = m_dir / "secret.txt";
+        const std::vector<std::uint8_t> text(500, 'a');
+        QVERIFY(WriteFileAtomically(secret, text));
+
+        Queue(w, source);
+        QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Veilkit (WAV) - [source.wav]"));
+        QCOMPARE(w.canvas()->statusText(), QStringLiteral("8000Hz, 16 bits, stereo, 742 max hidden size"));
+        QVERIFY(w.canvas()->scrollBar()->isVisible());
+        QVERIFY(w.action(IDM_HIDE)->isEnabled());
+        QCOMPARE(RedPixels(w.canvas()), 0);
+
+        w.runCommand(IDM_POLICY_ALWAYS);
+        Queue(w, secret);
+        WhenDialogOpens([](QWidget* d) { TypePassphrase(d, QStringLiteral("secret phrase")); });
+        QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(w.program().store().hasHiddenFile);
+        QVERIFY(w.action(IDM_SAVE)->isEnabled());
+        QVERIFY(w.action(IDM_PLAY)->isEnabled());
+        QVERIFY(RedPixels(w.canvas()) > 0);
+
+        const auto saved = m_dir / "saved.wav";
+        Queue(w, saved);
+        w.runCommand(IDM_SAVE);
+        QVERIFY(w.program().store().alteredSaved);
+
+        Queue(w, saved);
+        w.runCommand(IDM_OPEN);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Veilkit (WAV) - [saved.wav]"));
+        QVERIFY(!w.action(IDM_SAVE)->isEnabled());
+
+        const auto out = m_dir / "revealed.txt";
+        Queue(w, out);
+        WhenDialogOpens([](QWidget* d) {
+            TypePassphrase(d, QStringLiteral("secret phrase"));
+            WhenDialogOpens([](QWidget* reveal) {
+                QCOMPARE(reveal->findChild<QWidget*>(QStringLiteral("104"))->property("text").toString(),
+                         QStringLiteral("Hidden file is 500 bytes long"));
+                Click(reveal, "102");
+            });
+        });
+        w.runCommand(IDM_REVEAL);
+        QCOMPARE(testing::ReadAll(out), text);
+        QVERIFY(w.ui().shownMessages.empty());
+    }
+
+    void scrollsByKeysAndThumb() {
+        SoundWindow w;
+        w.show();
+        Queue(w, wave("long.wav", 2400));
+        w.runCommand(IDM_OPEN);
+        QScrollBar* bar = w.canvas()->scrollBar();
+        QCOMPARE(bar->objectName(), QStringLiteral("10000"));
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 32000);
+        QCOMPARE(bar->geometry().topLeft(), QPoint(2, 204));
+        QTest::keyClick(&w, Qt::Key_Right);
+        QCOMPARE(w.program().view().scrollOffset, 2u);
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(w.program().view().scrollOffset, 402u);
+        QCOMPARE(bar->value(), static_cast<int>(32000.0 * 402 / 2000));
+        bar->setSliderPosition(16000);
+        bar->triggerAction(QAbstractSlider::SliderMove);
+        QCOMPARE(w.program().view().scrollOffset, 1000u);
+        QTest::keyClick(&w, Qt::Key_PageUp);
+        QTest::keyClick(&w, Qt::Key_PageUp);
+        QTest::keyClick(&w, Qt::Key_PageUp);
+        QCOMPARE(w.program().view().scrollOffset, 0u);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void playsToTheEndWithTheWindowDisabled() {
+        const bool device = !qEnvironmentVariableIsSet("VK_EXPECT_NO_DEVICE") &&
+                            !QMediaDevices::defaultAudioOutput().isNull();
+        SoundWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        Queue(w, wave("play.wav", 2000)); // a quarter second
+        w.runCommand(IDM_OPEN);
+        QSignalSpy finished(&w, &SoundWindow::playbackFinished);
+        QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(w.ui().shownMessages.empty());
+        if (!device) {
+            // Nothing plays and nothing is said.
+            QVERIFY(w.isEnabled());
+            QVERIFY(!w.playing());
+            return;
+        }
+        QVERIFY(w.playing());
+        QVERIFY(!w.isEnabled());
+        QVERIFY(finished.wait(5000));
+        QVERIFY(w.isEnabled());
+        QVERIFY(!w.playing());
+
+        // Closing while it plays stops the device.
+        w.runCommand(IDM_PLAY_ORIGINAL);
+        QVERIFY(w.playing());
+        QVERIFY(w.close());
+        QVERIFY(!w.playing());
+    }
+
+    void closeAsksAboutAnUnsavedHide() {
+        SoundWindow w;
+        w.show();
+        Queue(w, wave("c.wav", 1000));
+        w.runCommand(IDM_OPEN);
+        w.runCommand(IDM_POLICY_NEVER);
+        const auto secret = m_dir / "c.txt";
+        QVERIFY(WriteFileAtomically(secret, std::vector<std::uint8_t>(40, 'z')));
+        Queue(w, secret);
+        w.runCommand(IDM_HIDE);
+        QVERIFY(w.program().store().hasHiddenFile);
+        w.ui().nextAnswers.push_back(IDCANCEL);
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.ui().shownMessages.back(),
+                 std::string("Changes have been made to the current wave, do you want to save it before you exit "
+                             "from Veilkit ?"));
+        w.ui().nextAnswers.push_back(IDNO);
+        QVERIFY(w.close());
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    SoundWindowTest test;
+    const int rc = QTest::qExec(&test, argc, argv);
+    // Qt's audio back end can abort in a static destructor after sound was played.
+    std::fflush(nullptr);
+    _exit(rc);
+}
+
+#include "sound_window_test.moc"
