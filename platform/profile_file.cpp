@@ -101,6 +101,13 @@ private:
     int m_fd = -1;
 };
 
+std::string KeyValueLine(std::string_view key, std::string_view value) {
+    std::string line(key);
+    line += '=';
+    line += value;
+    return line;
+}
+
 enum class ReadOutcome { Read, Missing, Failed };
 
 ReadOutcome ReadWholeFile(const std::filesystem::path& path, std::string& out) {
@@ -155,21 +162,19 @@ ProfileDocument ProfileDocument::Parse(std::string_view text) {
     ProfileDocument document;
     while (!text.empty()) {
         const auto nl = text.find('\n');
-        Line line;
+        std::string_view content = text.substr(0, nl);
+        std::string_view end;
         if (nl == std::string_view::npos) {
-            line.content = std::string(text);
             text = {};
         } else {
-            std::string_view content = text.substr(0, nl);
-            line.end = "\n";
+            end = "\n";
             if (!content.empty() && content.back() == '\r') {
                 content.remove_suffix(1);
-                line.end = "\r\n";
+                end = "\r\n";
             }
-            line.content = std::string(content);
             text.remove_prefix(nl + 1);
         }
-        document.m_lines.push_back(std::move(line));
+        document.m_lines.push_back(Line{std::string(content), std::string(end)});
     }
     return document;
 }
@@ -246,14 +251,17 @@ void ProfileDocument::WriteString(std::string_view section, std::string_view key
         if (!m_lines.empty() && m_lines.back().end.empty()) {
             m_lines.back().end = newline;
         }
-        m_lines.push_back({"[" + std::string(Trim(section)) + "]", newline});
-        m_lines.push_back({keyText + "=" + std::string(value), newline});
+        std::string headerLine(1, '[');
+        headerLine += Trim(section);
+        headerLine += ']';
+        m_lines.push_back({std::move(headerLine), newline});
+        m_lines.push_back({KeyValueLine(keyText, value), newline});
         return;
     }
     if (const auto index = findKey(*header, key)) {
         // Rewritten in place under the spelling the file already uses.
         const std::string existingKey(ParseKeyLine(m_lines[*index].content)->key);
-        m_lines[*index].content = existingKey + "=" + std::string(value);
+        m_lines[*index].content = KeyValueLine(existingKey, value);
         return;
     }
     // After the section's last non-blank line, before blanks that separate it from the next.
@@ -264,7 +272,7 @@ void ProfileDocument::WriteString(std::string_view section, std::string_view key
     if (m_lines[at - 1].end.empty()) {
         m_lines[at - 1].end = newline;
     }
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{keyText + "=" + std::string(value), newline});
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{KeyValueLine(keyText, value), newline});
 }
 
 ProfileFile::ProfileFile(std::filesystem::path path) : m_path(std::move(path)) {}
