@@ -123,6 +123,16 @@ int SectorFile::write(std::uint32_t first, std::uint32_t count, std::span<const 
     std::size_t done = 0;
     const std::size_t total = std::size_t{count} * kSectorBytes;
     const off_t start = static_cast<off_t>(std::uint64_t{first} * kSectorBytes);
+    // An image file cut short after it was opened must not grow back by a write past
+    // its new end: that would turn its lost tail into zeros and call it a disk.
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0) {
+        return errno;
+    }
+    const std::uint64_t end = (std::uint64_t{first} + count) * kSectorBytes;
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) < end) {
+        return EIO; // the medium shrank under us
+    }
     while (done < total) {
         const ssize_t put = ::pwrite(m_fd, bytes.data() + done, total - done, start + static_cast<off_t>(done));
         if (put < 0) {
