@@ -6,13 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "protect/block_chaining.h"
 #include "protect/key_material.h"
-#include "protect/payload.h"
-#include "protect/position_generator.h"
 #include "shell/ask_encryption.h"
 #include "sound/byte_reader.h"
 #include "sound/sample_bits.h"
+#include "sound/sound_embedding.h"
 #include "sound/sound_program_strings.h"
 #include "sound/sound_strings.h"
 #include "sound/wave_file.h"
@@ -40,15 +38,6 @@ public:
 private:
     int m_fd;
 };
-
-// Takes the bits of one payload byte from the generator's next eight draws.
-struct Draws {
-    PositionGenerator& generator;
-    std::uint32_t Next() { return generator.Next(); }
-};
-
-// Reveal and extraction see the altered sound; those 16 bytes are the header.
-constexpr std::size_t kHeaderBytes = 16;
 
 } // namespace
 
@@ -179,104 +168,53 @@ bool SoundProgram::HideFileInSound(int fd) {
     if (::fstat(fd, &st) != 0) {
         return m_messages.ShowWarning(IDS_READ_ERROR) != 0;
     }
-    const std::int64_t length = st.st_size;
-    const std::int64_t padded = PaddedLength(keys, length, PaddingRule::Blocks);
-    const std::int32_t capacity = HiddenCapacity(m_store);
-    if (padded > capacity) {
-        return m_messages.ShowWarning(IDS_TOO_LARGE) != 0;
+    if (const auto size = CheckHideSize(m_store, keys, st.st_size); !size) {
+        return m_messages.ShowWarning(MessageFor(size.error())) != 0;
     }
-    if (length <= 16) {
-        return m_messages.ShowWarning(IDS_TOO_SMALL) != 0;
-    }
-
-    SecureBytes payload;
+    Status<EmbedError> hidden = Done{};
     try {
-        SecureBytes content(static_cast<std::size_t>(length));
+        SecureBytes content(static_cast<std::size_t>(st.st_size));
         FdReader reader(fd);
         const auto got = reader.read(content.data(), content.size());
         if (!got || *got != content.size()) {
             return m_messages.ShowWarning(IDS_READ_ERROR) != 0;
         }
-        payload = BuildPayload(keys, content, PaddingRule::Blocks);
+        hidden = HideInSound(m_store, keys, content, [&](int percent) {
+            m_ui.ShowStatus(FormatMessage(std::string(kHidingFormat), percent));
+        });
     } catch (const std::bad_alloc&) {
-        return m_messages.ShowWarning(IDS_OUT_OF_MEMORY) != 0;
+        hidden = Fail(EmbedError::OutOfMemory);
     }
-    if (payload.empty()) {
-        return m_messages.ShowWarning(IDS_OUT_OF_MEMORY) != 0;
+    if (!hidden) {
+        return m_messages.ShowWarning(MessageFor(hidden.error())) != 0;
     }
-
-    // Every hide starts again from the original sound.
-    m_store.alteredSamples = m_store.originalSamples;
-    PositionGenerator generator;
-    if (!generator.Open(CarrierPositions(capacity), keys)) {
-        return m_messages.ShowWarning(IDS_OUT_OF_MEMORY) != 0;
-    }
-    Draws draws{generator};
-    SpreadBits(m_store.alteredSamples, m_store.format.sampleUnit(), payload, draws,
-               [&](int percent) { m_ui.ShowStatus(FormatMessage(std::string(kHidingFormat), percent)); });
-    generator.Close();
     m_ui.ShowRestingStatus();
     m_store.alteredSaved = false;
     return true;
 }
 
-std::optional<std::int32_t> SoundProgram::ReadHiddenLength(const KeyMaterial& keys) {
-    WaitCursor wait(m_ui);
-    PositionGenerator generator;
-    if (!generator.Open(CarrierPositions(HiddenCapacity(m_store)), keys)) {
-        m_messages.ShowOutOfMemory();
-        return std::nullopt;
-    }
-    std::array<std::uint8_t, kHeaderBytes> header{};
-    Draws draws{generator};
-    GatherBits(m_store.alteredSamples, m_store.format.sampleUnit(), header, draws, [](int) {});
-    generator.Close();
-    DecryptBuffer(keys, header);
-    const std::int32_t length = PayloadLength(header);
-    SecureWipe(header.data(), header.size());
-    return length;
-}
-
 std::optional<std::int32_t> SoundProgram::FindHiddenLength(const KeyMaterial& keys) {
-    const std::int32_t capacity = HiddenCapacity(m_store);
-    if (capacity < static_cast<std::int32_t>(kHeaderBytes)) {
-        m_messages.ShowWarning(IDS_NO_HIDDEN_FILE);
-        return std::nullopt;
-    }
-    const auto length = ReadHiddenLength(keys);
+    WaitCursor wait(m_ui);
+    const auto length = vk::sound::FindHiddenLength(m_store, keys);
     if (!length) {
+        m_messages.ShowWarning(MessageFor(length.error()));
         return std::nullopt;
     }
-    // In 64 bits, so a length near 2^31 cannot wrap below the capacity.
-    if (*length <= 0 || PaddedLength(keys, *length, PaddingRule::Blocks) > capacity) {
-        m_messages.ShowWarning(IDS_NO_HIDDEN_FILE);
-        return std::nullopt;
-    }
-    return length;
+    return *length;
 }
 
 Result<SecureBytes, ExtractFailure> SoundProgram::ExtractPayload(const KeyMaterial& keys, std::int32_t length) {
-    const std::int64_t padded = PaddedLength(keys, length, PaddingRule::Blocks);
-    SecureBytes payload;
-    try {
-        payload.resize(static_cast<std::size_t>(padded));
-    } catch (const std::bad_alloc&) {
-        m_messages.ShowOutOfMemory();
-        return Fail(ExtractFailure::OutOfMemory);
-    }
     WaitCursor wait(m_ui);
-    PositionGenerator generator;
-    if (!generator.Open(CarrierPositions(HiddenCapacity(m_store)), keys)) {
-        m_messages.ShowOutOfMemory();
-        return Fail(ExtractFailure::OutOfMemory);
+    auto payload = vk::sound::ExtractPayload(m_store, keys, length, [&](int percent) {
+        m_ui.ShowStatus(FormatMessage(std::string(kRevealingFormat), percent));
+    });
+    if (!payload) {
+        m_messages.ShowWarning(MessageFor(payload.error()));
+        return Fail(payload.error() == EmbedError::OutOfMemory ? ExtractFailure::OutOfMemory
+                                                                : ExtractFailure::Failed);
     }
-    Draws draws{generator};
-    GatherBits(m_store.alteredSamples, m_store.format.sampleUnit(), payload, draws,
-               [&](int percent) { m_ui.ShowStatus(FormatMessage(std::string(kRevealingFormat), percent)); });
-    generator.Close();
     m_ui.ShowRestingStatus();
-    DecryptBuffer(keys, payload);
-    return payload;
+    return std::move(*payload);
 }
 
 void SoundProgram::RevealFile() {

@@ -66,9 +66,6 @@ public:
     bool ReadSound(int fd, std::string fileTitle);
     // Encryption question and passphrase, payload, spreading; shows its own failures.
     bool HideFileInSound(int fd);
-    // L from the first 16 payload bytes; nothing when the generator could not open
-    // (the out-of-memory box shown).
-    std::optional<std::int32_t> ReadHiddenLength(const KeyMaterial& keys);
     // The whole payload decrypted; bytes 8 ... 8 + length - 1 are the hidden file.
     Result<SecureBytes, ExtractFailure> ExtractPayload(const KeyMaterial& keys, std::int32_t length);
     // After AskEncryption and SetupCipher(true): the stored length when it is plausible,

@@ -1,0 +1,135 @@
+#include "sound/sound_embedding.h"
+
+#include <array>
+#include <new>
+
+#include "protect/block_chaining.h"
+#include "protect/key_material.h"
+#include "protect/payload.h"
+#include "protect/position_generator.h"
+#include "sound/sample_bits.h"
+#include "sound/sound_strings.h"
+
+namespace vk::sound {
+namespace {
+
+constexpr std::size_t kHeaderBytes = 16;
+
+struct Draws {
+    PositionGenerator& generator;
+    std::uint32_t Next() { return generator.Next(); }
+};
+
+void Report(const PercentReport& progress, int percent) {
+    if (progress) {
+        progress(percent);
+    }
+}
+
+} // namespace
+
+int MessageFor(EmbedError error) {
+    switch (error) {
+    case EmbedError::TooLarge:
+        return IDS_TOO_LARGE;
+    case EmbedError::TooSmall:
+        return IDS_TOO_SMALL;
+    case EmbedError::OutOfMemory:
+        return IDS_OUT_OF_MEMORY;
+    case EmbedError::NoHiddenFile:
+        return IDS_NO_HIDDEN_FILE;
+    }
+    return IDS_NO_HIDDEN_FILE;
+}
+
+Status<EmbedError> CheckHideSize(const SoundStore& store, const KeyMaterial& keys, std::int64_t fileLength) {
+    if (PaddedLength(keys, fileLength, PaddingRule::Blocks) > HiddenCapacity(store)) {
+        return Fail(EmbedError::TooLarge);
+    }
+    if (fileLength <= 16) {
+        return Fail(EmbedError::TooSmall);
+    }
+    return Done{};
+}
+
+Status<EmbedError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<const std::uint8_t> file,
+                               const PercentReport& progress) {
+    if (auto size = CheckHideSize(store, keys, static_cast<std::int64_t>(file.size())); !size) {
+        return size;
+    }
+    SecureBytes payload;
+    try {
+        payload = BuildPayload(keys, file, PaddingRule::Blocks);
+        // Every hide starts again from the original sound.
+        store.alteredSamples = store.originalSamples;
+    } catch (const std::bad_alloc&) {
+        return Fail(EmbedError::OutOfMemory);
+    }
+    if (payload.empty()) {
+        return Fail(EmbedError::OutOfMemory);
+    }
+    PositionGenerator generator;
+    if (!generator.Open(CarrierPositions(HiddenCapacity(store)), keys)) {
+        return Fail(EmbedError::OutOfMemory);
+    }
+    Draws draws{generator};
+    SpreadBits(store.alteredSamples, store.format.sampleUnit(), payload, draws,
+               [&](int percent) { Report(progress, percent); });
+    return Done{};
+}
+
+Result<std::int32_t, EmbedError> ReadHiddenLength(const SoundStore& store, const KeyMaterial& keys) {
+    PositionGenerator generator;
+    if (!generator.Open(CarrierPositions(HiddenCapacity(store)), keys)) {
+        return Fail(EmbedError::OutOfMemory);
+    }
+    std::array<std::uint8_t, kHeaderBytes> header{};
+    Draws draws{generator};
+    GatherBits(store.alteredSamples, store.format.sampleUnit(), header, draws, [](int) {});
+    generator.Close();
+    DecryptBuffer(keys, header);
+    const std::int32_t length = PayloadLength(header);
+    SecureWipe(header.data(), header.size());
+    return length;
+}
+
+Result<std::int32_t, EmbedError> FindHiddenLength(const SoundStore& store, const KeyMaterial& keys) {
+    const std::int32_t capacity = HiddenCapacity(store);
+    if (!store.hasSamples() || capacity < static_cast<std::int32_t>(kHeaderBytes)) {
+        return Fail(EmbedError::NoHiddenFile);
+    }
+    auto length = ReadHiddenLength(store, keys);
+    if (!length) {
+        return length;
+    }
+    if (*length <= 0 || PaddedLength(keys, *length, PaddingRule::Blocks) > capacity) {
+        return Fail(EmbedError::NoHiddenFile);
+    }
+    return length;
+}
+
+Result<SecureBytes, EmbedError> ExtractPayload(const SoundStore& store, const KeyMaterial& keys,
+                                               std::int32_t length, const PercentReport& progress) {
+    const std::int64_t padded = PaddedLength(keys, length, PaddingRule::Blocks);
+    if (padded <= 0 || padded > HiddenCapacity(store)) {
+        return Fail(EmbedError::NoHiddenFile);
+    }
+    SecureBytes payload;
+    try {
+        payload.resize(static_cast<std::size_t>(padded));
+    } catch (const std::bad_alloc&) {
+        return Fail(EmbedError::OutOfMemory);
+    }
+    PositionGenerator generator;
+    if (!generator.Open(CarrierPositions(HiddenCapacity(store)), keys)) {
+        return Fail(EmbedError::OutOfMemory);
+    }
+    Draws draws{generator};
+    GatherBits(store.alteredSamples, store.format.sampleUnit(), payload, draws,
+               [&](int percent) { Report(progress, percent); });
+    generator.Close();
+    DecryptBuffer(keys, payload);
+    return payload;
+}
+
+} // namespace vk::sound
