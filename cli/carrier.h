@@ -17,6 +17,7 @@
 
 #include "platform/secure_memory.h"
 #include "shell/program_strings.h"
+#include "shell/settings.h"
 
 namespace vk {
 class KeyMaterial;
@@ -36,6 +37,9 @@ public:
 struct CarrierOptions {
     enum class ColourTable { Default, Convert24, Reduce };
     ColourTable colourTable = ColourTable::Default; // pictures with a colour table
+    QuantizeOptions quantize;                       // pictures: [Quantize], then the flags
+    bool fillAfterHide = false;                     // disks: --fill, random data after a hide
+    std::optional<std::string> garbageLine;         // disks: --line TEXT seeds the fill
 };
 
 using InfoLines = std::vector<std::pair<std::string, std::string>>;
@@ -70,6 +74,11 @@ public:
         (void)path;
         output.Message("Only disk images can be filled.");
         return false;
+    }
+    // The same with the fill's options (--line).
+    virtual bool Fill(const std::filesystem::path& path, const CarrierOptions& options, Output& output) {
+        (void)options;
+        return Fill(path, output);
     }
 };
 

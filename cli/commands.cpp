@@ -99,8 +99,10 @@ ExitCode RunHide(const Options& options, Console& console) {
         prepared != ExitCode::Success) {
         return prepared;
     }
-    return carrier->Hide(secret, keys, *options.output, options.carrier, reporter) ? ExitCode::Success
-                                                                                     : ExitCode::Failure;
+    CarrierOptions carrierOptions = options.carrier;
+    carrierOptions.quantize = EffectiveQuantizeOptions(options, console);
+    return carrier->Hide(secret, keys, *options.output, carrierOptions, reporter) ? ExitCode::Success
+                                                                                    : ExitCode::Failure;
 }
 
 ExitCode RunReveal(const Options& options, Console& console) {
@@ -147,7 +149,7 @@ ExitCode RunFill(const Options& options, Console& console) {
     if (!carrier) {
         return ExitCode::Failure;
     }
-    return carrier->Fill(options.operands.at(0), reporter) ? ExitCode::Success : ExitCode::Failure;
+    return carrier->Fill(options.operands.at(0), options.carrier, reporter) ? ExitCode::Success : ExitCode::Failure;
 }
 
 ExitCode RunVeilkit(std::span<const std::string> arguments, Console& console) {

@@ -136,6 +136,22 @@ CipherSettings EffectiveSettings(const Options& options, const Console& console)
     return settings;
 }
 
+QuantizeOptions EffectiveQuantizeOptions(const Options& options, const Console& console) {
+    CipherSettings unused;
+    QuantizeOptions quantize;
+    if (console.settingsFile) {
+        LoadSettings(*console.settingsFile, unused, &quantize);
+    } else {
+        LoadSettings(unused, &quantize);
+    }
+    quantize.representative = options.representative.value_or(quantize.representative);
+    quantize.splitDimension = options.split.value_or(quantize.splitDimension);
+    quantize.dithering = options.dither.value_or(quantize.dithering);
+    quantize.solveEquation = options.solve.value_or(quantize.solveEquation);
+    quantize.manualAssistance = false; // nobody to assist on the command line
+    return quantize;
+}
+
 ExitCode PrepareKeys(const Options& options, Console& console, const ProgramStrings& strings, bool hiding,
                      KeyMaterial& keys, Reporter& reporter) {
     const CipherSettings settings = EffectiveSettings(options, console);

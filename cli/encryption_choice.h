@@ -21,6 +21,9 @@ inline constexpr std::size_t kShortestPassphrase = 6;
 // The cipher settings in force: the settings file's, then the flags.
 CipherSettings EffectiveSettings(const Options& options, const Console& console);
 
+// The colour-reduction options in force: [Quantize], then the flags.
+QuantizeOptions EffectiveQuantizeOptions(const Options& options, const Console& console);
+
 // Sets keys.encryptionActive and, when encrypting, derives the keys. Success, or
 // the exit code after a message (Usage when nothing can give a passphrase).
 ExitCode PrepareKeys(const Options& options, Console& console, const ProgramStrings& strings, bool hiding,

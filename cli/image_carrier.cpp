@@ -1,5 +1,6 @@
-// Pictures on the command line: BMP files (and GIF when the GIF codec is
-// built), hidden in and revealed from with the image program's core and texts.
+// Pictures on the command line: BMP files, and GIF files and colour reduction
+// when those parts of the image core are built, hidden in and revealed from
+// with the image program's core and texts.
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +13,15 @@
 #include "platform/dib/bmp_file.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
-#include "shell/number_format.h"
+#include "shell/messages.h"
+
+#ifdef VK_HAVE_GIF
+#include "image/gif/gif_reader.h"
+#include "image/gif/gif_writer.h"
+#endif
+#ifdef VK_HAVE_QUANTIZE
+#include "image/quantize/colour_reduction.h"
+#endif
 
 namespace vk::cli {
 
@@ -25,11 +34,72 @@ bool IsGifPath(const std::filesystem::path& path) {
     return extension == ".gif";
 }
 
+std::string ImageText(int number) {
+    const std::string* text = image::ImageProgramStrings().find(number);
+    return text != nullptr ? *text : std::string();
+}
+
+#ifdef VK_HAVE_GIF
+class GifEvents : public gif::GifReadEvents {
+public:
+    explicit GifEvents(Output& output) : m_output(output) {}
+    void Notice(const gif::GifNotice& notice) override { m_output.Message(Text(notice)); }
+    void Progress(int percent) override { m_output.Progress("Reading GIF: " + std::to_string(percent) + "%"); }
+    static std::string Text(const gif::GifNotice& notice) {
+        return FormatMessage(ImageText(static_cast<int>(notice.message)), static_cast<int>(notice.step));
+    }
+
+private:
+    Output& m_output;
+};
+#endif
+
+#ifdef VK_HAVE_QUANTIZE
+// The reduction's search reported as progress; nobody to assist it here.
+class ReductionProgress : public quantize::ReductionView {
+public:
+    explicit ReductionProgress(Output& output) : m_output(output) {}
+    void ShowStatus(std::string_view text) override { m_output.Progress(text); }
+    void DrawBar(int, int, std::optional<int>, int) override {}
+    void ShowOriginalCount(const std::string&) override {}
+    void ShowReducedCount(const std::string&) override {}
+    void ShowHiddenCount(const std::string&) override {}
+    unsigned AskCount(int proposed) override { return static_cast<unsigned>(proposed); }
+
+private:
+    Output& m_output;
+};
+
+quantize::ReductionOptions ReductionOptionsOf(const QuantizeOptions& q) {
+    quantize::ReductionOptions options;
+    options.representative = static_cast<quantize::Representative>(q.representative);
+    options.split = static_cast<quantize::SplitDimension>(q.splitDimension);
+    options.dither = q.dithering;
+    options.solveEquation = q.solveEquation;
+    options.manualAssistance = false;
+    return options;
+}
+#endif
+
 class ImageCarrier : public Carrier {
 public:
     const ProgramStrings& strings() const override { return image::ImageProgramStrings(); }
 
     bool Load(std::span<const std::uint8_t> bytes, Output& output) override {
+#ifdef VK_HAVE_GIF
+        if (bytes.size() >= 3 && bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F') {
+            GifEvents events(output);
+            gif::GifReader reader(events);
+            auto picture = reader.Read(bytes);
+            if (!picture) {
+                output.Message(GifEvents::Text(picture.error()));
+                return false;
+            }
+            m_format = "GIF";
+            m_picture = std::move(*picture);
+            return true;
+        }
+#endif
         auto picture = dib::DecodeBmp(bytes);
         if (!picture) {
             output.Message(dib::BmpErrorText(picture.error()));
@@ -41,7 +111,7 @@ public:
 
     InfoLines Info() const override {
         InfoLines lines = {
-            {"format", "BMP"},
+            {"format", m_format},
             {"width", std::to_string(m_picture->width())},
             {"height", std::to_string(m_picture->height())},
             {"bits", std::to_string(m_picture->bitCount())},
@@ -59,24 +129,19 @@ public:
 
     bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,
               const CarrierOptions& options, Output& output) override {
-        (void)options; // colour reduction joins here once it is built
-        if (IsGifPath(out)) {
-            output.Message("GIF files can only be written from pictures with reduced colours; write a .bmp file.");
-            return false;
+        const auto progress = [&output](std::string_view text) { output.Progress(text); };
+        image::ColourTableHide reduce;
+        if (options.colourTable != CarrierOptions::ColourTable::Convert24) {
+            reduce = ReductionFor(options, output);
         }
         // The loaded picture is ours alone: it becomes the altered one.
-        auto altered = image::HideInPicture(std::move(*m_picture), file, keys,
-                                            [&output](std::string_view text) { output.Progress(text); });
+        auto altered = image::HideInPicture(std::move(*m_picture), file, keys, progress, reduce);
+        m_picture.reset();
         if (!altered) {
             output.Message(image::MessageTextOf(altered.error()));
             return false;
         }
-        m_picture.reset();
-        if (const auto written = dib::WriteBmpFile(*altered, out); !written) {
-            output.Message(dib::BmpErrorText(written.error()));
-            return false;
-        }
-        return true;
+        return Save(*altered, out, output);
     }
 
     std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) override {
@@ -106,14 +171,86 @@ public:
     }
 
 private:
+    // How a picture with a colour table is reduced; empty where reduction is
+    // not built (the picture is then converted to 24 bits).
+    image::ColourTableHide ReductionFor(const CarrierOptions& options, Output& output) const {
+#ifdef VK_HAVE_QUANTIZE
+        const quantize::ReductionOptions reduction = ReductionOptionsOf(options.quantize);
+        return [reduction, &output](const dib::Picture& original, std::span<const std::uint8_t> payload,
+                                    const KeyMaterial& keys,
+                                    const image::StatusFn& status) -> Result<dib::Picture, image::ImageError> {
+            image::ImageError embedError = image::ImageError::ConversionFailed;
+            const quantize::EmbedFn embed = [&](dib::Picture& truecolour) {
+                const auto embedded = image::EmbedPayload(truecolour, payload, keys, status);
+                if (!embedded) {
+                    embedError = embedded.error();
+                }
+                return embedded.ok();
+            };
+            ReductionProgress view(output);
+            auto outcome = quantize::ReduceColours(original, reduction, embed, view);
+            if (!outcome) {
+                return Fail(outcome.error() == quantize::ReduceError::OutOfMemory ? image::ImageError::OutOfMemory
+                                                                                  : embedError);
+            }
+            return std::move(outcome->picture);
+        };
+#else
+        if (options.colourTable == CarrierOptions::ColourTable::Reduce) {
+            output.Message("Colour reduction is not built into this veilkit; converting to 24 bits.");
+        }
+        return {};
+#endif
+    }
+
+    static bool Save(const dib::Picture& altered, const std::filesystem::path& out, Output& output) {
+        if (IsGifPath(out)) {
+#ifdef VK_HAVE_GIF
+            if (!gif::IsGifWritable(altered)) {
+                output.Message("Only pictures with 256 colours can be saved as GIF; write a .bmp file.");
+                return false;
+            }
+            gif::GifWriter writer([&output](int percent) {
+                output.Progress("Writing GIF: " + std::to_string(percent) + "%");
+            });
+            const auto saved = writer.Save(altered, out);
+            if (!saved) {
+                const gif::GifWriteError error = saved.error();
+                output.Message(ImageText(error == gif::GifWriteError::CannotCreate ? image::MSG_CANNOT_CREATE_FILE
+                                         : error == gif::GifWriteError::CannotWrite ? image::MSG_CANNOT_WRITE
+                                                                                    : image::MSG_OUT_OF_MEMORY));
+                return false;
+            }
+            return true;
+#else
+            output.Message("GIF files are not built into this veilkit; write a .bmp file.");
+            return false;
+#endif
+        }
+        if (const auto written = dib::WriteBmpFile(altered, out); !written) {
+            output.Message(dib::BmpErrorText(written.error()));
+            return false;
+        }
+        return true;
+    }
+
     std::optional<dib::Picture> m_picture;
+    std::string m_format = "BMP";
 };
 
-bool LooksLikeBmp(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+bool LooksLikePicture(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+        return true;
+    }
+#ifdef VK_HAVE_GIF
+    return bytes.size() >= 6 && std::equal(bytes.begin(), bytes.begin() + 3, "GIF");
+#else
+    return false;
+#endif
 }
 
-const CarrierRegistration kBmpCarrier{{"bmp", LooksLikeBmp, [] { return std::make_unique<ImageCarrier>(); }}};
+const CarrierRegistration kPictureCarrier{
+    {"picture", LooksLikePicture, [] { return std::make_unique<ImageCarrier>(); }}};
 
 } // namespace
 

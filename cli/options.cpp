@@ -120,15 +120,22 @@ std::string UsageText(Verb verb) {
                "Options:\n" +
                encryption +
                "  --convert24 | --reduce        pictures with a colour table: convert to 24 bits, or\n"
-               "                                reduce the colours (the default)\n";
+               "                                reduce the colours (the default)\n"
+               "  --representative box|colours|pixels, --split luminosity|rgb,\n"
+               "  --dither | --no-dither, --solve | --no-solve\n"
+               "                                colour reduction (default: the settings file's [Quantize])\n"
+               "  --fill                        disk images: fill the other unused sectors with random data\n"
+               "  --line TEXT                   the fill's random data grows from TEXT (default: the\n"
+               "                                system's random source)\n";
     case Verb::Reveal:
         return "Usage: veilkit reveal CARRIER -o OUT [options]\n"
                "Writes the file hidden in CARRIER to OUT ('-': standard output).\n"
                "Options:\n" +
                encryption;
     case Verb::Fill:
-        return "Usage: veilkit fill DISK\n"
-               "Fills the unused sectors of the disk image DISK with random data.\n";
+        return "Usage: veilkit fill DISK [--line TEXT]\n"
+               "Fills the unused sectors of the disk image DISK with random data, grown from TEXT\n"
+               "or else from the system's random source.\n";
     case Verb::None:
         break;
     }
@@ -216,6 +223,32 @@ Result<Options, std::string> ParseArguments(std::span<const std::string> argumen
                 return Fail(std::string("--passphrase-file needs a file name"));
             }
             options.passphraseFile = *v;
+        } else if (word == "--representative") {
+            const auto v = takeValue();
+            const std::string w = v ? Lower(*v) : "";
+            if (w == "box") {
+                options.representative = QuantizeOptions::CENTRE_OF_BOX;
+            } else if (w == "colours" || w == "colors") {
+                options.representative = QuantizeOptions::AVERAGE_OF_COLOURS;
+            } else if (w == "pixels") {
+                options.representative = QuantizeOptions::AVERAGE_OF_PIXELS;
+            } else {
+                return Fail(std::string("--representative takes box, colours or pixels"));
+            }
+        } else if (word == "--split") {
+            const auto v = takeValue();
+            const std::string w = v ? Lower(*v) : "";
+            if (w == "luminosity") {
+                options.split = QuantizeOptions::LARGEST_LUMINOSITY;
+            } else if (w == "rgb") {
+                options.split = QuantizeOptions::LARGEST_RGB;
+            } else {
+                return Fail(std::string("--split takes luminosity or rgb"));
+            }
+        } else if (word == "--dither" || word == "--no-dither") {
+            options.dither = word == "--dither";
+        } else if (word == "--solve" || word == "--no-solve") {
+            options.solve = word == "--solve";
         } else if (word == "--convert24" || word == "--reduce") {
             const auto choice = word == "--reduce" ? CarrierOptions::ColourTable::Reduce
                                                    : CarrierOptions::ColourTable::Convert24;
@@ -224,11 +257,20 @@ Result<Options, std::string> ParseArguments(std::span<const std::string> argumen
                 return Fail(std::string("--convert24 and --reduce exclude each other"));
             }
             options.carrier.colourTable = choice;
+        } else if (word == "--fill") {
+            options.carrier.fillAfterHide = true;
+        } else if (word == "--line") {
+            const auto v = takeValue();
+            if (!v) {
+                return Fail(std::string("--line needs a text"));
+            }
+            options.carrier.garbageLine = *v;
         } else {
             return Fail("unknown option '" + word + "'");
         }
         if (inlineValue && (word == "--help" || word == "--version" || word == "--quiet" || word == "--encrypt" ||
-                            word == "--no-encrypt" || word == "--convert24" || word == "--reduce")) {
+                            word == "--no-encrypt" || word == "--convert24" || word == "--reduce" || word == "--fill" ||
+                            word == "--dither" || word == "--no-dither" || word == "--solve" || word == "--no-solve")) {
             return Fail("option '" + word + "' takes no value");
         }
     }

@@ -27,6 +27,11 @@ struct Options {
     std::optional<std::int16_t> trellBits;
     std::optional<std::string> passphraseFile; // "-" is standard input
     CarrierOptions carrier;
+    // Overrides of the settings file's [Quantize].
+    std::optional<QuantizeOptions::Representative> representative;
+    std::optional<QuantizeOptions::SplitDimension> split;
+    std::optional<bool> dither;
+    std::optional<bool> solve;
 };
 
 // A usage error's text, without the program name.

@@ -240,6 +240,39 @@ TEST_F(Veilkit, ProgressOnlyOnATerminal) {
     EXPECT_NE(revealed.err.find("\rRevealing file: 0%"), std::string::npos);
 }
 
+// A picture with a colour table: reduced by default (and then storable as GIF),
+// or converted to 24 bits on request.
+TEST_F(Veilkit, ColourTablePictures) {
+#if !defined(VK_HAVE_GIF) || !defined(VK_HAVE_QUANTIZE)
+    GTEST_SKIP() << "GIF files or colour reduction not built";
+#else
+    auto eight = dib::Picture::Create(90, 70, 8, 256);
+    for (int i = 0; i < 256; ++i) {
+        eight->setColour(i, {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                             static_cast<std::uint8_t>(i * 7), 0});
+    }
+    const auto noise = RandomBytes(eight->pixels().size(), 4);
+    std::copy(noise.begin(), noise.end(), eight->pixels().begin());
+    Write("eight.bmp", dib::EncodeBmp(*eight));
+    Write("secret.bin", RandomBytes(600));
+
+    ASSERT_EQ(Run({"hide", Path("eight.bmp"), Path("secret.bin"), "-o", Path("out.GIF"), "--no-encrypt"}).code, 0);
+    const auto info = Run({"info", Path("out.GIF")});
+    EXPECT_NE(info.out.find("format: GIF\n"), std::string::npos) << info.out;
+    ASSERT_EQ(Run({"reveal", Path("out.GIF"), "-o", Path("gif.bin"), "--no-encrypt"}).code, 0);
+    EXPECT_EQ(Read("gif.bin"), RandomBytes(600));
+
+    ASSERT_EQ(Run({"hide", Path("eight.bmp"), Path("secret.bin"), "-o", Path("c.bmp"), "--no-encrypt", "--convert24"})
+                  .code,
+              0);
+    EXPECT_NE(Run({"info", Path("c.bmp")}).out.find("bits: 24\n"), std::string::npos);
+    const auto noGif =
+        Run({"hide", Path("eight.bmp"), Path("secret.bin"), "-o", Path("c.gif"), "--no-encrypt", "--convert24"});
+    EXPECT_EQ(noGif.code, 1);
+    EXPECT_EQ(noGif.err, "veilkit: Only pictures with 256 colours can be saved as GIF; write a .bmp file.\n");
+#endif
+}
+
 // What the command line hides, the image program reveals after saving the
 // picture again, and the other way round.
 TEST_F(Veilkit, InterchangeWithTheImageProgram) {
