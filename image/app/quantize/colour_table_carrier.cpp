@@ -3,6 +3,7 @@
 #include "image/app/quantize/conversion_dialog.h"
 #include "image/app/quantize/quantize_dialog.h"
 #include "image/embedding.h"
+#include "image/quantize/quantize_settings.h"
 #include "image/strings.h"
 #include "shell/user_interface.h"
 
@@ -53,19 +54,45 @@ bool ReduceColoursAndEmbed(image::ImageProgram& program, std::span<const std::ui
     return true;
 }
 
+namespace {
+
+bool ChooseAndHide(image::ImageProgram& program, std::span<const std::uint8_t> payload, const KeyMaterial& keys,
+                   quantize::ReductionOptions& options, QWidget* owner) {
+    bool accepted = false;
+    ConversionChoice choice = ConversionChoice::ReduceColours;
+    {
+        ConversionDialog dialog(options, owner);
+        accepted = dialog.exec() == QDialog::Accepted;
+        choice = dialog.choice();
+    }
+    if (!accepted) {
+        return false;
+    }
+    const WaitCursor wait(program.ui());
+    if (choice == ConversionChoice::ConvertTo24Bits) {
+        return ConvertTo24BitsAndEmbed(program, payload, keys);
+    }
+    return ReduceColoursAndEmbed(program, payload, keys, options, owner);
+}
+
+} // namespace
+
 image::ColourTableCarrier MakeColourTableCarrier(quantize::ReductionOptions& options, QWidget* owner) {
     QPointer<QWidget> guardedOwner(owner);
     return [&options, guardedOwner](image::ImageProgram& program, std::span<const std::uint8_t> payload,
                                     const KeyMaterial& keys) {
-        ConversionDialog dialog(options, guardedOwner.data());
-        if (dialog.exec() != QDialog::Accepted) {
-            return false;
-        }
-        const WaitCursor wait(program.ui());
-        if (dialog.choice() == ConversionChoice::ConvertTo24Bits) {
-            return ConvertTo24BitsAndEmbed(program, payload, keys);
-        }
-        return ReduceColoursAndEmbed(program, payload, keys, options, guardedOwner.data());
+        return ChooseAndHide(program, payload, keys, options, guardedOwner.data());
+    };
+}
+
+image::ColourTableCarrier MakeColourTableCarrier(QuantizeOptions& settings, QWidget* owner) {
+    QPointer<QWidget> guardedOwner(owner);
+    return [&settings, guardedOwner](image::ImageProgram& program, std::span<const std::uint8_t> payload,
+                                     const KeyMaterial& keys) {
+        quantize::ReductionOptions options = quantize::FromSettings(settings);
+        const bool hidden = ChooseAndHide(program, payload, keys, options, guardedOwner.data());
+        quantize::StoreInSettings(options, settings);
+        return hidden;
     };
 }
 
