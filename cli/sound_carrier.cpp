@@ -1,0 +1,113 @@
+// Sounds on the command line: PCM WAV files, hidden in and revealed from with the
+// sound program's core and texts.
+
+#include <cstring>
+
+#include "cli/carrier.h"
+#include "protect/key_material.h"
+#include "shell/messages.h"
+#include "sound/byte_reader.h"
+#include "sound/sample_bits.h"
+#include "sound/sound_embedding.h"
+#include "sound/sound_program_strings.h"
+#include "sound/sound_strings.h"
+#include "sound/wave_file.h"
+
+namespace vk::cli {
+namespace {
+
+std::string SoundMessage(int number) {
+    return std::string(sound::SoundText(number));
+}
+
+std::string Percent(std::string_view format, int percent) {
+    return FormatMessage(std::string(format), percent);
+}
+
+class SoundCarrier : public Carrier {
+public:
+    const ProgramStrings& strings() const override { return sound::SoundProgramStrings(); }
+
+    bool Load(std::span<const std::uint8_t> bytes, Output& output) override {
+        sound::SpanReader reader(bytes);
+        const auto read = sound::ReadWaveFile(m_store, reader, "");
+        if (!read) {
+            output.Message(SoundMessage(sound::MessageFor(read.error())));
+            return false;
+        }
+        m_store.soundLoaded = true;
+        return true;
+    }
+
+    InfoLines Info() const override {
+        const sound::WaveFormat& f = m_store.format;
+        return {
+            {"format", "WAV"},
+            {"rate", std::to_string(f.sampleRate())},
+            {"bits", std::to_string(f.bitsPerSample())},
+            {"channels", f.isMono() ? "mono" : "stereo"},
+            {"samples", std::to_string(m_store.frameCount())},
+            {"capacity", std::to_string(Capacity())},
+        };
+    }
+
+    // The largest file: the capacity less the stamp and length in front of it.
+    std::uint64_t Capacity() const override {
+        const std::int64_t c = sound::HiddenCapacity(m_store) - 8;
+        return c > 0 ? static_cast<std::uint64_t>(c) : 0;
+    }
+
+    bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,
+              const CarrierOptions&, Output& output) override {
+        const auto hidden = sound::HideInSound(m_store, keys, file, [&output](int percent) {
+            output.Progress(Percent(sound::kHidingFormat, percent));
+        });
+        if (!hidden) {
+            output.Message(SoundMessage(sound::MessageFor(hidden.error())));
+            return false;
+        }
+        const auto written = sound::WriteWaveFile(out, m_store.format, m_store.alteredSamples);
+        if (!written) {
+            output.Message(SoundMessage(sound::MessageFor(written.error())));
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) override {
+        if (!keys.SetupCipher(true)) {
+            keys.ClearKeys();
+            output.Message(SoundMessage(sound::IDS_OUT_OF_MEMORY));
+            return std::nullopt;
+        }
+        std::optional<SecureBytes> file;
+        const auto length = sound::FindHiddenLength(m_store, keys);
+        if (!length) {
+            output.Message(SoundMessage(sound::MessageFor(length.error())));
+        } else {
+            auto payload = sound::ExtractPayload(m_store, keys, *length, [&output](int percent) {
+                output.Progress(Percent(sound::kRevealingFormat, percent));
+            });
+            if (!payload) {
+                output.Message(SoundMessage(sound::MessageFor(payload.error())));
+            } else {
+                file.emplace(payload->begin() + 8, payload->begin() + 8 + *length);
+            }
+        }
+        keys.ClearKeys();
+        return file;
+    }
+
+private:
+    sound::SoundStore m_store;
+};
+
+bool LooksLikeWave(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+           std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+}
+
+const CarrierRegistration kSoundCarrier{{"wav", LooksLikeWave, [] { return std::make_unique<SoundCarrier>(); }}};
+
+} // namespace
+} // namespace vk::cli

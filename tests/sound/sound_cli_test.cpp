@@ -1,0 +1,62 @@
+// veilkit over WAV files, end to end: the real binary hides and reveals, soxi reads
+// what it wrote, and failures speak the sound program's messages.
+#include <gtest/gtest.h>
+
+#include "sound_fixtures.h"
+
+namespace vk::sound {
+namespace {
+
+std::string Quote(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
+}
+
+// Runs veilkit; its exit code, with standard error kept in `err`.
+int Veilkit(const std::string& args, const std::filesystem::path& err) {
+    const std::string command = "VEILKIT_PASSPHRASE='sound phrase' XDG_CONFIG_HOME=" + Quote(err.parent_path()) + " " +
+                                std::string(VK_VEILKIT) + " " + args + " -q 2> " + Quote(err);
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Text(const std::filesystem::path& p) {
+    const auto bytes = testing::ReadAll(p);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(VeilkitWithSounds, HidesRevealsAndSpeaksTheSoundProgramsWords) {
+    const auto dir = testing::TempDir("cli");
+    const auto in = dir / "in.wav";
+    const auto out = dir / "out.wav";
+    const auto err = dir / "err.txt";
+    ASSERT_TRUE(WriteWaveFile(in, WaveFormat::Pcm(1, 22050, 8), testing::Ramp(100000)).ok());
+    const auto secret = testing::Ramp(3001);
+    ASSERT_TRUE(WriteFileAtomically(dir / "secret.bin", secret));
+
+    ASSERT_EQ(Veilkit("hide " + Quote(in) + " " + Quote(dir / "secret.bin") + " -o " + Quote(out) +
+                          " --encrypt --cipher 3des --mode cfb",
+                      err),
+              0)
+        << Text(err);
+    ASSERT_EQ(Veilkit("reveal " + Quote(out) + " -o " + Quote(dir / "back.bin") + " --encrypt --cipher 3des --mode cfb",
+                      err),
+              0)
+        << Text(err);
+    EXPECT_EQ(testing::ReadAll(dir / "back.bin"), secret);
+    if (!std::string(VK_SOXI).empty()) {
+        EXPECT_TRUE(testing::Run(std::string(VK_SOXI) + " " + Quote(out) + " > /dev/null"));
+    }
+    EXPECT_EQ(testing::ReadAll(out).size(), 44u + 100000u);
+
+    EXPECT_EQ(Veilkit("reveal " + Quote(in) + " -o " + Quote(dir / "none.bin") + " --no-encrypt", err), 1);
+    EXPECT_NE(Text(err).find("There is no file hidden in the current sound wave"), std::string::npos) << Text(err);
+
+    auto broken = testing::ReadAll(in);
+    broken[12] = 'F'; // "Fmt "
+    ASSERT_TRUE(WriteFileAtomically(dir / "broken.wav", broken));
+    EXPECT_EQ(Veilkit("info " + Quote(dir / "broken.wav"), err), 1);
+    EXPECT_NE(Text(err).find("Invalid or unsupported wave file format"), std::string::npos) << Text(err);
+}
+
+} // namespace
+} // namespace vk::sound
