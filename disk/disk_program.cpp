@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <system_error>
 
@@ -241,6 +242,22 @@ bool DiskProgram::HideOnDisk(const std::filesystem::path& file) {
         return m_messages.ShowWarning(MessageNumber(DiskError::CannotOpenFile)) != 0;
     }
     const std::int64_t length = static_cast<std::int64_t>(size);
+    const bool completed = HidePayload(keys, length, [&](std::span<std::uint8_t> into) { return ReadExactly(in, into); });
+    if (completed && m_messages.AskQuestion(MB_YESNO_QUESTION, kQuestionFill) == IDYES) {
+        FillFreeSpace(true);
+    }
+    return true;
+}
+
+bool DiskProgram::HideBytes(KeyMaterial& keys, std::span<const std::uint8_t> file) {
+    return HidePayload(keys, static_cast<std::int64_t>(file.size()), [&](std::span<std::uint8_t> into) {
+        std::memcpy(into.data(), file.data(), file.size());
+        return true;
+    });
+}
+
+bool DiskProgram::HidePayload(KeyMaterial& keys, std::int64_t length,
+                              const std::function<bool(std::span<std::uint8_t>)>& readFile) {
     const std::int64_t padded = PaddedLength(keys, length, PaddingRule::Sectors);
     if (std::int64_t{m_layout.freeSectors} * 512 < padded) {
         return m_messages.ShowWarning(MessageNumber(DiskError::FileTooBig)) != 0;
@@ -257,10 +274,9 @@ bool DiskProgram::HideOnDisk(const std::filesystem::path& file) {
     PutLe32(payload.data(), MakeStamp());
     m_ui.ShowStatus("Reading file...");
     PutLe32(payload.data() + 4, static_cast<std::uint32_t>(length));
-    if (!ReadExactly(in, std::span<std::uint8_t>(payload).subspan(8, static_cast<std::size_t>(length)))) {
+    if (!readFile(std::span<std::uint8_t>(payload).subspan(8, static_cast<std::size_t>(length)))) {
         return m_messages.ShowWarning(MessageNumber(DiskError::FileReadFailed)) != 0;
     }
-    in.close();
 
     m_ui.ShowStatus("Encrypting data...");
     if (keys.encryptionActive()) {
@@ -282,13 +298,7 @@ bool DiskProgram::HideOnDisk(const std::filesystem::path& file) {
     positions.Close();
     m_disk.Flush(m_layout.driveNumber());
     SetResting(completed ? "File successfully hidden" : "Operation aborted");
-    SecureWipe(payload.data(), payload.size());
-    payload.clear();
-
-    if (completed && m_messages.AskQuestion(MB_YESNO_QUESTION, kQuestionFill) == IDYES) {
-        FillFreeSpace(true);
-    }
-    return true;
+    return completed;
 }
 
 bool DiskProgram::WritePayload(std::span<const std::uint8_t> payload, PositionGenerator& positions) {
@@ -322,22 +332,46 @@ bool DiskProgram::RevealCommand() {
     if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, false)) {
         return false;
     }
-    if (keys.encryptionActive() && !keys.SetupCipher(true)) {
-        m_messages.ShowOutOfMemory();
+    if (!FindHiddenFile(keys)) {
         return false;
-    }
-    const std::int64_t capacity = std::int64_t{m_layout.freeSectors} * 512;
-    m_hiddenLength = m_layout.freeSectors > 0 ? ReadHiddenLength(keys) : 0;
-    if (m_hiddenLength < 1 || m_hiddenLength > capacity ||
-        PaddedLength(keys, m_hiddenLength, PaddingRule::Sectors) > capacity) {
-        keys.ClearKeys();
-        return m_messages.ShowWarning(MessageNumber(DiskError::NothingHidden)) != 0;
     }
     RevealAction action(m_messages, m_hiddenLength,
                         [this, &keys](std::int32_t length) { return ExtractPayload(keys, length); });
     m_ui.RunRevealDialog(action);
     keys.ClearKeys();
     return true;
+}
+
+bool DiskProgram::FindHiddenFile(KeyMaterial& keys) {
+    if (keys.encryptionActive() && !keys.SetupCipher(true)) {
+        m_messages.ShowOutOfMemory();
+        return false;
+    }
+    const std::int64_t capacity = std::int64_t{m_layout.freeSectors} * 512;
+    // The position generator is never opened over no sectors.
+    m_hiddenLength = m_layout.freeSectors > 0 ? ReadHiddenLength(keys) : 0;
+    if (m_hiddenLength < 1 || m_hiddenLength > capacity ||
+        PaddedLength(keys, m_hiddenLength, PaddingRule::Sectors) > capacity) {
+        keys.ClearKeys();
+        return m_messages.ShowWarning(MessageNumber(DiskError::NothingHidden)) != 0;
+    }
+    return true;
+}
+
+std::optional<SecureBytes> DiskProgram::RevealBytes(KeyMaterial& keys) {
+    if (!FindHiddenFile(keys)) {
+        return std::nullopt;
+    }
+    Result<SecureBytes, ExtractFailure> payload = ExtractPayload(keys, m_hiddenLength);
+    keys.ClearKeys();
+    if (!payload) {
+        if (payload.error() == ExtractFailure::Cancelled) {
+            m_messages.ShowWarning(MessageNumber(DiskError::Cancelled));
+        }
+        return std::nullopt;
+    }
+    const auto hidden = std::span<const std::uint8_t>(*payload).subspan(8, static_cast<std::size_t>(m_hiddenLength));
+    return SecureBytes(hidden.begin(), hidden.end());
 }
 
 std::int32_t DiskProgram::ReadHiddenLength(const KeyMaterial& keys) {

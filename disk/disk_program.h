@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +46,12 @@ public:
     // The hide proper for a chosen file (the Hide command after its open dialog).
     bool HideOnDisk(const std::filesystem::path& file);
 
+    // For callers that settled the drive, the analysis and the keys themselves (the command
+    // line): hide these bytes in the analysed disk, true when every sector was written; and
+    // the hidden file's bytes, nothing after a message.
+    bool HideBytes(KeyMaterial& keys, std::span<const std::uint8_t> file);
+    std::optional<SecureBytes> RevealBytes(KeyMaterial& keys);
+
     // The pieces the commands are made of.
     bool SelectDrive();
     bool AnalyseDisk();
@@ -60,6 +67,12 @@ private:
     // analysis and the summary. False when cancelled or the analysis failed.
     bool PrepareDisk(std::optional<DiskOperation>& operation);
     bool FillSectors();
+    // Sizes, builds, encrypts and writes the payload; `readFile` puts the file's bytes into
+    // the span it is given. True when the loop ran to its end.
+    bool HidePayload(KeyMaterial& keys, std::int64_t length,
+                     const std::function<bool(std::span<std::uint8_t>)>& readFile);
+    // Reads and checks the hidden length; false after "There is no file hidden on this disk".
+    bool FindHiddenFile(KeyMaterial& keys);
     bool WritePayload(std::span<const std::uint8_t> payload, PositionGenerator& positions);
     void SetResting(std::string text);
     // Drains input; true (and remembered) once Escape was pressed.
