@@ -19,6 +19,13 @@ constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
 constexpr std::uint32_t kBiAlphaBitfields = 6;
 
+// A run of 2 bytes gives at most 255 pixels, so real RLE data never describes
+// more than about 128 pixels per byte; deltas that skip more are left to pictures
+// with room to spare. This keeps a few hostile bytes from claiming a picture of
+// hundreds of megabytes.
+constexpr std::uint64_t kMaxRlePixelsPerByte = 256;
+constexpr std::uint64_t kRleSlackPixels = 1 << 16;
+
 struct Header {
     std::int64_t width = 0;
     std::int64_t height = 0; // always positive here
@@ -294,6 +301,14 @@ Result<Picture, BmpError> DecodeBmp(std::span<const std::uint8_t> file) {
         return Fail(parsed.error());
     }
     const Header& h = *parsed;
+    // Refuse before allocating: a short file must not make us reserve a huge picture.
+    const auto data = file.subspan(static_cast<std::size_t>(h.pixelsAt));
+    const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height);
+    if (rle ? pixels > kMaxRlePixelsPerByte * data.size() + kRleSlackPixels
+            : static_cast<std::uint64_t>(*RowStride(h.width, h.bits)) * h.height > data.size()) {
+        return Fail(BmpError::Truncated);
+    }
     const int outBits = h.bits > 8 ? 24 : h.bits;
     auto picture = Picture::Create(static_cast<std::int32_t>(h.width), static_cast<std::int32_t>(h.height), outBits,
                                    static_cast<int>(h.tableCount));
@@ -310,17 +325,12 @@ Result<Picture, BmpError> DecodeBmp(std::span<const std::uint8_t> file) {
     if (h.bits <= 8 && h.clrUsed == h.tableCount) {
         PutU32(picture->block(), 32, h.clrUsed);
     }
-    const auto data = file.subspan(static_cast<std::size_t>(h.pixelsAt));
-    if (h.compression == kBiRle8 || h.compression == kBiRle4) {
+    if (rle) {
         auto decoded = DecodeRle(h, data, *picture);
         if (!decoded) {
             return Fail(decoded.error());
         }
         return std::move(*picture);
-    }
-    const std::uint64_t needed = static_cast<std::uint64_t>(*RowStride(h.width, h.bits)) * h.height;
-    if (needed > data.size()) {
-        return Fail(BmpError::Truncated);
     }
     DecodeDirect(h, data, *picture);
     return std::move(*picture);

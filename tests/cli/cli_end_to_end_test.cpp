@@ -12,11 +12,12 @@ namespace {
 
 class VeilkitBinary : public CliTest {
 protected:
-    // Runs the binary through the shell with a private settings folder; stdout
-    // captured, stderr to a file.
+    // Runs the binary through the shell with a private settings folder, in a
+    // session of its own so that it has no terminal to ask; stdout captured,
+    // stderr to a file.
     RunResult Exec(const std::string& arguments, const std::string& environment = "") {
         const std::string command = "cd '" + Path("") + "' && XDG_CONFIG_HOME='" + Path("config") + "' " +
-                                    environment + " '" VK_VEILKIT "' " + arguments + " 2>'" + Path("stderr.txt") +
+                                    environment + " setsid -w '" VK_VEILKIT "' " + arguments + " 2>'" + Path("stderr.txt") +
                                     "' </dev/null";
         RunResult result{-1, {}, {}};
         FILE* pipe = ::popen(command.c_str(), "r");

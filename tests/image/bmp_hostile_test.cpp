@@ -85,7 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"RleDeltaPastPicture", [] { return SmallRle8({0, 2, 0, 3, 0, 1}); }, BmpError::BadRle},
         Hostile{"RleRowsPastPicture", [] { return SmallRle8({0, 0, 0, 0, 1, 1, 0, 1}); }, BmpError::BadRle},
         Hostile{"RleAbsoluteCut", [] { return SmallRle8({0, 9, 1, 2}); }, BmpError::Truncated},
-        Hostile{"RleNoEnd", [] { return SmallRle8({4, 1}); }, BmpError::Truncated}),
+        Hostile{"RleNoEnd", [] { return SmallRle8({4, 1}); }, BmpError::Truncated},
+        // A few bytes may not claim a picture of hundreds of megabytes.
+        Hostile{"RleTinyDataHugePicture",
+                [] {
+                    auto file = SmallRle8({0, 1});
+                    Put32(file, 18, 16000);
+                    Put32(file, 22, 16000);
+                    return file;
+                },
+                BmpError::Truncated}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every prefix of valid files fails cleanly (the sanitizers watch the reads).
