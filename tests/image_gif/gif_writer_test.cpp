@@ -161,6 +161,28 @@ TEST(GifWriter, AWriteThatFailsHalfWayIsAFailureAndLeavesTheOldFile) {
     EXPECT_EQ(testing::ReadFileBytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
 }
 
+#ifdef VK_GIF2RGB_TOOL
+TEST(GifWriter, GiflibSeesTheSamePixels) {
+    auto picture = MakeIndexed(300, 41, [](int x, int y) { return (x * x + y * 3) & 0xFF; });
+    GifWriter writer;
+    const auto target = TempDir() / "giflib-check.gif";
+    const auto rgb = TempDir() / "giflib-check.rgb";
+    ASSERT_TRUE(writer.Save(picture, target).ok());
+    std::filesystem::remove(rgb);
+    const std::string command =
+        std::string("'") + VK_GIF2RGB_TOOL + "' -1 -o '" + rgb.string() + "' '" + target.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto bytes = testing::ReadFileBytes(rgb);
+    ASSERT_EQ(bytes.size(), 300u * 41u * 3u);
+    for (int y = 0; y < 41; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            const std::size_t at = 3 * static_cast<std::size_t>(y * 300 + x);
+            ASSERT_EQ((testing::Rgb{bytes[at], bytes[at + 1], bytes[at + 2]}), ColourAt(picture, x, y)) << x << "," << y;
+        }
+    }
+}
+#endif
+
 #ifdef VK_CONVERT_TOOL
 TEST(GifWriter, ImageMagickSeesTheSamePixels) {
     auto picture = MakeIndexed(37, 23, [](int x, int y) { return (x * 31 + y * 17) & 0xFF; });
