@@ -15,8 +15,6 @@
 
 namespace {
 
-using vk::fuzz::Require;
-
 class MemoryFloppy final : public vk::AbsoluteDisk {
 public:
     explicit MemoryFloppy(std::span<const std::uint8_t> bytes) {
@@ -104,9 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ui.files.emplace_back(vk::ChosenFile{revealed, "revealed.bin"});
     const bool found = program.RevealCommand();
     if (hidden && input.ExpectRoundTrip() && !input.hidden.empty()) {
-        Require(found);
+        VK_FUZZ_REQUIRE(found);
         const std::vector<std::uint8_t> bytes = vk::fuzz::ReadBytes(revealed);
-        Require(std::equal(bytes.begin(), bytes.end(), input.hidden.begin(), input.hidden.end()));
+        VK_FUZZ_REQUIRE(std::equal(bytes.begin(), bytes.end(), input.hidden.begin(), input.hidden.end()));
     }
     return 0;
 }

@@ -9,14 +9,13 @@
 #include <span>
 
 #include "fuzz/reveal_input.h"
+#include "image/capacity.h"
 #include "image/embedding.h"
 #include "platform/dib/picture.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
 
 namespace {
-
-using vk::fuzz::Require;
 
 std::optional<vk::dib::Picture> MakeCarrier(std::span<const std::uint8_t> carrier) {
     vk::fuzz::InputCursor in(carrier);
@@ -54,8 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.hideFirst && picture->bitCount() == 24) {
         vk::KeyMaterial keys;
         SetKeys(keys, input, input.passphrase);
-        const vk::SecureBytes payload = vk::BuildPayload(keys, input.hidden, vk::PaddingRule::Blocks);
-        hidden = !payload.empty() && vk::image::EmbedPayload(*picture, payload, keys, {}).ok();
+        // The checks Hide file makes first: the padded payload within the capacity, 16 bytes at least.
+        const std::int64_t padded =
+            vk::PaddedLength(keys, static_cast<std::int64_t>(input.hidden.size()), vk::PaddingRule::Blocks);
+        if (padded <= vk::image::HiddenCapacity(picture->width() - 1, picture->height() - 1) &&
+            input.hidden.size() >= 16) {
+            const vk::SecureBytes payload = vk::BuildPayload(keys, input.hidden, vk::PaddingRule::Blocks);
+            hidden = !payload.empty() && vk::image::EmbedPayload(*picture, payload, keys, {}).ok();
+        }
     }
 
     if (!vk::image::CheckRevealable(*picture)) {
@@ -63,16 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     vk::KeyMaterial keys;
     SetKeys(keys, input, input.RevealPassphrase());
-    Require(keys.SetupCipher(true));
+    VK_FUZZ_REQUIRE(keys.SetupCipher(true));
     const auto length = vk::image::ReadHiddenLength(*picture, keys);
-    if (hidden && input.ExpectRoundTrip() && !input.hidden.empty()) {
-        Require(length.ok() && *length == static_cast<std::int32_t>(input.hidden.size()));
+    if (hidden && input.ExpectRoundTrip()) {
+        VK_FUZZ_REQUIRE(length.ok() && *length == static_cast<std::int32_t>(input.hidden.size()));
     }
     if (length) {
         const auto payload = vk::image::ExtractPayload(*picture, *length, keys, {});
-        Require(payload.ok() && payload->size() >= 8 + static_cast<std::size_t>(*length));
+        VK_FUZZ_REQUIRE(payload.ok() && payload->size() >= 8 + static_cast<std::size_t>(*length));
         if (hidden && input.ExpectRoundTrip()) {
-            Require(std::equal(input.hidden.begin(), input.hidden.end(), payload->begin() + 8));
+            VK_FUZZ_REQUIRE(std::equal(input.hidden.begin(), input.hidden.end(), payload->begin() + 8));
         }
     }
     keys.ClearKeys();

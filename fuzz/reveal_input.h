@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,17 +81,20 @@ inline RevealInput ReadRevealInput(std::span<const std::uint8_t> bytes) {
     return input;
 }
 
-inline void Require(bool condition) {
+// Stops the run with the broken expectation named, for the crash report.
+inline void RequireAt(bool condition, const char* expectation, const char* file, int line) {
     if (!condition) {
+        std::fprintf(stderr, "%s:%d: expected %s\n", file, line, expectation);
         std::abort();
     }
 }
+#define VK_FUZZ_REQUIRE(condition) ::vk::fuzz::RequireAt((condition), #condition, __FILE__, __LINE__)
 
 // A private folder for the files a fuzzer hides and reveals, made once per process.
 inline const std::filesystem::path& ScratchFolder() {
     static const std::filesystem::path folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "vk-fuzz-XXXXXX").string();
-        Require(::mkdtemp(pattern.data()) != nullptr);
+        VK_FUZZ_REQUIRE(::mkdtemp(pattern.data()) != nullptr);
         return std::filesystem::path(pattern);
     }();
     return folder;
@@ -99,7 +103,7 @@ inline const std::filesystem::path& ScratchFolder() {
 inline void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    Require(out.good());
+    VK_FUZZ_REQUIRE(out.good());
 }
 
 inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {

@@ -16,8 +16,6 @@
 
 namespace {
 
-using vk::fuzz::Require;
-
 // The 44-byte header of the chosen format (mono or stereo, 8 or 16 bits) before the samples.
 std::vector<std::uint8_t> MakeWave(std::span<const std::uint8_t> carrier) {
     vk::fuzz::InputCursor in(carrier);
@@ -35,7 +33,7 @@ bool HideFirst(vk::sound::SoundProgram& program, vk::ScriptedUserInterface& ui,
     const auto file = vk::fuzz::ScratchFolder() / "hidden.bin";
     vk::fuzz::WriteBytes(file, input.hidden);
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    Require(fd >= 0);
+    VK_FUZZ_REQUIRE(fd >= 0);
     ui.passphrases.emplace_back(vk::SecureString(input.passphrase.begin(), input.passphrase.end()));
     const bool hidden = program.HideFileInSound(fd);
     ::close(fd);
@@ -66,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     program.RevealFile();
     if (hidden && input.ExpectRoundTrip()) {
         const std::vector<std::uint8_t> bytes = vk::fuzz::ReadBytes(revealed);
-        Require(std::equal(bytes.begin(), bytes.end(), input.hidden.begin(), input.hidden.end()));
+        VK_FUZZ_REQUIRE(std::equal(bytes.begin(), bytes.end(), input.hidden.begin(), input.hidden.end()));
     }
     return 0;
 }
