@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -112,6 +113,46 @@ TEST_P(HideThroughReduction, TheFileComesBackAfterSavingAndReading) {
     const auto revealed = image::ExtractPayload(reopened, *length, revealKeys, {});
     ASSERT_TRUE(revealed.ok());
     ASSERT_GE(revealed->size(), 8u + 200u);
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), revealed->begin() + 8));
+}
+
+// Pictures of 1, 4 and 8 bits from ImageMagick, a file of 300 bytes (capacity 679),
+// saved as GIF: every way through the reduction, including none at all.
+class HideInBmpFixture : public ::testing::TestWithParam<std::pair<const char*, int>> {};
+INSTANTIATE_TEST_SUITE_P(Fixtures, HideInBmpFixture,
+                         ::testing::Values(std::pair{"palette-2colour.bmp", 16}, std::pair{"palette-16colour.bmp", 128},
+                                           std::pair{"palette-256colour.bmp", 256}),
+                         [](const auto& info) {
+                             std::string name = info.param.first;
+                             name = name.substr(0, name.find('.'));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+TEST_P(HideInBmpFixture, RevealsAfterSavingAsGif) {
+    std::ifstream in(std::string(VK_TEST_DATA "/gif/") + GetParam().first, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto original = dib::DecodeBmp(bytes);
+    ASSERT_TRUE(original.ok());
+    ASSERT_NE(original->colourTableSize(), 0);
+    const auto file = SecretFile(300);
+    KeyMaterial keys;
+    const SecureBytes payload = BuildPayload(keys, file, PaddingRule::Blocks);
+    SilentView view;
+    auto reduced = ReduceColours(
+        *original, ReductionOptions{}, [&](dib::Picture& p) { return image::EmbedPayload(p, payload, keys, {}).ok(); },
+        view);
+    ASSERT_TRUE(reduced.ok());
+    EXPECT_LE(reduced->finalColours, GetParam().second);
+
+    NoEvents events;
+    gif::GifReader reader(events);
+    auto reopened = reader.Read(*gif::GifWriter().Encode(reduced->picture));
+    ASSERT_TRUE(reopened.ok());
+    const auto length = image::ReadHiddenLength(*reopened, keys);
+    ASSERT_TRUE(length.ok());
+    const auto revealed = image::ExtractPayload(*reopened, *length, keys, {});
+    ASSERT_TRUE(revealed.ok());
     EXPECT_TRUE(std::equal(file.begin(), file.end(), revealed->begin() + 8));
 }
 
