@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,40 @@ TEST(HostileBmpPrefixes, EveryTruncationIsRefused) {
             EXPECT_FALSE(dib::DecodeBmp(prefix).ok()) << "prefix of " << n << " bytes";
         }
     }
+}
+
+// Random byte changes to valid files of every kind: whatever the reader makes
+// of them, it stays inside its buffers and a picture it accepts is whole.
+TEST(HostileBmpMutations, NeverReadOutsideTheFile) {
+    std::vector<std::vector<std::uint8_t>> files = {SmallBmp8(), SmallRle8({4, 1, 0, 0, 2, 3, 0, 1})};
+    auto rle4 = SmallRle8({4, 0x12, 0, 0, 0, 3, 0x12, 0x30, 0, 1});
+    Put32(rle4, 30, 2);
+    Put16(rle4, 28, 4);
+    files.push_back(rle4);
+    auto bits16 = dib::EncodeBmp(*dib::Picture::Create(3, 2, 24, 0));
+    Put16(bits16, 28, 16);
+    files.push_back(bits16);
+    std::vector<std::uint8_t> core = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0, 12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 1, 0,
+                                      0, 0, 0, 255, 255, 255, 0x80, 0, 0, 0, 0x40, 0, 0, 0};
+    files.push_back(core);
+    std::mt19937 random(42);
+    int accepted = 0;
+    for (const auto& file : files) {
+        for (int round = 0; round < 3000; ++round) {
+            auto mutated = file;
+            const int changes = 1 + static_cast<int>(random() % 4);
+            for (int c = 0; c < changes; ++c) {
+                mutated[random() % mutated.size()] = static_cast<std::uint8_t>(random());
+            }
+            const auto picture = dib::DecodeBmp(mutated);
+            if (picture.ok()) {
+                ++accepted;
+                const auto& p = *picture;
+                ASSERT_EQ(p.block().size(), p.pixelOffset() + p.stride() * static_cast<std::size_t>(p.height()));
+            }
+        }
+    }
+    EXPECT_GT(accepted, 0);
 }
 
 TEST(BmpFiles, MissingFileAndUnwritablePath) {
