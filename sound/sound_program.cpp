@@ -66,6 +66,13 @@ std::string SoundProgram::CapacityText() const {
                          static_cast<long>(HiddenCapacity(m_store)));
 }
 
+void SoundProgram::setRestingText(std::string text) {
+    m_restingText = std::move(text);
+    if (m_restingListener) {
+        m_restingListener(m_restingText);
+    }
+}
+
 bool SoundProgram::AskSaveFirst(int question) {
     if (!m_store.hasHiddenFile || m_store.alteredSaved) {
         return true;
@@ -111,10 +118,10 @@ bool SoundProgram::OpenWaveFile() {
     }
     m_store.soundLoaded = ok;
     if (ok) {
-        m_restingText = CapacityText();
+        setRestingText(CapacityText());
         m_title = SoundWindowTitle(m_store);
     } else {
-        m_restingText = "Ready.";
+        setRestingText("Ready.");
         m_view.scrollBarVisible = false;
     }
     m_ui.ShowRestingStatus();

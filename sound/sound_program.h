@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,10 @@ public:
     CipherSettings& settings() noexcept { return m_settings; }
     const Messages& messages() const noexcept { return m_messages; }
     const std::string& restingText() const noexcept { return m_restingText; }
+    // Told whenever the resting text changes, before it is shown.
+    void setRestingTextListener(std::function<void(const std::string&)> listener) {
+        m_restingListener = std::move(listener);
+    }
     const std::string& windowTitle() const noexcept { return m_title; }
     SoundMenuState menuState() const;
     // The sound's format and hidden capacity, the resting text after an Open.
@@ -74,6 +79,7 @@ public:
 
 private:
     bool AskSaveFirst(int question);
+    void setRestingText(std::string text);
 
     UserInterface& m_ui;
     Messages m_messages;
@@ -81,6 +87,7 @@ private:
     WaveView m_view;
     CipherSettings m_settings;
     std::string m_restingText = "Ready";
+    std::function<void(const std::string&)> m_restingListener;
     std::string m_title;
 };
 

@@ -2,11 +2,13 @@
 //   vksound                      the program
 //   vksound --screenshots DIR    saves pictures of the window, its menus and dialogs to DIR
 #include <QApplication>
-#include <QStringList>
+#include <QIcon>
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
+#include "shell/qt/program_start.h"
 #include "sound/app/sound_window.h"
 
 namespace vk::sound {
@@ -14,20 +16,18 @@ int SaveScreenshots(const QString& dir);
 }
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vksound"));
-    QApplication::setDesktopFileName(QStringLiteral("org.veilkit.vksound"));
-    const QStringList args = QApplication::arguments();
     int rc = 0;
-    if (args.size() == 3 && args.at(1) == QLatin1String("--screenshots")) {
-        rc = vk::sound::SaveScreenshots(args.at(2));
+    if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) {
+        QApplication app(argc, argv);
+        rc = vk::sound::SaveScreenshots(QString::fromLocal8Bit(argv[2]));
     } else {
-        vk::sound::SoundWindow window;
-        window.show();
-        rc = QApplication::exec();
+        rc = vk::WINMAIN(argc, argv,
+                         {QStringLiteral("vksound"), QStringLiteral("Veilkit (WAV)"),
+                          QIcon::fromTheme(QStringLiteral("vksound"))},
+                         [] { return std::make_unique<vk::sound::SoundWindow>(); });
     }
     // Qt's audio back end can abort in a static destructor once sound was played;
-    // everything of ours is saved and flushed by now.
+    // the settings are saved and every file is flushed by now.
     std::fflush(nullptr);
     _exit(rc);
 }

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "platform/atomic_file.h"
-#include "sound/app/sound_user_interface.h"
+#include "shell/qt/qt_user_interface.h"
 #include "sound/app/sound_window.h"
 #include "sound/sound_menu.h"
 #include "sound/sound_program.h"
@@ -73,14 +73,14 @@ int SaveScreenshots(const QString& path) {
     QApplication::processEvents();
     bool ok = Save(&window, dir, QStringLiteral("vksound-empty"));
 
-    window.ui().nextFiles.push_back(ChosenFile{wave, "tone.wav"});
-    window.runCommand(IDM_OPEN);
+    QtUserInterface::setNextFile(QString::fromStdString(wave.string()));
+    window.dispatchCommand(IDM_OPEN);
     QApplication::processEvents();
     ok = Save(&window, dir, QStringLiteral("vksound-opened")) && ok;
 
     window.program().SetUsePolicy(POLICY_NEVER);
-    window.ui().nextFiles.push_back(ChosenFile{secret, "secret.txt"});
-    window.runCommand(IDM_HIDE);
+    QtUserInterface::setNextFile(QString::fromStdString(secret.string()));
+    window.dispatchCommand(IDM_HIDE);
     QApplication::processEvents();
     ok = Save(&window, dir, QStringLiteral("vksound-hidden")) && ok;
 
@@ -96,19 +96,22 @@ int SaveScreenshots(const QString& path) {
     }
 
     GrabNextDialog(dir, QStringLiteral("vksound-dialog-reveal"));
-    window.runCommand(IDM_REVEAL);
+    window.dispatchCommand(IDM_REVEAL);
     // A second hide: the save question, then the encryption question or the passphrase.
     for (const auto& [policy, name] : {std::pair{POLICY_PROMPT, "vksound-dialog-question"},
                                        std::pair{POLICY_ALWAYS, "vksound-dialog-passphrase"}}) {
         window.program().SetUsePolicy(policy);
         window.program().store().hasHiddenFile = true;
-        window.ui().nextAnswers.push_back(IDNO);
-        window.ui().nextFiles.push_back(ChosenFile{secret, "secret.txt"});
+        QtUserInterface::setNextFile(QString::fromStdString(secret.string()));
+        QtUserInterface::setNextAnswer(IDNO);
         GrabNextDialog(dir, QString::fromLatin1(name));
-        window.runCommand(IDM_HIDE);
+        window.dispatchCommand(IDM_HIDE);
     }
     GrabNextDialog(dir, QStringLiteral("vksound-dialog-about"));
-    window.runCommand(IDM_ABOUT);
+    window.dispatchCommand(IDM_ABOUT);
+    window.program().SetUsePolicy(POLICY_PROMPT);
+    GrabNextDialog(dir, QStringLiteral("vksound-dialog-options"));
+    window.dispatchCommand(IDM_CRYPT_OPTIONS);
     window.program().store().alteredSaved = true; // nothing to ask on the way out
     window.close();
     std::filesystem::remove_all(work);

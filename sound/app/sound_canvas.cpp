@@ -1,6 +1,5 @@
 #include "sound/app/sound_canvas.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -11,7 +10,6 @@
 namespace vk::sound {
 namespace {
 
-constexpr int kBorder = 1; // b, the unit of every status-bar measure
 const QColor kLightGrey(192, 192, 192);
 const QColor kDarkGrey(128, 128, 128);
 
@@ -26,42 +24,13 @@ SoundCanvas::SoundCanvas(const SoundProgram& program, QWidget* parent)
     : QWidget(parent), m_program(program), m_scrollBar(new QScrollBar(Qt::Horizontal, this)) {
     setObjectName(QStringLiteral("soundCanvas"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_statusFont = QFont(QStringLiteral("MS Sans Serif"));
-    m_statusFont.setStyleHint(QFont::SansSerif);
-    m_statusFont.setPointSize(8);
-    m_statusFont.setWeight(QFont::Normal);
-    const QFontMetrics metrics(m_statusFont);
-    m_barHeight = metrics.height() + metrics.leading() + 7 * kBorder;
-
     const int barExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     m_scrollBar->setObjectName(QString::number(kScrollBarId));
     m_scrollBar->setGeometry(kScrollBarLeft, kScrollBarTop, kScrollBarWidth, barExtent);
     m_scrollBar->setRange(0, kScrollRange);
     m_scrollBar->setFocusPolicy(Qt::NoFocus);
     m_scrollBar->hide();
-    setFixedSize(404, kScrollBarTop + barExtent + 4 + m_barHeight);
-}
-
-QRect SoundCanvas::messagePane() const {
-    const int top = height() - m_barHeight;
-    return QRect(8 * kBorder, top, 404 - 16 * kBorder, m_barHeight);
-}
-
-QRect SoundCanvas::messageTextArea() const {
-    const QRect pane = messagePane();
-    const int top = pane.top();
-    const int bottom = height();
-    return QRect(QPoint(pane.left() + kBorder, top + 4 * kBorder),
-                 QPoint(pane.left() + pane.width() - 1, bottom - 3 * kBorder - 1));
-}
-
-void SoundCanvas::showStatus(const QString& text) {
-    if (text == m_statusText) {
-        return;
-    }
-    m_statusText = text;
-    // Drawn now, not at the next paint: long operations do not return to the loop.
-    repaint(messageTextArea());
+    setFixedSize(404, kScrollBarTop + barExtent + 4);
 }
 
 void SoundCanvas::syncScrollBar() {
@@ -94,7 +63,6 @@ void SoundCanvas::paintEvent(QPaintEvent* event) {
     painter.setClipRegion(event->region());
     painter.fillRect(rect(), kLightGrey);
     paintWaveform(painter);
-    paintStatusBar(painter);
 }
 
 void SoundCanvas::paintWaveform(QPainter& p) const {
@@ -124,33 +92,6 @@ void SoundCanvas::paintWaveform(QPainter& p) const {
         // The end point belongs to the next segment, which starts there and is drawn after.
         p.drawLine(s.x1, s.y1, s.x2, s.y2);
     }
-    p.restore();
-}
-
-void SoundCanvas::paintStatusBar(QPainter& p) const {
-    const int b = kBorder;
-    const int top = height() - m_barHeight;
-    const int bottom = height();
-    const int right = width();
-    p.fillRect(0, top, right, m_barHeight, kLightGrey);
-    p.fillRect(0, top, right, b, Qt::black);
-    p.fillRect(0, top + b, right, b, Qt::white);
-    const QRect pane = messagePane();
-    const int x = pane.left();
-    const int w = pane.width();
-    p.fillRect(x, top + 3 * b, w, b, kDarkGrey);
-    p.fillRect(x, top + 3 * b, b, bottom - 2 * b - (top + 3 * b), kDarkGrey);
-    p.fillRect(x, bottom - 3 * b, w, b, Qt::white);
-    p.fillRect(x + w, top + 3 * b, b, bottom - 2 * b - (top + 3 * b), Qt::white);
-
-    const QRect text = messageTextArea();
-    p.save();
-    p.setClipRect(text, Qt::IntersectClip);
-    p.fillRect(text, kLightGrey);
-    p.setFont(m_statusFont);
-    p.setPen(Qt::black);
-    const QFontMetrics metrics(m_statusFont);
-    p.drawText(x + 3 * b, top + 4 * b + metrics.ascent(), m_statusText);
     p.restore();
 }
 

@@ -20,7 +20,8 @@
 #include <unistd.h>
 
 #include "sound/app/sound_canvas.h"
-#include "sound/app/sound_user_interface.h"
+#include "shell/qt/qt_user_interface.h"
+#include "shell/qt/status_bar.h"
 #include "sound/app/sound_window.h"
 #include "sound/sound_menu.h"
 #include "sound/sound_program.h"
@@ -112,48 +113,50 @@ class SoundWindowTest : public QObject {
         return path;
     }
     static void Require(bool ok) { QVERIFY(ok); }
-    static void Queue(SoundWindow& w, const std::filesystem::path& p) {
-        w.ui().nextFiles.push_back(ChosenFile{p, p.filename().string()});
+    static void Queue(SoundWindow&, const std::filesystem::path& p) {
+        QtUserInterface::setNextFile(QString::fromStdString(p.string()));
     }
+    static QString Status(SoundWindow& w) { return w.statusBarWidget()->text(); }
 
 private slots:
     void initTestCase() { m_dir = testing::TempDir("window"); }
+    void init() { QtUserInterface::clearTestHooks(); }
 
     void startsEmptyWithItsMenus() {
         SoundWindow w;
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Veilkit (WAV) - [none]"));
-        QCOMPARE(w.canvas()->statusText(), QStringLiteral("Ready"));
+        QCOMPARE(Status(w), QStringLiteral("Ready"));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         for (int c : {IDM_SAVE, IDM_HIDE, IDM_REVEAL, IDM_PLAY, IDM_PLAY_ORIGINAL}) {
-            QVERIFY2(!w.action(c)->isEnabled(), qPrintable(QString::number(c)));
+            QVERIFY2(!w.commandAction(c)->isEnabled(), qPrintable(QString::number(c)));
         }
         for (int c : {IDM_OPEN, IDM_EXIT, IDM_POLICY_NEVER, IDM_POLICY_PROMPT, IDM_POLICY_ALWAYS, IDM_CRYPT_OPTIONS,
                       IDM_HELP_CONTENTS, IDM_ABOUT}) {
-            QVERIFY(w.action(c)->isEnabled());
+            QVERIFY(w.commandAction(c)->isEnabled());
         }
-        QVERIFY(w.action(IDM_POLICY_PROMPT)->isChecked());
-        QCOMPARE(w.action(IDM_OPEN)->text(), QStringLiteral("&Open WAV file..."));
-        QCOMPARE(w.action(IDM_OPEN)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QVERIFY(w.commandAction(IDM_POLICY_PROMPT)->isChecked());
+        QCOMPARE(w.commandAction(IDM_OPEN)->text(), QStringLiteral("&Open WAV file...\tCtrl+O"));
         QVERIFY(!w.canvas()->scrollBar()->isVisible());
 
         // Menu help, and back to the resting text when the menu closes.
-        w.action(IDM_HIDE)->hover();
-        QCOMPARE(w.canvas()->statusText(), QStringLiteral("Hide a file inside the current sound"));
         w.fileMenu()->popup(w.mapToGlobal(QPoint(0, 0)));
         QTRY_VERIFY(w.fileMenu()->isVisible());
-        QCOMPARE(w.canvas()->statusText(), QStringLiteral("File management commands"));
+        QCOMPARE(Status(w), QStringLiteral("File management commands"));
+        w.fileMenu()->setActiveAction(w.commandAction(IDM_OPEN));
+        QCOMPARE(Status(w), QStringLiteral("Retrieve WAV file from disk"));
         // F1 on Exit: no help for it.
-        w.fileMenu()->setActiveAction(w.action(IDM_EXIT));
-        w.ui().nextAnswers.push_back(IDOK);
+        w.fileMenu()->setActiveAction(w.commandAction(IDM_EXIT));
+        QtUserInterface::setNextAnswer(IDOK);
         QTest::keyClick(w.fileMenu(), Qt::Key_F1);
-        QCOMPARE(w.ui().shownMessages.back(), std::string("No help is available on that topic"));
+        QTRY_COMPARE(QtUserInterface::lastMessageText(), QStringLiteral("No help is available on that topic"));
         QTRY_VERIFY(!w.fileMenu()->isVisible());
-        QCOMPARE(w.canvas()->statusText(), QStringLiteral("Ready"));
+        QTRY_COMPARE(Status(w), QStringLiteral("Ready"));
+        QVERIFY(w.isVisible()); // Exit was not run
 
-        w.runCommand(IDM_POLICY_NEVER);
-        QVERIFY(w.action(IDM_POLICY_NEVER)->isChecked());
-        QVERIFY(!w.action(IDM_POLICY_PROMPT)->isChecked());
+        w.dispatchCommand(IDM_POLICY_NEVER);
+        QVERIFY(w.commandAction(IDM_POLICY_NEVER)->isChecked());
+        QVERIFY(!w.commandAction(IDM_POLICY_PROMPT)->isChecked());
     }
 
     void hidesWithEncryptionSavesReopensAndReveals() {
@@ -169,29 +172,29 @@ private slots:
         Queue(w, source);
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(w.windowTitle(), QStringLiteral("Veilkit (WAV) - [source.wav]"));
-        QCOMPARE(w.canvas()->statusText(), QStringLiteral("8000Hz, 16 bits, stereo, 742 max hidden size"));
+        QCOMPARE(Status(w), QStringLiteral("8000Hz, 16 bits, stereo, 742 max hidden size"));
         QVERIFY(w.canvas()->scrollBar()->isVisible());
-        QVERIFY(w.action(IDM_HIDE)->isEnabled());
+        QVERIFY(w.commandAction(IDM_HIDE)->isEnabled());
         QCOMPARE(RedPixels(w.canvas()), 0);
 
-        w.runCommand(IDM_POLICY_ALWAYS);
+        w.dispatchCommand(IDM_POLICY_ALWAYS);
         Queue(w, secret);
         WhenDialogOpens([](QWidget* d) { TypePassphrase(d, QStringLiteral("secret phrase")); });
         QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier);
         QVERIFY(w.program().store().hasHiddenFile);
-        QVERIFY(w.action(IDM_SAVE)->isEnabled());
-        QVERIFY(w.action(IDM_PLAY)->isEnabled());
+        QVERIFY(w.commandAction(IDM_SAVE)->isEnabled());
+        QVERIFY(w.commandAction(IDM_PLAY)->isEnabled());
         QVERIFY(RedPixels(w.canvas()) > 0);
 
         const auto saved = m_dir / "saved.wav";
         Queue(w, saved);
-        w.runCommand(IDM_SAVE);
+        w.dispatchCommand(IDM_SAVE);
         QVERIFY(w.program().store().alteredSaved);
 
         Queue(w, saved);
-        w.runCommand(IDM_OPEN);
+        w.dispatchCommand(IDM_OPEN);
         QCOMPARE(w.windowTitle(), QStringLiteral("Veilkit (WAV) - [saved.wav]"));
-        QVERIFY(!w.action(IDM_SAVE)->isEnabled());
+        QVERIFY(!w.commandAction(IDM_SAVE)->isEnabled());
 
         const auto out = m_dir / "revealed.txt";
         Queue(w, out);
@@ -203,16 +206,16 @@ private slots:
                 Click(reveal, "102");
             });
         });
-        w.runCommand(IDM_REVEAL);
+        w.dispatchCommand(IDM_REVEAL);
         QCOMPARE(testing::ReadAll(out), text);
-        QVERIFY(w.ui().shownMessages.empty());
+        QVERIFY(QtUserInterface::lastMessageText().isEmpty());
     }
 
     void scrollsByKeysAndThumb() {
         SoundWindow w;
         w.show();
         Queue(w, wave("long.wav", 2400));
-        w.runCommand(IDM_OPEN);
+        w.dispatchCommand(IDM_OPEN);
         QScrollBar* bar = w.canvas()->scrollBar();
         QCOMPARE(bar->objectName(), QStringLiteral("10000"));
         QCOMPARE(bar->minimum(), 0);
@@ -241,10 +244,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
         Queue(w, wave("play.wav", 2000)); // a quarter second
-        w.runCommand(IDM_OPEN);
+        w.dispatchCommand(IDM_OPEN);
         QSignalSpy finished(&w, &SoundWindow::playbackFinished);
         QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
-        QVERIFY(w.ui().shownMessages.empty());
+        QVERIFY(QtUserInterface::lastMessageText().isEmpty());
         if (!device) {
             // Nothing plays and nothing is said.
             QVERIFY(w.isEnabled());
@@ -258,7 +261,7 @@ private slots:
         QVERIFY(!w.playing());
 
         // Closing while it plays stops the device.
-        w.runCommand(IDM_PLAY_ORIGINAL);
+        w.dispatchCommand(IDM_PLAY_ORIGINAL);
         QVERIFY(w.playing());
         QVERIFY(w.close());
         QVERIFY(!w.playing());
@@ -268,20 +271,20 @@ private slots:
         SoundWindow w;
         w.show();
         Queue(w, wave("c.wav", 1000));
-        w.runCommand(IDM_OPEN);
-        w.runCommand(IDM_POLICY_NEVER);
+        w.dispatchCommand(IDM_OPEN);
+        w.dispatchCommand(IDM_POLICY_NEVER);
         const auto secret = m_dir / "c.txt";
         QVERIFY(WriteFileAtomically(secret, std::vector<std::uint8_t>(40, 'z')));
         Queue(w, secret);
-        w.runCommand(IDM_HIDE);
+        w.dispatchCommand(IDM_HIDE);
         QVERIFY(w.program().store().hasHiddenFile);
-        w.ui().nextAnswers.push_back(IDCANCEL);
+        QtUserInterface::setNextAnswer(IDCANCEL);
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
-        QCOMPARE(w.ui().shownMessages.back(),
-                 std::string("Changes have been made to the current wave, do you want to save it before you exit "
-                             "from Veilkit ?"));
-        w.ui().nextAnswers.push_back(IDNO);
+        QCOMPARE(QtUserInterface::lastMessageText(),
+                 QStringLiteral("Changes have been made to the current wave, do you want to save it before you exit "
+                                "from Veilkit ?"));
+        QtUserInterface::setNextAnswer(IDNO);
         QVERIFY(w.close());
     }
 };
