@@ -207,6 +207,20 @@ TEST(WaveFilesWithSox, ReadsSoxOutputAndSoxReadsOurs) {
         EXPECT_EQ(soxi("-b"), c.bits);
         EXPECT_EQ(soxi("-r"), 11025);
         EXPECT_EQ(soxi("-s"), c.samples);
+
+        // The same file with a LIST chunk after the data (and its pad byte) loads and
+        // saves without it; with the chunk before "data" it is refused.
+        const std::string list("LIST\x0c\0\0\0INFOICMT\0\0\0\0", 20);
+        auto after = bytes;
+        Append(after, list);
+        SoundStore again;
+        ASSERT_TRUE(Read(again, after).ok());
+        EXPECT_EQ(again.alteredSamples, store.alteredSamples);
+        auto before = bytes;
+        before.insert(before.begin() + 36, list.begin(), list.end());
+        const auto refused = Read(again, before);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(MessageFor(refused.error()), 8);
     }
 }
 
