@@ -57,16 +57,6 @@ void BM_MedianCutDithered(benchmark::State& state) {
 }
 BENCHMARK(BM_MedianCutDithered)->Arg(128)->Arg(32)->Unit(benchmark::kMillisecond);
 
-class SilentView : public quantize::ReductionView {
-public:
-    void ShowStatus(std::string_view) override {}
-    void DrawBar(int, int, std::optional<int>, int) override {}
-    void ShowOriginalCount(const std::string&) override {}
-    void ShowReducedCount(const std::string&) override {}
-    void ShowHiddenCount(const std::string&) override {}
-    unsigned AskCount(int proposed) override { return static_cast<unsigned>(proposed); }
-};
-
 void BM_ReductionSearchHalfCapacity(benchmark::State& state) {
     KeyMaterial keys; // no encryption: the positions are drawn from the picture's size
     const std::uint32_t capacity = image::HiddenCapacity(kWidth - 1, kHeight - 1);
@@ -82,7 +72,7 @@ void BM_ReductionSearchHalfCapacity(benchmark::State& state) {
     int chosen = 0;
     int colours = 0;
     for (auto _ : state) {
-        SilentView view;
+        quantize::StatusOnlyView view;
         auto out = quantize::ReduceColours(
             Source(), options,
             [&](dib::Picture& p) { return image::EmbedPayload(p, payload, keys, {}).ok(); }, view);

@@ -89,6 +89,9 @@ private:
     std::int32_t m_screenHeight = 0;
     std::int64_t m_totalPixels = 0;
     std::int64_t m_storedPixels = 0;
+    std::int64_t m_nextProgressAt = 0; // the first count whose percentage may differ
+    std::uint8_t* m_pixels = nullptr;  // first stored row of the picture
+    std::size_t m_stride = 0;
     std::unique_ptr<quantize::SortedColourTable> m_colours;
     int m_nextColour = 0;
     bool m_unknownReported = false;
@@ -124,6 +127,8 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
         return Problem(GifMessage::CannotCreateBitmap);
     }
     m_totalPixels = std::int64_t{m_screenWidth} * m_screenHeight;
+    m_pixels = m_picture->pixels().data();
+    m_stride = m_picture->stride();
     if ((screen[4] & 0x80) != 0 && !ReadColourMap(m_in, m_global, 2 << (screen[4] & 7))) {
         return Problem(GifMessage::ReadFailed, ReadStep::ColourMap);
     }
@@ -234,12 +239,18 @@ void GifFileReader::StorePixel(std::int32_t x, std::int32_t row, int value, cons
         entry.red = red;
         m_picture->setColour(static_cast<int>(index), entry);
     }
-    m_picture->row(m_screenHeight - 1 - row)[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(index);
-    ++m_storedPixels;
-    const int percent = static_cast<int>(m_storedPixels * 100 / m_totalPixels);
+    // x and row are inside the screen, so the byte is inside the picture.
+    m_pixels[static_cast<std::size_t>(m_screenHeight - 1 - row) * m_stride + static_cast<std::size_t>(x)] =
+        static_cast<std::uint8_t>(index);
+    if (++m_storedPixels < m_nextProgressAt) {
+        return;
+    }
+    const std::int64_t percent = m_storedPixels * 100 / m_totalPixels;
+    // The smallest count that gives the next whole percentage.
+    m_nextProgressAt = ((percent + 1) * m_totalPixels + 99) / 100;
     if (percent != m_lastPercent) {
-        m_lastPercent = percent;
-        m_events.Progress(percent);
+        m_lastPercent = static_cast<int>(percent);
+        m_events.Progress(m_lastPercent);
     }
 }
 

@@ -32,6 +32,26 @@ public:
     virtual unsigned AskCount(int proposed) = 0;
 };
 
+// A view without a dialog (the command line): statuses go to `status`, the bar and
+// the counts nowhere, and manual assistance takes each proposed count.
+class StatusOnlyView : public ReductionView {
+public:
+    explicit StatusOnlyView(std::function<void(std::string_view)> status = {}) : m_status(std::move(status)) {}
+    void ShowStatus(std::string_view text) override {
+        if (m_status) {
+            m_status(text);
+        }
+    }
+    void DrawBar(int, int, std::optional<int>, int) override {}
+    void ShowOriginalCount(const std::string&) override {}
+    void ShowReducedCount(const std::string&) override {}
+    void ShowHiddenCount(const std::string&) override {}
+    unsigned AskCount(int proposed) override { return proposed > 0 ? static_cast<unsigned>(proposed) : 0u; }
+
+private:
+    std::function<void(std::string_view)> m_status;
+};
+
 // Writes the payload into a 24-bit picture; false when that failed (the caller
 // keeps the reason and tells the user).
 using EmbedFn = std::function<bool(dib::Picture& truecolour)>;

@@ -18,16 +18,6 @@
 namespace vk::quantize {
 namespace {
 
-class SilentView : public ReductionView {
-public:
-    void ShowStatus(std::string_view) override {}
-    void DrawBar(int, int, std::optional<int>, int) override {}
-    void ShowOriginalCount(const std::string&) override {}
-    void ShowReducedCount(const std::string&) override {}
-    void ShowHiddenCount(const std::string&) override {}
-    unsigned AskCount(int proposed) override { return static_cast<unsigned>(proposed); }
-};
-
 class NoEvents : public gif::GifReadEvents {
 public:
     void Notice(const gif::GifNotice&) override {}
@@ -85,7 +75,7 @@ TEST_P(HideThroughReduction, TheFileComesBackAfterSavingAndReading) {
 
     ReductionOptions options;
     options.dither = c.dither;
-    SilentView view;
+    StatusOnlyView view;
     auto reduced = ReduceColours(
         original, options, [&](dib::Picture& p) { return image::EmbedPayload(p, payload, hideKeys, {}).ok(); }, view);
     ASSERT_TRUE(reduced.ok());
@@ -138,7 +128,7 @@ TEST_P(HideInBmpFixture, RevealsAfterSavingAsGif) {
     const auto file = SecretFile(300);
     KeyMaterial keys;
     const SecureBytes payload = BuildPayload(keys, file, PaddingRule::Blocks);
-    SilentView view;
+    StatusOnlyView view;
     auto reduced = ReduceColours(
         *original, ReductionOptions{}, [&](dib::Picture& p) { return image::EmbedPayload(p, payload, keys, {}).ok(); },
         view);
