@@ -202,7 +202,9 @@ void ImageMainWindow::OnCommand(int item) {
         SaveAsGif(m_program);
         break;
     case CMD_HIDE:
-        m_program.HideFile();
+        if (m_program.HideFile()) {
+            refreshAlteredImage();
+        }
         Invalidate();
         UpdateMenus();
         break;
@@ -251,6 +253,18 @@ void ImageMainWindow::OnCommand(int item) {
         break;
     default:
         break;
+    }
+}
+
+void ImageMainWindow::refreshAlteredImage() {
+    // The display bitmap was made before the bits went in; View altered shows the
+    // picture as it will be saved, so it is made again from the finished pixels.
+    image::ShownPicture& altered = m_program.store().altered;
+    if (!altered.present()) {
+        return;
+    }
+    if (auto bitmap = m_display.DeviceBitmapFromPicture(*altered.dib, altered.palette ? &*altered.palette : nullptr)) {
+        altered.bitmap = std::move(bitmap);
     }
 }
 

@@ -63,6 +63,7 @@ private:
     PictureView::Shown shownPicture() const;
     void refreshPasteState();
     void setPolicy(UsePolicy policy);
+    void refreshAlteredImage();
     void copyPicture();
     void pastePicture();
     void showAltered(bool altered);

@@ -25,6 +25,10 @@ void OnNextModal(std::function<void(QWidget*)> act, QWidget* previous, int settl
         timer->stop();
         timer->deleteLater();
         if (!found) {
+            // Nothing new came: end whatever still waits, so no caller hangs.
+            if (modal != nullptr) {
+                CancelModal(modal);
+            }
             return;
         }
         QPointer<QWidget> target(modal);

@@ -10,7 +10,7 @@ namespace vk::image_app {
 
 // When a modal widget other than `previous` is active and shown, calls `act` with
 // it (after `settleMs`, so its layout and painting are done). After `timeoutMs`
-// without one, gives up; `act` is then not called.
+// without one, cancels the modal widget still active, if any, and does not call `act`.
 void OnNextModal(std::function<void(QWidget*)> act, QWidget* previous = nullptr, int settleMs = 50,
                  int timeoutMs = 5000);
 

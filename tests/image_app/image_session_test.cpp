@@ -1,0 +1,279 @@
+// A user's session with vkimage, end to end in the real window: open a BMP made by
+// ImageMagick, hide a file under a passphrase typed into the passphrase dialog,
+// look at the original and the altered picture, save, reopen, reveal to a file
+// and to the screen, copy and paste through the clipboard, and leave with the
+// save question. File dialogs and message boxes are answered through the user
+// interface's next-answer hooks; the passphrase, reveal and view dialogs are
+// driven through their controls.
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "image/app/image_commands.h"
+#include "image/app/image_main_window.h"
+#include "image/app/modal_driver.h"
+#include "shell/qt/qt_user_interface.h"
+#include "shell/settings.h"
+
+using namespace vk::image_app;
+using vk::QtUserInterface;
+
+namespace {
+
+constexpr const char* kPassphrase = "tiger lily 42";
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Types the passphrase into the next passphrase dialog (both fields when it asks
+// twice) and presses OK; `then` acts on the dialog that follows it.
+void TypePassphraseNext(std::function<void(QWidget*)> then = {}) {
+    OnNextModal([then](QWidget* dialog) {
+        for (const char* field : {"101", "102"}) {
+            if (auto* edit = dialog->findChild<QLineEdit*>(field)) {
+                QTest::keyClicks(edit, kPassphrase);
+            }
+        }
+        auto* ok = dialog->findChild<QPushButton*>("1");
+        QVERIFY(ok != nullptr && ok->isEnabled());
+        if (then) {
+            OnNextModal(then, dialog);
+        }
+        ok->click();
+    });
+}
+
+} // namespace
+
+class ImageSessionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_bmp = m_dir.filePath("session.bmp");
+        const int made = QProcess::execute(VK_CONVERT, {"-size", "160x120", "plasma:fractal", "-seed", "7",
+                                                        "-type", "truecolor", "-compress", "none", "BMP3:" + m_bmp});
+        if (made != 0) {
+            QSKIP("ImageMagick could not make the fixture");
+        }
+        m_secret = m_dir.filePath("note.txt");
+        QFile secret(m_secret);
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("Meet at the old mill at nine. Bring the map and the lantern.\n");
+        secret.close();
+
+        vk::LoadSettings(m_settings.cipher, &m_settings.quantize); // the test's own empty settings folder
+        m_window = std::make_unique<ImageMainWindow>(m_settings);
+        m_window->onSaveSettings = [](const ImageSettings& s) { vk::SaveSettings(s.cipher, &s.quantize); };
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QtUserInterface::clearTestHooks();
+    }
+
+    void startsEmptyWithOnlyTheAlwaysCommands() {
+        QCOMPARE(m_window->windowTitle(), QString("Veilkit (BMP) - [none]"));
+        QCOMPARE(status(), QString("Ready"));
+        QVERIFY(action(CMD_OPEN_BMP)->isEnabled());
+        QVERIFY(!action(CMD_HIDE)->isEnabled());
+        QVERIFY(!action(CMD_SAVE_BMP)->isEnabled());
+        QVERIFY(action(CMD_POLICY_PROMPT)->isChecked());
+    }
+
+    void ctrlOOpensABmpAlthoughTheMenuShowsNoShortcut() {
+        QVERIFY(!action(CMD_OPEN_BMP)->text().contains('\t'));
+        QtUserInterface::setNextFile(m_bmp);
+        press(Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(m_window->windowTitle(), QString("Veilkit (BMP) - [session.bmp]"));
+        // 159 * 119 * 3 / 8 - 8
+        QCOMPARE(status(), QString("Maximum hidden size: 7,087 bytes"));
+        QVERIFY(action(CMD_HIDE)->isEnabled());
+        QVERIFY(action(CMD_VIEW_ORIGINAL)->isChecked());
+        m_original = shown();
+        QCOMPARE(m_original.pixel(10, 10), QImage(m_bmp).pixel(10, 10));
+    }
+
+    void highlightingAnItemShowsItsHelp() {
+        QMenu* file = m_window->popup(Popup::File);
+        file->popup(m_window->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(file));
+        file->setActiveAction(action(CMD_SAVE_BMP));
+        action(CMD_SAVE_BMP)->hover();
+        const QString help = status();
+        file->hide();
+        QCOMPARE(help, QString("Save altered image as a BMP file"));
+        QTRY_COMPARE(status(), QString("Maximum hidden size: 7,087 bytes"));
+    }
+
+    void hideWithEncryptionShowsTheAlteredPicture() {
+        action(CMD_POLICY_ALWAYS)->trigger();
+        QVERIFY(action(CMD_POLICY_ALWAYS)->isChecked());
+        QVERIFY(!action(CMD_POLICY_PROMPT)->isChecked());
+        QtUserInterface::setNextFile(m_secret);
+        TypePassphraseNext();
+        press(Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(QtUserInterface::lastMessageText(), QString());
+        QVERIFY(m_window->program().store().has_hidden_file);
+        QVERIFY(action(CMD_VIEW_ALTERED)->isChecked());
+        QVERIFY(action(CMD_SAVE_BMP)->isEnabled());
+        QVERIFY(action(CMD_COPY)->isEnabled());
+        QVERIFY(!action(CMD_SAVE_GIF)->isEnabled()); // 24 bits: no colour table for GIF
+        m_altered = shown();
+        QVERIFY(m_altered != m_original);
+        int changed = 0;
+        for (int y = 0; y < m_altered.height(); ++y) {
+            for (int x = 0; x < m_altered.width(); ++x) {
+                const QRgb a = m_altered.pixel(x, y);
+                const QRgb o = m_original.pixel(x, y);
+                QVERIFY(std::abs(qRed(a) - qRed(o)) <= 1 && std::abs(qGreen(a) - qGreen(o)) <= 1 &&
+                        std::abs(qBlue(a) - qBlue(o)) <= 1);
+                changed += a != o ? 1 : 0;
+            }
+        }
+        QVERIFY(changed > 100);
+    }
+
+    void viewOriginalAndAlteredSwitchThePicture() {
+        press(Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(action(CMD_VIEW_ORIGINAL)->isChecked());
+        QVERIFY(!action(CMD_VIEW_ALTERED)->isChecked());
+        QCOMPARE(shown(), m_original);
+        press(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(action(CMD_VIEW_ALTERED)->isChecked());
+        QCOMPARE(shown(), m_altered);
+    }
+
+    void copyPutsTheAlteredPictureOnTheClipboard() {
+        QGuiApplication::clipboard()->setText("not a picture");
+        press(Qt::Key_Insert, Qt::ControlModifier);
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), m_altered.size());
+        QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), m_altered);
+    }
+
+    void saveAsBmpAndReopenKeepsTheHiddenBits() {
+        m_saved = m_dir.filePath("altered.bmp");
+        QtUserInterface::setNextFile(m_saved);
+        action(CMD_SAVE_BMP)->trigger();
+        QVERIFY(QFile::exists(m_saved));
+        QCOMPARE(QImage(m_saved).convertToFormat(QImage::Format_RGB32), m_altered);
+        // Saved: opening another picture asks nothing.
+        QtUserInterface::setNextFile(m_saved);
+        action(CMD_OPEN_BMP)->trigger();
+        QCOMPARE(QtUserInterface::lastMessageText(), QString());
+        QCOMPARE(m_window->windowTitle(), QString("Veilkit (BMP) - [altered.bmp]"));
+        QVERIFY(!action(CMD_SAVE_BMP)->isEnabled());
+    }
+
+    void revealToAFileGivesTheFileBack() {
+        const QString out = m_dir.filePath("revealed.txt");
+        TypePassphraseNext([&](QWidget* reveal) {
+            QtUserInterface::setNextFile(out);
+            reveal->findChild<QPushButton*>("102")->click();
+        });
+        press(Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(ReadAll(out), ReadAll(m_secret));
+    }
+
+    void revealToTheScreenShowsTheText() {
+        QString viewed;
+        TypePassphraseNext([&](QWidget* reveal) {
+            OnNextModal([&, reveal](QWidget* view) {
+                viewed = view->findChild<QPlainTextEdit*>("101")->toPlainText();
+                CancelModal(view);
+                QTimer::singleShot(20, reveal, [reveal] { CancelModal(reveal); });
+            }, reveal);
+            reveal->findChild<QPushButton*>("103")->click();
+        });
+        action(CMD_REVEAL)->trigger();
+        QCOMPARE(viewed.toUtf8(), ReadAll(m_secret));
+    }
+
+    void pasteOffersTheClipboardPictureAndTitlesItClipboard() {
+        m_window->popup(Popup::Edit)->popup(m_window->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(action(CMD_PASTE)->isEnabled());
+        m_window->popup(Popup::Edit)->hide();
+        press(Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(m_window->windowTitle(), QString("Veilkit (BMP) - [clipboard]"));
+        QCOMPARE(shown(), m_altered);
+        // The pasted picture still carries the file.
+        const QString out = m_dir.filePath("from-clipboard.txt");
+        TypePassphraseNext([&](QWidget* reveal) {
+            QtUserInterface::setNextFile(out);
+            reveal->findChild<QPushButton*>("102")->click();
+        });
+        action(CMD_REVEAL)->trigger();
+        QCOMPARE(ReadAll(out), ReadAll(m_secret));
+
+        QGuiApplication::clipboard()->setText("text only");
+        m_window->popup(Popup::Edit)->popup(m_window->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(!action(CMD_PASTE)->isEnabled());
+        m_window->popup(Popup::Edit)->hide();
+    }
+
+    void exitAsksToSaveAndACancelledSaveKeepsTheProgram() {
+        action(CMD_POLICY_NEVER)->trigger();
+        QtUserInterface::setNextFile(m_secret);
+        action(CMD_HIDE)->trigger();
+        QVERIFY(m_window->program().store().has_hidden_file);
+
+        QtUserInterface::setNextAnswer(vk::IDYES);
+        QtUserInterface::setNextFile(std::nullopt); // the save dialog is cancelled
+        action(CMD_EXIT)->trigger();
+        QCOMPARE(QtUserInterface::lastMessageText(),
+                 QString("Changes have been made to the loaded BMP file. Do you want to save it before exiting ?"));
+        QVERIFY(m_window->isVisible());
+
+        QtUserInterface::setNextAnswer(vk::IDCANCEL);
+        m_window->close();
+        QVERIFY(m_window->isVisible());
+
+        QtUserInterface::setNextAnswer(vk::IDNO);
+        m_window->close();
+        QVERIFY(!m_window->isVisible());
+    }
+
+    void theNextStartReadsWhatTheLastOneSaved() {
+        m_window.reset();
+        ImageSettings next;
+        vk::LoadSettings(next.cipher, &next.quantize);
+        QCOMPARE(static_cast<int>(next.cipher.usePolicy), static_cast<int>(vk::POLICY_NEVER));
+        ImageMainWindow window(next);
+        QVERIFY(window.commandAction(CMD_POLICY_NEVER)->isChecked());
+        QVERIFY(!window.commandAction(CMD_POLICY_PROMPT)->isChecked());
+    }
+
+private:
+    // An accelerator, as typed into the active main window.
+    void press(Qt::Key key, Qt::KeyboardModifier modifier) {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), key, modifier);
+    }
+    QAction* action(int command) const { return m_window->commandAction(command); }
+    QString status() const { return m_window->statusBarWidget()->text(); }
+    // The picture as the view paints it (the window is larger than the picture).
+    QImage shown() const {
+        const QImage area = m_window->view().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return area.copy(0, 0, 160, 120);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_bmp, m_secret, m_saved;
+    ImageSettings m_settings;
+    std::unique_ptr<ImageMainWindow> m_window;
+    QImage m_original, m_altered;
+};
+
+QTEST_MAIN(ImageSessionTest)
+#include "image_session_test.moc"
