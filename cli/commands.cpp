@@ -19,12 +19,30 @@ namespace vk::cli {
 
 namespace {
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+// The whole file, read straight into a container of the caller's kind (wiped
+// memory for the file to hide).
+template <class Bytes = std::vector<std::uint8_t>>
+std::optional<Bytes> ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.rdbuf()->pubsetbuf(nullptr, 0); // no stream buffer holding a copy
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    Bytes bytes;
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        if (in.gcount() != size) {
+            return std::nullopt;
+        }
+    } else {
+        // Not a seekable file: take what comes.
+        in.clear();
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad()) {
         return std::nullopt;
     }
@@ -88,12 +106,11 @@ ExitCode RunHide(const Options& options, Console& console) {
     if (!carrier) {
         return ExitCode::Failure;
     }
-    const auto file = ReadWholeFile(options.operands.at(1));
-    if (!file) {
+    const auto secret = ReadWholeFile<SecureBytes>(options.operands.at(1));
+    if (!secret) {
         reporter.Message(TextOf(carrier->strings(), carrier->strings().openFailed));
         return ExitCode::Failure;
     }
-    const SecureBytes secret(file->begin(), file->end());
     KeyMaterial keys;
     if (const ExitCode prepared = PrepareKeys(options, console, carrier->strings(), true, keys, reporter);
         prepared != ExitCode::Success) {
@@ -101,7 +118,7 @@ ExitCode RunHide(const Options& options, Console& console) {
     }
     CarrierOptions carrierOptions = options.carrier;
     carrierOptions.quantize = EffectiveQuantizeOptions(options, console);
-    return carrier->Hide(secret, keys, *options.output, carrierOptions, reporter) ? ExitCode::Success
+    return carrier->Hide(*secret, keys, *options.output, carrierOptions, reporter) ? ExitCode::Success
                                                                                     : ExitCode::Failure;
 }
 

@@ -1,7 +1,9 @@
 #include "cli/encryption_choice.h"
 
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <istream>
+#include <unistd.h>
 
 #include "protect/key_material.h"
 #include "shell/settings.h"
@@ -14,6 +16,38 @@ namespace {
 std::optional<SecureString> FirstLine(std::istream& in) {
     SecureString line;
     if (!std::getline(in, line) && line.empty()) {
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line;
+}
+
+// The first line of a file, read without a stream buffer that would keep a copy.
+std::optional<SecureString> FirstLineOfFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    SecureString line;
+    char c = 0;
+    bool any = false;
+    while (line.size() < 65536) {
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0 || c == '\n') {
+            any = any || n > 0;
+            break;
+        }
+        any = true;
+        line.push_back(c);
+    }
+    ::close(fd);
+    SecureWipe(&c, 1);
+    if (!any) {
         return std::nullopt;
     }
     if (!line.empty() && line.back() == '\r') {
@@ -39,10 +73,7 @@ PassphraseResult ObtainPassphrase(const Options& options, Console& console, bool
         if (*options.passphraseFile == "-") {
             result.passphrase = FirstLine(console.in);
         } else {
-            std::ifstream file(*options.passphraseFile);
-            if (file) {
-                result.passphrase = FirstLine(file);
-            }
+            result.passphrase = FirstLineOfFile(*options.passphraseFile);
         }
         if (!result.passphrase) {
             result.message = "Cannot read the passphrase from " + *options.passphraseFile + ".";
