@@ -265,10 +265,13 @@ TEST_F(ImageProgramTest, RevealThroughAShortColourTable) {
 // A picture with a colour table is converted to 24 bits for hiding.
 TEST_F(ImageProgramTest, HideInEightBitPictureConvertsIt) {
     Install(NoisePicture(40, 30, 8));
+    const auto before = std::vector<std::uint8_t>(program.store().original.dib->block().begin(),
+                                                  program.store().original.dib->block().end());
     const auto file = NoiseBytes(200);
     ASSERT_TRUE(Hide(file));
     EXPECT_EQ(program.store().altered.dib->bitCount(), 24);
-    EXPECT_EQ(program.store().original.dib->bitCount(), 8);
+    const auto& original = *program.store().original.dib;
+    EXPECT_EQ(std::vector<std::uint8_t>(original.block().begin(), original.block().end()), before);
     EXPECT_EQ(RevealToFile(), file);
 }
 
