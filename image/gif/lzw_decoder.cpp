@@ -124,7 +124,7 @@ int LzwDecoder::FirstAfterClear() {
         return code;
     }
     if (code == m_endCode) {
-        return kEnd;
+        return AtEndCode();
     }
     if (code > m_clear) {
         m_events.Notice({GifMessage::ReadFailed, ReadStep::SelfPrefix});
@@ -132,6 +132,17 @@ int LzwDecoder::FirstAfterClear() {
     }
     m_firstCode = m_oldCode = code;
     return code;
+}
+
+// The end code: the data's sub-blocks are passed over up to their terminator.
+int LzwDecoder::AtEndCode() {
+    if (!m_zeroBlockSeen && !SkipSubBlocks(m_in)) {
+        m_events.Notice({GifMessage::MissingEod});
+        m_eodMissing = true;
+    }
+    m_zeroBlockSeen = true;
+    m_lastBlockRead = true;
+    return kEnd;
 }
 
 int LzwDecoder::Next() {
@@ -157,13 +168,7 @@ int LzwDecoder::Next() {
             return FirstAfterClear();
         }
         if (code == m_endCode) {
-            if (!m_zeroBlockSeen && !SkipSubBlocks(m_in)) {
-                m_events.Notice({GifMessage::MissingEod});
-                m_eodMissing = true;
-            }
-            m_zeroBlockSeen = true;
-            m_lastBlockRead = true;
-            return kEnd;
+            return AtEndCode();
         }
         const int incode = code;
         if (code >= m_nextFree) {

@@ -45,6 +45,7 @@ private:
     void ResetTables();
     bool Push(std::uint8_t value);
     int FirstAfterClear();
+    int AtEndCode();
 
     ByteReader& m_in;
     GifReadEvents& m_events;

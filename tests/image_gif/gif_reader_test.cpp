@@ -67,6 +67,10 @@ std::vector<ReadCase> Cases() {
                           .Code(5, 4).SubBlocks())
              .Trailer().bytes(),
          true, {{GifMessage::TooMuchData}}},
+        // A clear code followed by the end code is an empty image; the terminator is still consumed.
+        {"empty_data", GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(2, CodeStream().Code(4, 3).Code(5, 3).SubBlocks())
+                           .Trailer().bytes(),
+         true, {}},
         {"code_size_missing", GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).bytes(), false,
          {Failed(ReadStep::CodeSizeMissing), Failed(ReadStep::Trailer)}},
         {"code_size_12", GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(12, FourPixels()).Trailer().bytes(), true,
@@ -235,20 +239,61 @@ TEST(GifReader, TheGlobalMapCarriesOverToAFileWithoutOne) {
 TEST(GifReader, HostileBytesNeverEscapeThePicture) {
     // Every prefix and a byte flipped at each position of a real file: whatever the
     // reader says, it must stay in bounds (checked by the sanitizer build).
-    const auto file = testing::ReadFileBytes(VK_TEST_DATA "/gif/magick-animated.gif");
-    ASSERT_FALSE(file.empty());
-    for (std::size_t n = 0; n <= file.size(); ++n) {
-        RecordingEvents events;
-        GifReader reader(events);
-        (void)reader.Read(std::span(file.data(), n));
-    }
-    for (std::size_t i = 13; i < file.size(); ++i) {
-        for (std::uint8_t flip : {0x01, 0x80, 0xFF}) {
-            auto bent = file;
-            bent[i] ^= flip;
+    // The larger file is sampled at every third byte to keep the test quick.
+    for (const auto& [name, step] : {std::pair{"magick-animated.gif", 1u}, std::pair{"netpbm-256colour.gif", 3u}}) {
+        const auto file = testing::ReadFileBytes(std::string(VK_TEST_DATA "/gif/") + name);
+        ASSERT_FALSE(file.empty());
+        for (std::size_t n = 0; n <= file.size(); n += step) {
             RecordingEvents events;
             GifReader reader(events);
-            (void)reader.Read(bent);
+            (void)reader.Read(std::span(file.data(), n));
+        }
+        for (std::size_t i = 13; i < file.size(); i += step) {
+            for (std::uint8_t flip : {0x01, 0x80, 0xFF}) {
+                auto bent = file;
+                bent[i] ^= flip;
+                RecordingEvents events;
+                GifReader reader(events);
+                (void)reader.Read(bent);
+            }
+        }
+    }
+}
+
+TEST(GifReader, RandomCodeStreamsEndWithAMessageOrAPicture) {
+    // Random code sizes (also invalid ones), screens smaller or larger than the
+    // image, random sub-block lengths and contents; the sanitizer build checks bounds.
+    std::uint32_t state = 2024;
+    const auto next = [&state](std::uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    for (int round = 0; round < 1500; ++round) {
+        GifBuilder gif;
+        gif.Screen(static_cast<int>(1 + next(40)), static_cast<int>(1 + next(40)), static_cast<int>(next(8)), kFour);
+        const bool interlaced = next(2) == 1;
+        gif.Image(static_cast<int>(next(80)), static_cast<int>(next(80)), interlaced ? 0x40 : 0x00);
+        std::vector<std::uint8_t> data;
+        const int blocks = static_cast<int>(next(6));
+        for (int b = 0; b < blocks; ++b) {
+            const int n = static_cast<int>(next(256));
+            data.push_back(static_cast<std::uint8_t>(n));
+            for (int i = 0; i < n; ++i) {
+                data.push_back(static_cast<std::uint8_t>(next(256)));
+            }
+        }
+        if (next(4) != 0) {
+            data.push_back(0);
+        }
+        gif.Data(static_cast<int>(next(14)), data);
+        if (next(3) != 0) {
+            gif.Trailer();
+        }
+        RecordingEvents events;
+        GifReader reader(events);
+        auto result = reader.Read(gif.bytes());
+        if (result.ok()) {
+            EXPECT_EQ(result->bitCount(), 8);
         }
     }
 }
