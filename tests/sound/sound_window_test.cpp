@@ -22,6 +22,7 @@
 #include "sound/app/sound_canvas.h"
 #include "shell/qt/qt_user_interface.h"
 #include "shell/qt/status_bar.h"
+#include "shell/settings.h"
 #include "sound/app/sound_window.h"
 #include "sound/sound_menu.h"
 #include "sound/sound_program.h"
@@ -157,6 +158,23 @@ private slots:
         w.dispatchCommand(IDM_POLICY_NEVER);
         QVERIFY(w.commandAction(IDM_POLICY_NEVER)->isChecked());
         QVERIFY(!w.commandAction(IDM_POLICY_PROMPT)->isChecked());
+    }
+
+    void policyFollowsTheSettingsFileAndIsSavedOnExit() {
+        CipherSettings stored;
+        stored.usePolicy = POLICY_ALWAYS;
+        QVERIFY(SaveSettings(stored));
+        {
+            SoundWindow w;
+            QVERIFY(w.commandAction(IDM_POLICY_ALWAYS)->isChecked());
+            QVERIFY(!w.commandAction(IDM_POLICY_PROMPT)->isChecked());
+            w.dispatchCommand(IDM_POLICY_NEVER);
+            QVERIFY(w.close());
+        }
+        CipherSettings read;
+        LoadSettings(read);
+        QCOMPARE(read.usePolicy, POLICY_NEVER);
+        QVERIFY(SaveSettings(CipherSettings{}));
     }
 
     void hidesWithEncryptionSavesReopensAndReveals() {
