@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QWindow>
 
 namespace vk {
 namespace {
@@ -241,6 +242,25 @@ void DiskMainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     MainFrame::closeEvent(event);
+}
+
+void DiskMainWindow::showEvent(QShowEvent* event) {
+    MainFrame::showEvent(event);
+    if (!m_watchingWindow && windowHandle() != nullptr) {
+        // The desktop's close request reaches the native window first; while an operation
+        // runs it becomes a cancel, and the window closes once the operation has stopped.
+        windowHandle()->installEventFilter(this);
+        m_watchingWindow = true;
+    }
+}
+
+bool DiskMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Close && m_program->busy()) {
+        m_closeRequested = true;
+        event->ignore();
+        return true;
+    }
+    return MainFrame::eventFilter(watched, event);
 }
 
 void DiskMainWindow::OnClosing() { SaveSettings(m_settingsFile, m_settings); }

@@ -59,6 +59,8 @@ protected:
     void OnCommand(int item) override;
     void OnClosing() override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenu();
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<DiskProgram> m_program;
     DiskMapWidget* m_map = nullptr;
     bool m_closeRequested = false;
+    bool m_watchingWindow = false;
 };
 
 } // namespace vk

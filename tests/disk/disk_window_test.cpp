@@ -1,0 +1,252 @@
+// The real vkdisk window driven as a user would: choose a drive image in the drive dialog,
+// hide a file with encryption and fill, reveal it, and stop a fill with Escape or by closing
+// the window.
+
+#include "disk/app/disk_main_window.h"
+#include "disk/app/disk_map_widget.h"
+#include "disk/app/drive_dialog.h"
+#include "disk/app/garbage_dialog.h"
+#include "disk/app/modal_driver.h"
+#include "platform/profile_file.h"
+#include "platform/sectors/blank_floppy.h"
+#include "shell/qt/dialog_template.h"
+#include "shell/qt/qt_user_interface.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace vk {
+namespace {
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Steps for the modal dialogs of a command.
+ModalDriver::Step AcceptDrive(int imageButton = 0) {
+    return [imageButton](QWidget* modal) {
+        auto* dialog = qobject_cast<DriveDialog*>(modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        if (imageButton != 0) {
+            Control<QAbstractButton>(*dialog, imageButton)->click();
+        }
+        Control<QAbstractButton>(*dialog, 1)->click();
+        return true;
+    };
+}
+
+ModalDriver::Step TypeAndOk(const char* className, const QString& text) {
+    return [className, text](QWidget* modal) {
+        if (!modal->inherits(className)) {
+            return false;
+        }
+        for (QLineEdit* edit : modal->findChildren<QLineEdit*>()) {
+            QTest::keyClicks(edit, text);
+        }
+        Control<QAbstractButton>(*modal, 1)->click();
+        return true;
+    };
+}
+
+ModalDriver::Step AnswerBox(QMessageBox::StandardButton answer, QString* shown = nullptr) {
+    return [answer, shown](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) {
+            return false;
+        }
+        if (shown != nullptr) {
+            *shown = box->text();
+        }
+        box->button(answer)->click();
+        return true;
+    };
+}
+
+ModalDriver::Step Click(const char* className, int id) {
+    return [className, id](QWidget* modal) {
+        if (!modal->inherits(className)) {
+            return false;
+        }
+        Control<QAbstractButton>(*modal, id)->click();
+        return true;
+    };
+}
+
+// Runs `action` from the event loop as soon as a long operation is under way.
+void WhenBusy(DiskMainWindow& window, std::function<void()> action) {
+    auto* timer = new QTimer(&window);
+    QObject::connect(timer, &QTimer::timeout, &window, [timer, &window, action] {
+        if (window.program().busy()) {
+            timer->stop();
+            timer->deleteLater();
+            action();
+        }
+    });
+    timer->start(1);
+}
+
+} // namespace
+
+class DiskWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::filesystem::path m_settings;
+    std::filesystem::path m_imageA;
+    std::filesystem::path m_imageB;
+
+    std::filesystem::path path(const char* name) const { return std::filesystem::path(m_dir.path().toStdString()) / name; }
+
+    int processedCells(DiskMainWindow& window) {
+        const SectorMap& map = window.program().layout().sectorMap;
+        return static_cast<int>(std::count_if(map.begin(), map.end(), [](std::uint8_t b) { return (b & SECTOR_PROCESSED) != 0; }));
+    }
+
+private slots:
+    void init() {
+        QtUserInterface::clearTestHooks();
+        m_settings = path("VEILKIT.INI");
+        std::filesystem::remove(m_settings);
+        m_imageA = path("a.img");
+        m_imageB = path("b.img");
+        QCOMPARE(CreateBlankFloppy(m_imageA, 0x11111111), 0);
+        QCOMPARE(CreateBlankFloppy(m_imageB, 0x22222222), 0);
+        ProfileFile(m_settings).WritePrivateProfileString("Drives", "A", m_imageA.string());
+    }
+
+    void windowHasTheProgramsFixedLook() {
+        DiskMainWindow window(m_settings);
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Veilkit (FDD)"));
+        QCOMPARE(window.width(), 376);
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        // Before any analysis every cell is free (grey); cell 0 sits at (8, 8).
+        const QImage picture = window.diskMap()->grab().toImage();
+        QCOMPARE(picture.pixelColor(11, 11), QColor(192, 192, 192));
+        QCOMPARE(picture.pixelColor(8, 8), QColor(0, 0, 0));
+        QCOMPARE(DiskMapWidget::CellRect(61), QRect(14, 14, 7, 7));
+    }
+
+    void drivesDialogMapsDriveBToAChosenImage() {
+        DiskMainWindow window(m_settings);
+        window.show();
+        ModalDriver driver;
+        QtUserInterface::setNextFile(QString::fromStdString(m_imageB.string()));
+        driver.add(AcceptDrive(106)); // "Ima&ge..." beside drive B also chooses B
+        window.dispatchCommand(CMD_ANALYSE);
+        QVERIFY(driver.done());
+        QCOMPARE(window.program().layout().driveLetter, 'B');
+        QCOMPARE(window.restingText(), QStringLiteral("1440K disk. Max hidden file size is 1457664 bytes"));
+        QCOMPARE(ProfileFile(m_settings).GetPrivateProfileString("Drives", "B", ""), m_imageB.string());
+        QCOMPARE(window.drives().map()[1].path, m_imageB);
+    }
+
+    void hideWithEncryptionFillAndReveal() {
+        std::vector<std::uint8_t> secret(20000);
+        for (std::size_t i = 0; i < secret.size(); ++i) {
+            secret[i] = static_cast<std::uint8_t>(i * 7 + i / 300);
+        }
+        const auto source = path("secret.bin");
+        std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(secret.data()),
+                                                     static_cast<std::streamsize>(secret.size()));
+        DiskMainWindow window(m_settings);
+        window.show();
+        window.dispatchCommand(CMD_POLICY_ALWAYS);
+        QVERIFY(window.commandAction(CMD_POLICY_ALWAYS)->isChecked());
+        QVERIFY(!window.commandAction(CMD_POLICY_PROMPT)->isChecked());
+
+        ModalDriver hide;
+        QString question;
+        QtUserInterface::setNextFile(QString::fromStdString(source.string()));
+        hide.add(AcceptDrive());
+        hide.add(TypeAndOk("vk::PassphraseDialog", QStringLiteral("open sesame")));
+        hide.add(AnswerBox(QMessageBox::Yes, &question));
+        hide.add(TypeAndOk("vk::GarbageDialog", QStringLiteral("fjdk39sl")));
+        window.dispatchCommand(CMD_HIDE);
+        QVERIFY(hide.done());
+        QCOMPARE(question, QStringLiteral("Do you want to fill the unused sectors not occupied by the hidden file with "
+                                          "random garbage?"));
+        QCOMPARE(window.restingText(), QStringLiteral("Free space successfully filled"));
+        QCOMPARE(processedCells(window), 2847);
+        QCOMPARE(window.diskMap()->grab().toImage().pixelColor(DiskMapWidget::CellRect(2879).center()),
+                 QColor(255, 255, 0));
+        QVERIFY(window.commandAction(CMD_HIDE)->isEnabled());
+
+        ModalDriver reveal;
+        const auto out = path("revealed.bin");
+        QtUserInterface::setNextFile(QString::fromStdString(out.string()));
+        reveal.add(AcceptDrive());
+        reveal.add(TypeAndOk("vk::PassphraseDialog", QStringLiteral("open sesame")));
+        reveal.add(Click("vk::RevealDialog", 102)); // File
+        window.dispatchCommand(CMD_REVEAL);
+        QVERIFY(reveal.done());
+        QCOMPARE(ReadAll(out), secret);
+    }
+
+    void escapeStopsAFill() {
+        DiskMainWindow window(m_settings);
+        window.show();
+        ModalDriver driver;
+        QString cancelled;
+        driver.add(AcceptDrive());
+        driver.add([&window](QWidget* modal) {
+            if (qobject_cast<GarbageDialog*>(modal) == nullptr) {
+                return false;
+            }
+            Control<QAbstractButton>(*modal, 1)->click();
+            // Escape arrives once the fill has started.
+            WhenBusy(window, [&window] { QTest::keyClick(window.diskMap(), Qt::Key_Escape); });
+            return true;
+        });
+        driver.add(AnswerBox(QMessageBox::Ok, &cancelled));
+        window.dispatchCommand(CMD_FILL);
+        QVERIFY(driver.done());
+        QCOMPARE(cancelled, QStringLiteral("The operation has been cancelled"));
+        QCOMPARE(window.restingText(), QStringLiteral("Operation aborted"));
+        QVERIFY(processedCells(window) < 2847);
+        QVERIFY(window.commandAction(CMD_FILL)->isEnabled());
+    }
+
+    void closingTheWindowStopsAFillAndThenCloses() {
+        DiskMainWindow window(m_settings);
+        window.show();
+        ModalDriver driver;
+        driver.add(AcceptDrive());
+        driver.add([&window](QWidget* modal) {
+            if (qobject_cast<GarbageDialog*>(modal) == nullptr) {
+                return false;
+            }
+            Control<QAbstractButton>(*modal, 1)->click();
+            // As the desktop's close button does it: through the native window.
+            WhenBusy(window, [&window] { window.windowHandle()->close(); });
+            return true;
+        });
+        driver.add(AnswerBox(QMessageBox::Ok));
+        window.dispatchCommand(CMD_FILL);
+        QVERIFY(driver.done());
+        QCOMPARE(window.restingText(), QStringLiteral("Operation aborted"));
+        QTRY_VERIFY(!window.isVisible());
+        // The settings were saved on the way out.
+        QVERIFY(std::filesystem::exists(m_settings));
+    }
+};
+
+} // namespace vk
+
+QTEST_MAIN(vk::DiskWindowTest)
+#include "disk_window_test.moc"
