@@ -121,7 +121,11 @@ class SoundWindowTest : public QObject {
 
 private slots:
     void initTestCase() { m_dir = testing::TempDir("window"); }
-    void init() { QtUserInterface::clearTestHooks(); }
+    void init() {
+        QtUserInterface::clearTestHooks();
+        // Each window starts from the default settings; the last one closed saved its own.
+        QVERIFY(SaveSettings(CipherSettings{}));
+    }
 
     void startsEmptyWithItsMenus() {
         SoundWindow w;
