@@ -1,5 +1,6 @@
 // The shared dialogs: their controls, enabling rules and what OK and Cancel give.
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include "protect/qt/passphrase_dialog.h"
 #include "shell/qt/about_dialog.h"
 #include "shell/qt/dialog_template.h"
+#include "shell/qt/out_of_memory.h"
 #include "shell/qt/reveal_dialog.h"
 
 using namespace vk;
@@ -53,6 +55,7 @@ private:
 
 class DialogsTest : public QObject {
     Q_OBJECT
+    QWidget dummy;
 private slots:
     void passphraseConfirmEnablesOkOnlyForMatchingTextsOfSixOrMore_data() {
         QTest::addColumn<QString>("first");
@@ -255,6 +258,30 @@ private slots:
         QCOMPARE(view.windowTitle(), QStringLiteral("View file contents"));
         QCOMPARE(DecodeViewText("caf\xc3\xa9"), QStringLiteral("caf\u00e9"));
         QCOMPARE(DecodeViewText("caf\xe9"), QStringLiteral("caf\u00e9")); // 8-bit text
+    }
+
+    void outOfMemoryBoxNeedsNoWindow() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            QVERIFY(!widget->isVisible());
+        }
+        QString text, title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QWidget* owner = &dummy;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            owner = box->parentWidget();
+            QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+            box->accept();
+        });
+        ShowOutOfMemoryBox(QStringLiteral("Veilkit (FDD)"));
+        QCOMPARE(text, QStringLiteral("Windows has run out of memory"));
+        QCOMPARE(title, QStringLiteral("Veilkit (FDD)"));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QVERIFY(owner == nullptr);
     }
 
     void aboutClosesOnlyWithOk() {
