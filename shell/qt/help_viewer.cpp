@@ -149,8 +149,9 @@ HelpSearchDialog::HelpSearchDialog(const HelpCatalog& catalog, QWidget* parent)
     connect(m_key, &QLineEdit::textEdited, this, &HelpSearchDialog::keyChanged);
     connect(m_keywords, &QListWidget::itemDoubleClicked, this, &HelpSearchDialog::keywordChosen);
     connect(show, &QPushButton::clicked, this, &HelpSearchDialog::keywordChosen);
+    // Choosing a keyword in the list puts it into the field; typing moves the list only.
     connect(m_keywords, &QListWidget::currentTextChanged, this, [this](const QString& text) {
-        if (!m_key->hasFocus()) {
+        if (!m_followingKey) {
             const QSignalBlocker block(m_key);
             m_key->setText(text);
         }
@@ -177,7 +178,9 @@ void HelpSearchDialog::keyChanged(const QString& key) {
     }
     const QList<QListWidgetItem*> items = m_keywords->findItems(*keyword, Qt::MatchFixedString);
     if (!items.isEmpty()) {
+        m_followingKey = true;
         m_keywords->setCurrentItem(items.first());
+        m_followingKey = false;
         m_keywords->scrollToItem(items.first(), QAbstractItemView::PositionAtTop);
     }
 }

@@ -81,6 +81,7 @@ private:
     QListWidget* m_topics = nullptr;
     QPushButton* m_goTo = nullptr;
     QString m_chosen;
+    bool m_followingKey = false;
 };
 
 } // namespace vk

@@ -70,9 +70,9 @@ private slots:
 
     void searchDialogLeadsFromTypedLettersToATopic() {
         const HelpCatalog catalog = SourceCatalog();
-        HelpSearchDialog dialog(catalog);
-        dialog.show();
+        HelpSearchDialog dialog(catalog); // not shown: the field has no focus, as in a grab
         QTest::keyClicks(dialog.keyEdit(), QStringLiteral("passp"));
+        QCOMPARE(dialog.keyEdit()->text(), QStringLiteral("passp"));
         QCOMPARE(dialog.keywordList()->currentItem()->text().toLower(), QStringLiteral("passphrase"));
         QTest::keyClick(dialog.keyEdit(), Qt::Key_Return);
         QVERIFY(dialog.topicList()->count() > 0);
