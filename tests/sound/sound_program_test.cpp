@@ -7,6 +7,9 @@
 #include "protect/position_generator.h"
 #include "shell/testing/scripted_user_interface.h"
 #include "sound/sample_bits.h"
+#include "sound/sound_embedding.h"
+#include "sound/sound_program_strings.h"
+#include "sound/sound_strings.h"
 #include "sound/sound_program.h"
 #include "sound/wave_file.h"
 #include "sound_fixtures.h"
@@ -336,6 +339,36 @@ TEST_F(SoundProgramTest, SaveQuestionsGuardAnUnsavedHide) {
     EXPECT_FALSE(Hide(Write("g.bin", Noise(5, 1))));
     EXPECT_FALSE(program.menuState().save);
     EXPECT_FALSE(program.menuState().play);
+}
+
+TEST(SoundStrings, EveryErrorAndSharedNumberHasItsText) {
+    const std::pair<int, const char*> errors[] = {
+        {MessageFor(WaveError::ReadError), "File read error"},
+        {MessageFor(WaveError::NotRiff), "This is not a valid wave file"},
+        {MessageFor(WaveError::Unsupported), "Invalid or unsupported wave file format"},
+        {MessageFor(WaveError::TooManyChannels), "Wave formats with more than two channels are not supported"},
+        {MessageFor(WaveError::TooManyBits), "Wave formats with greater than 16 bits per sample are not supported"},
+        {MessageFor(WaveError::OutOfMemory), "Serious failure: out of memory"},
+        {MessageFor(WaveError::CannotCreate), "Cannot create the specified file"},
+        {MessageFor(WaveError::WriteFailure), "File write failure"},
+        {MessageFor(EmbedError::TooLarge), "This file is too large to hide inside the currently loaded sound wave"},
+        {MessageFor(EmbedError::TooSmall), "This file is too small to hide, files must be greater than 16 bytes long"},
+        {MessageFor(EmbedError::OutOfMemory), "Serious failure: out of memory"},
+        {MessageFor(EmbedError::NoHiddenFile), "There is no file hidden in the current sound wave"},
+    };
+    for (const auto& [number, text] : errors) {
+        EXPECT_EQ(SoundText(number), text);
+    }
+    const ProgramStrings& s = SoundProgramStrings();
+    EXPECT_EQ(s.title, "Veilkit (WAV)");
+    for (const int n : {s.outOfMemory, s.filterText, s.filterMissing, s.noHelp, s.desEcbWarning, s.askEncryption,
+                        s.createFailed, s.writeFailed, s.openFailed}) {
+        ASSERT_NE(s.find(n), nullptr) << n;
+    }
+    EXPECT_EQ(s.strings.size(), 44u);
+    EXPECT_EQ(SplitFilterText(*s.find(s.filterText)),
+              (FileFilters{{"Wave files(*.WAV)", "*.WAV"}, {"All files(*.*)", "*.*"}}));
+    EXPECT_EQ(*s.find(s.askEncryption), "Are you using encryption on your data ?");
 }
 
 } // namespace

@@ -233,6 +233,34 @@ private slots:
         QVERIFY(QtUserInterface::lastMessageText().isEmpty());
     }
 
+    void drawsTheFrameAndTraceOnItsPixels() {
+        // 8-bit mono, frame k = k % 256: the range is 0 ... 255.
+        std::vector<std::uint8_t> saw(1000);
+        for (std::size_t k = 0; k < saw.size(); ++k) {
+            saw[k] = static_cast<std::uint8_t>(k);
+        }
+        const auto path = m_dir / "saw.wav";
+        QVERIFY(WriteWaveFile(path, WaveFormat::Pcm(1, 8000, 8), saw).ok());
+        SoundWindow w;
+        w.show();
+        Queue(w, path);
+        w.dispatchCommand(IDM_OPEN);
+        const QImage image = w.canvas()->grab().toImage();
+        const QRgb grey = qRgb(128, 128, 128), white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+        QCOMPARE(image.pixel(2, 2), grey);
+        QCOMPARE(image.pixel(2, 200), grey);
+        QCOMPARE(image.pixel(400, 2), grey);
+        QCOMPARE(image.pixel(401, 2), qRgb(192, 192, 192)); // where both polylines end, unpainted
+        QCOMPARE(image.pixel(401, 201), white);
+        QCOMPARE(image.pixel(100, 201), white);
+        QCOMPARE(image.pixel(3, 201), black);   // frame 0, the smallest value, on the bottom line
+        QCOMPARE(image.pixel(259, 3), black);   // frame 256's segment starts at frame 255's top row
+        QCOMPARE(image.pixel(259, 100), black); // and falls to the bottom again
+        QCOMPARE(image.pixel(3, 100), qRgb(192, 192, 192));
+        QCOMPARE(image.pixel(401, 100), white);
+        QCOMPARE(RedPixels(w.canvas()), 0);
+    }
+
     void scrollsByKeysAndThumb() {
         SoundWindow w;
         w.show();
