@@ -32,7 +32,7 @@ bool AskEncryption(UserInterface& ui, const ProgramStrings& strings, const Ciphe
     if (!passphrase) {
         return false;
     }
-    keys.DeriveKeys(settings, *passphrase);
+    keys.DeriveKeys(settings, std::string_view(*passphrase).substr(0, kMaxPassphraseBytes));
     // A short text sits inside the string object itself, where the allocator's wipe
     // does not reach.
     SecureWipe(passphrase->data(), passphrase->size());

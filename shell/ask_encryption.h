@@ -2,6 +2,8 @@
 // The first step of every hide and reveal: whether the data is encrypted, and the
 // passphrase from which the keys are derived.
 
+#include <cstddef>
+
 #include "shell/program_strings.h"
 #include "shell/user_interface.h"
 
@@ -9,6 +11,10 @@ namespace vk {
 
 struct CipherSettings;
 class KeyMaterial;
+
+// The passphrase buffers hold 255 bytes with the terminating NUL, so at most the
+// first 254 bytes of a passphrase make the keys. Every front end cuts it there.
+inline constexpr std::size_t kMaxPassphraseBytes = 254;
 
 // Applies the use policy (Never: no encryption; Always: straight to the passphrase;
 // Prompt: "Are you using encryption on your data ?" with Yes/No/Cancel), sets

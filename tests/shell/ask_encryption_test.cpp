@@ -72,6 +72,10 @@ TEST(AskEncryption, ConfirmFlagReachesTheDialogAndKeysComeFromThePassphrase) {
     EXPECT_EQ(seedFor("correct horse", false), hidden);
     EXPECT_NE(seedFor("correct horsE", false), hidden);
     EXPECT_NE(hidden, (std::array<std::uint8_t, 16>{}));
+    // Only the first 254 bytes make the keys.
+    const std::string longText(254, 'x');
+    EXPECT_EQ(seedFor((longText + "tail").c_str(), false), seedFor(longText.c_str(), false));
+    EXPECT_NE(seedFor(longText.substr(1).c_str(), false), seedFor(longText.c_str(), false));
 }
 
 TEST(ShowCryptOptions, DesInEcbWarnsAfterEveryCloseOkOrCancel) {
