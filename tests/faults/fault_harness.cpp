@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -49,7 +50,7 @@ std::set<std::string> FaultTest::Names(const std::filesystem::path& folder) {
     return names;
 }
 
-int RunInChild(const std::function<int()>& body) {
+int StartChild(const std::function<int()>& body) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         int code = 99;
@@ -60,13 +61,24 @@ int RunInChild(const std::function<int()>& body) {
         }
         ::_exit(code);
     }
-    if (pid < 0) {
+    return pid;
+}
+
+int ChildExitCode(int pid, bool wait) {
+    int status = 0;
+    pid_t done = 0;
+    do {
+        done = ::waitpid(pid, &status, wait ? 0 : WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done != pid) {
         return -1;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int RunInChild(const std::function<int()>& body) {
+    const int pid = StartChild(body);
+    return pid < 0 ? -1 : ChildExitCode(pid, true);
 }
 
 void LimitFileSize(std::uint64_t bytes) {

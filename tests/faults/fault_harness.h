@@ -32,6 +32,12 @@ private:
 // Runs `body` in a forked child and gives its exit code (128 + signal when it died).
 int RunInChild(const std::function<int()>& body);
 
+// The same in two steps, for children that run side by side. Fork only from the main
+// thread: a child forked while another thread holds an allocator lock never gets it.
+int StartChild(const std::function<int()>& body); // the child's pid, or -1
+// The exit code once the child has ended, else -1 (without waiting unless `wait`).
+int ChildExitCode(int pid, bool wait);
+
 // In a child: writes beyond `bytes` fail with EFBIG rather than raising SIGXFSZ, as on a
 // full disk.
 void LimitFileSize(std::uint64_t bytes);

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <signal.h>
+
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "disk/drive_settings.h"
 #include "platform/profile_file.h"
@@ -57,23 +59,36 @@ TEST_F(SettingsRaceTest, ConcurrentSavesNeverTearOrLoseASection) {
         return 0;
     };
 
-    std::atomic<int> imageResult{-1};
-    std::atomic<int> diskResult{-1};
-    std::thread image([&] { imageResult = RunInChild(imageProgram); });
-    std::thread disk([&] { diskResult = RunInChild(diskProgram); });
+    const int imagePid = StartChild(imageProgram);
+    const int diskPid = StartChild(diskProgram);
+    ASSERT_GT(imagePid, 0);
+    ASSERT_GT(diskPid, 0);
 
+    int imageResult = -1;
+    int diskResult = -1;
     int torn = 0;
     int reads = 0;
-    while (imageResult == -1 || diskResult == -1) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((imageResult == -1 || diskResult == -1) && std::chrono::steady_clock::now() < deadline) {
         const std::vector<std::uint8_t> bytes = ReadBytes(file);
         const std::string text(bytes.begin(), bytes.end());
         ++reads;
         if (text.rfind(kForeignLines, 0) != 0 || text.back() != '\n') {
             ++torn;
         }
+        if (imageResult == -1) {
+            imageResult = ChildExitCode(imagePid, false);
+        }
+        if (diskResult == -1) {
+            diskResult = ChildExitCode(diskPid, false);
+        }
     }
-    image.join();
-    disk.join();
+    for (const auto [pid, result] : {std::pair{imagePid, &imageResult}, std::pair{diskPid, &diskResult}}) {
+        if (*result == -1) {
+            ::kill(pid, SIGKILL);
+            ChildExitCode(pid, true);
+        }
+    }
     EXPECT_EQ(imageResult, 0);
     EXPECT_EQ(diskResult, 0);
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
