@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -79,6 +80,18 @@ private slots:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QtUserInterface::clearTestHooks();
+
+        // A dialog nobody drives (a step that failed) is cancelled after a while, so
+        // the failure shows instead of a hang.
+        connect(&m_strayDialogs, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && modal == m_lastModal) {
+                qWarning("cancelling a dialog nobody answered: %s", qPrintable(modal->windowTitle()));
+                CancelModal(modal);
+            }
+            m_lastModal = modal;
+        });
+        m_strayDialogs.start(4000);
     }
 
     void startsEmptyWithOnlyTheAlwaysCommands() {
@@ -221,9 +234,53 @@ private slots:
         m_window->popup(Popup::Edit)->hide();
     }
 
+    void colourReductionThenGifKeepsTheHiddenFile() {
+        const QString palette = m_dir.filePath("palette.bmp");
+        QCOMPARE(QProcess::execute(VK_CONVERT, {"-size", "96x72", "plasma:fractal", "-seed", "3", "-colors", "200",
+                                                "-type", "palette", "-compress", "none", "BMP3:" + palette}),
+                 0);
+        QtUserInterface::setNextFile(palette);
+        action(CMD_OPEN_BMP)->trigger();
+        QCOMPARE(m_window->windowTitle(), QString("Veilkit (BMP) - [palette.bmp]"));
+
+        action(CMD_POLICY_NEVER)->trigger();
+        QtUserInterface::setNextFile(m_secret);
+        // "Hide File Options": reduce the colours; the quantize dialog then works by itself.
+        OnNextModal([](QWidget* choice) {
+            auto* reduce = choice->findChild<QRadioButton*>("radio103");
+            QVERIFY(reduce != nullptr);
+            reduce->setChecked(true);
+            choice->findChild<QPushButton*>("button1")->click();
+        });
+        action(CMD_HIDE)->trigger();
+        QVERIFY(m_window->program().store().has_hidden_file);
+        QVERIFY2(action(CMD_SAVE_GIF)->isEnabled(), "a reduced picture has 256 colours");
+
+        const QString gif = m_dir.filePath("altered.gif");
+        QtUserInterface::setNextFile(gif);
+        action(CMD_SAVE_GIF)->trigger();
+        QVERIFY(QFile::exists(gif));
+        QProcess identify;
+        identify.start(VK_IDENTIFY, {"-format", "%m %w %h", gif});
+        QVERIFY(identify.waitForFinished());
+        QCOMPARE(identify.readAllStandardOutput().trimmed(), QByteArray("GIF 96 72"));
+
+        QtUserInterface::setNextFile(gif);
+        action(CMD_OPEN_GIF)->trigger();
+        QCOMPARE(m_window->windowTitle(), QString("Veilkit (BMP) - [altered.gif]"));
+        const QString out = m_dir.filePath("from-gif.txt");
+        OnNextModal([&](QWidget* reveal) {
+            QtUserInterface::setNextFile(out);
+            reveal->findChild<QPushButton*>("102")->click();
+        });
+        action(CMD_REVEAL)->trigger();
+        QCOMPARE(ReadAll(out), ReadAll(m_secret));
+    }
+
     void exitAsksToSaveAndACancelledSaveKeepsTheProgram() {
         action(CMD_POLICY_NEVER)->trigger();
         QtUserInterface::setNextFile(m_secret);
+        OnNextModal([](QWidget* choice) { choice->findChild<QPushButton*>("button1")->click(); });
         action(CMD_HIDE)->trigger();
         QVERIFY(m_window->program().store().has_hidden_file);
 
@@ -273,6 +330,8 @@ private:
     ImageSettings m_settings;
     std::unique_ptr<ImageMainWindow> m_window;
     QImage m_original, m_altered;
+    QTimer m_strayDialogs;
+    QPointer<QWidget> m_lastModal;
 };
 
 QTEST_MAIN(ImageSessionTest)
