@@ -116,6 +116,18 @@ TEST_F(RevealActionTest, ScreenThenFileExtractsTwiceWritesOnceAndLeavesNoTempora
     EXPECT_EQ(m_ui.waitCursorDepth, 0);
 }
 
+TEST_F(RevealActionTest, ScreenWithTheRealOverwriteShowsProgressAndEndsAtTheRestingText) {
+    m_carrier.file = std::string(3000, 's');
+    RevealAction action(m_messages, 3000, m_carrier.extract()); // the three-pass overwrite
+    action.setTempBase(m_dir / "private");
+    action.Run(RevealChoice::Screen);
+    ASSERT_EQ(m_ui.viewedTexts.size(), 1u);
+    EXPECT_FALSE(m_ui.statuses.empty());
+    EXPECT_EQ(m_ui.statuses.back(), "Ready");
+    EXPECT_GE(m_ui.restingStatuses, 1);
+    EXPECT_TRUE(fs::is_empty(m_dir / "private"));
+}
+
 TEST_F(RevealActionTest, ScreenShowsTextOnlyUpToAZeroByte) {
     m_carrier.file = std::string("before\0after", 12);
     m_ui.revealChoices = {RevealChoice::Screen, RevealChoice::Cancel};
