@@ -1,6 +1,7 @@
-// After a hide and a reveal to Screen with each cipher, nothing of the passphrase or of
-// the keys derived from it is left in the process's writable memory, and the Screen
-// file lived only in a private folder, readable by its owner alone, and is gone.
+// After a hide and a reveal to Screen with each cipher, in a sound and on a floppy,
+// nothing of the passphrase or of the keys derived from it is left in the process's
+// writable memory, and the Screen file lived only in a private folder, readable by its
+// owner alone, and is gone.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/disk_program.h"
 #include "protect/digest.h"
 #include "protect/key_material.h"
 #include "shell/testing/scripted_user_interface.h"
@@ -136,39 +138,65 @@ struct CipherCase {
     const char* name;
 };
 
-class SecretsTest : public faults::FaultTest {};
-
-TEST_F(SecretsTest, HideAndRevealLeaveNoSecretAndNoScreenFile) {
-    const std::filesystem::path runtime = folder() / "runtime";
-    std::filesystem::create_directory(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    const std::filesystem::path hiddenFile = folder() / "note.txt";
-    const std::string note = "The meeting moved to Thursday at nine.";
-    WriteBytes(hiddenFile, {note.begin(), note.end()});
-    const std::vector<MaskedNeedle> needles = Needles();
-#ifndef VK_ADDRESS_SANITIZER
-    {
-        // The scan must see keys that are alive, or a clean result means nothing.
-        KeyMaterial live;
-        CipherSettings settings;
-        settings.algorithm = ALG_TRELL;
-        live.DeriveKeys(settings, Passphrase());
-        std::set<std::string> seen;
-        for (const Sighting& sighting : ScanWritableMemory(needles)) {
-            seen.insert(sighting.needle);
-        }
-        EXPECT_TRUE(seen.count("position seed bytes 0-7") == 1 && seen.count("D3 bytes 8-15") == 1);
+// A private runtime folder for the Screen files, the file to hide and the masked needles.
+class SecretsTest : public faults::FaultTest {
+protected:
+    void SetUp() override {
+        FaultTest::SetUp();
+        m_runtime = folder() / "runtime";
+        std::filesystem::create_directory(m_runtime);
+        std::filesystem::permissions(m_runtime, std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+        m_hiddenFile = folder() / "note.txt";
+        WriteBytes(m_hiddenFile, std::vector<std::uint8_t>(kNote.begin(), kNote.end()));
+        m_needles = Needles();
     }
-#endif
 
-    const CipherCase cases[] = {
+    // What a finished reveal to Screen must leave: the text shown once from a private
+    // file, no file left, and (outside the sanitizer build) no secret in memory.
+    void ExpectCleanReveal(const InspectingUserInterface& ui) const {
+        ASSERT_EQ(ui.viewedTexts, std::vector<std::string>{std::string(kNote)}) << testing::PrintToString(ui.messageTexts());
+        EXPECT_EQ(ui.problems, std::vector<std::string>{});
+        EXPECT_TRUE(std::filesystem::is_empty(m_runtime));
+#ifndef VK_ADDRESS_SANITIZER
+        // The sanitizer's allocator reserves terabytes and keeps freed blocks aside; the
+        // scan runs in the ordinary build.
+        for (const Sighting& sighting : ScanWritableMemory(m_needles)) {
+            ADD_FAILURE() << sighting.needle << " found in " << sighting.region;
+        }
+#endif
+    }
+
+    static constexpr std::string_view kNote = "The meeting moved to Thursday at nine.";
+    static constexpr CipherCase kCases[] = {
         {ALG_IDEA, MODE_CBC, "IDEA"}, {ALG_TRELL, MODE_PCBC, "TRELL"}, {ALG_DES, MODE_CFB, "DES"},
         {ALG_3DES, MODE_ECB, "3DES"}, {ALG_ZOLT, MODE_CFB, "ZOLT"},    {ALG_ZOLT, MODE_OFB, "ZOLT"},
     };
-    for (const CipherCase& c : cases) {
+    std::filesystem::path m_runtime;
+    std::filesystem::path m_hiddenFile;
+    std::vector<MaskedNeedle> m_needles;
+};
+
+#ifndef VK_ADDRESS_SANITIZER
+TEST_F(SecretsTest, ScanSeesKeysThatAreAlive) {
+    // Else a clean result would mean nothing.
+    KeyMaterial live;
+    CipherSettings settings;
+    settings.algorithm = ALG_TRELL;
+    live.DeriveKeys(settings, Passphrase());
+    std::set<std::string> seen;
+    for (const Sighting& sighting : ScanWritableMemory(m_needles)) {
+        seen.insert(sighting.needle);
+    }
+    EXPECT_EQ(seen.count("position seed bytes 0-7"), 1u);
+    EXPECT_EQ(seen.count("D3 bytes 8-15"), 1u);
+}
+#endif
+
+TEST_F(SecretsTest, SoundHideAndRevealLeaveNoSecret) {
+    for (const CipherCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        InspectingUserInterface ui(runtime);
+        InspectingUserInterface ui(m_runtime);
         sound::SoundProgram program(ui);
         program.settings().algorithm = c.algorithm;
         program.settings().mode = c.mode;
@@ -179,7 +207,7 @@ TEST_F(SecretsTest, HideAndRevealLeaveNoSecretAndNoScreenFile) {
         sound::SpanReader reader(wave);
         ASSERT_TRUE(sound::ReadWaveFile(program.store(), reader, "carrier.wav").ok());
 
-        const int fd = ::open(hiddenFile.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(m_hiddenFile.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         ui.passphrases.emplace_back(Passphrase());
         EXPECT_TRUE(program.HideFileInSound(fd));
@@ -188,18 +216,49 @@ TEST_F(SecretsTest, HideAndRevealLeaveNoSecretAndNoScreenFile) {
         ui.passphrases.emplace_back(Passphrase());
         ui.revealChoices = {RevealChoice::Screen, RevealChoice::Cancel};
         program.RevealFile();
-        ASSERT_EQ(ui.viewedTexts, std::vector<std::string>{note}) << testing::PrintToString(ui.messageTexts());
-        EXPECT_EQ(ui.problems, std::vector<std::string>{});
-        EXPECT_TRUE(std::filesystem::is_empty(runtime));
+        ExpectCleanReveal(ui);
+    }
+}
 
-#ifdef VK_ADDRESS_SANITIZER
-        // The sanitizer's allocator reserves terabytes and keeps freed blocks aside; the
-        // scan runs in the ordinary build.
-        continue;
-#endif
-        for (const Sighting& sighting : ScanWritableMemory(needles)) {
-            ADD_FAILURE() << sighting.needle << " found in " << sighting.region;
-        }
+class DriveAWindow final : public DiskWindow {
+public:
+    bool SelectDrive(char& letter) override {
+        letter = 'A';
+        return true;
+    }
+    bool GetGarbage(GarbageGenerator&) override { return false; }
+    void RepaintMap() override {}
+    void RepaintCell(int) override {}
+    void SetCommandsEnabled(bool) override {}
+    void SetRestingText(std::string_view) override {}
+};
+
+TEST_F(SecretsTest, DiskHideAndRevealLeaveNoSecret) {
+    if (std::string(VK_MKFS_FAT).empty()) {
+        GTEST_SKIP() << "mkfs.fat missing";
+    }
+    const std::filesystem::path image = folder() / "floppy.img";
+    ASSERT_EQ(faults::RunTool({VK_MKFS_FAT, "-C", "-F", "12", image.string(), "720"}), 0);
+    for (const CipherCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        InspectingUserInterface ui(m_runtime);
+        DriveAWindow window;
+        MappedDrives drives(DriveMap{DriveMapping{image}, DriveMapping{image}});
+        CipherSettings settings;
+        settings.algorithm = c.algorithm;
+        settings.mode = c.mode;
+        settings.usePolicy = POLICY_ALWAYS;
+        DiskProgram program(ui, window, drives, settings);
+
+        ui.passphrases.emplace_back(Passphrase());
+        ui.answers.push_back(IDNO); // no fill
+        program.HideOnDisk(m_hiddenFile);
+        ASSERT_EQ(program.restingText(), "File successfully hidden");
+
+        ui.passphrases.emplace_back(Passphrase());
+        ui.revealChoices = {RevealChoice::Screen};
+        EXPECT_TRUE(program.RevealCommand());
+        ExpectCleanReveal(ui);
     }
 }
 
