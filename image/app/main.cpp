@@ -1,42 +1,44 @@
-// vkimage: hides a file in a BMP or GIF picture and reveals it again.
+// vkimage: hides a file in the low bits of a BMP or GIF picture and reveals it again.
 //   vkimage                    the program
-//   vkimage --screenshots DIR  writes PNGs of the window, its menus and dialogs
+//   vkimage --screenshots DIR  writes PNGs of the window, its menus and dialogs to DIR
 
 #include <QApplication>
-#include <QString>
+#include <QIcon>
 
 #include <cstring>
 
 #include "image/app/image_main_window.h"
 #include "image/app/screenshots.h"
+#include "shell/qt/program_start.h"
 #include "shell/settings.h"
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vkimage"));
-    QApplication::setOrganizationName(QStringLiteral("veilkit"));
+namespace {
 
-    QString screenshotDir;
-    const QStringList arguments = QApplication::arguments();
-    const qsizetype at = arguments.indexOf(QStringLiteral("--screenshots"));
-    if (at >= 0 && at + 1 < arguments.size()) {
-        screenshotDir = arguments.at(at + 1);
-    }
+using vk::image_app::ImageMainWindow;
+using vk::image_app::ImageSettings;
 
-    vk::image_app::ImageSettings settings;
+// The program's own start-up: the settings file is read before the window exists,
+// and saved again when the window goes.
+std::unique_ptr<ImageMainWindow> CreateMainWindow() {
+    ImageSettings settings;
     vk::LoadSettings(settings.cipher, &settings.quantize);
-
-    auto window = std::make_unique<vk::image_app::ImageMainWindow>(settings);
-    if (!screenshotDir.isEmpty()) {
-        // Screenshots leave the user's settings alone.
-        return vk::image_app::TakeScreenshots(*window, screenshotDir) ? 0 : 1;
-    }
-    window->onSaveSettings = [](const vk::image_app::ImageSettings& saved) {
-        vk::SaveSettings(saved.cipher, &saved.quantize);
-    };
+    auto window = std::make_unique<ImageMainWindow>(settings);
+    window->onSaveSettings = [](const ImageSettings& saved) { vk::SaveSettings(saved.cipher, &saved.quantize); };
     window->warnAboutDisplayColours();
-    window->show();
-    const int code = QApplication::exec();
-    window.reset(); // destruction saves the settings
-    return code;
+    return window;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) {
+        QApplication app(argc, argv);
+        // Default settings, never saved: pictures leave the user's settings alone.
+        ImageMainWindow window(ImageSettings{});
+        return vk::image_app::TakeScreenshots(window, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    return vk::WINMAIN(argc, argv,
+                       {QStringLiteral("vkimage"), QStringLiteral("Veilkit (BMP)"),
+                        QIcon::fromTheme(QStringLiteral("vkimage"))},
+                       [] { return CreateMainWindow(); });
 }

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -46,6 +47,25 @@ dib::Picture SamplePicture() {
         }
     }
     return std::move(*picture);
+}
+
+// An 8-bit picture with 256 colours: rings in a table of blues and oranges.
+std::optional<dib::Picture> PalettePicture() {
+    auto picture = dib::Picture::Create(200, 150, 8, 256);
+    if (!picture) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < 256; ++i) {
+        picture->setColour(i, {static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2 + 60),
+                               static_cast<std::uint8_t>(i)});
+    }
+    for (int stored = 0; stored < 150; ++stored) {
+        auto row = picture->row(stored);
+        for (int x = 0; x < 200; ++x) {
+            row[x] = static_cast<std::uint8_t>(static_cast<int>(std::hypot(x - 100.0, stored - 75.0) * 3) % 256);
+        }
+    }
+    return picture;
 }
 
 class Shooter {
@@ -199,6 +219,30 @@ bool TakeScreenshots(ImageMainWindow& window, const QString& directory) {
     });
     window.close();
     Wait(50);
+
+    // A picture with a colour table: the conversion choice, then colour reduction.
+    window.program().store().has_hidden_file = false;
+    if (auto palette = PalettePicture()) {
+        window.program().InstallPicture(std::move(*palette), "palette.bmp");
+        QtUserInterface::setNextFile(secret);
+        OnNextModal([&](QWidget* choice) {
+            shoot.save(choice->grab().toImage(), QStringLiteral("conversion-choice"));
+            if (auto* reduce = choice->findChild<QRadioButton*>(QStringLiteral("radio103"))) {
+                reduce->setChecked(true);
+            }
+            OnNextModal([&](QWidget* quantize) {
+                shoot.save(quantize->grab().toImage(), QStringLiteral("quantize"));
+            }, choice, 0);
+            if (auto* ok = choice->findChild<QPushButton*>(QStringLiteral("button1"))) {
+                ok->click();
+            } else {
+                CancelModal(choice);
+            }
+        });
+        window.runCommand(CMD_HIDE);
+        Wait(50);
+        shoot.window(QStringLiteral("reduced"));
+    }
     window.program().store().has_hidden_file = false; // let the window go without asking
     window.close();
     return shoot.ok();
