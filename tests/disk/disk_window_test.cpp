@@ -142,6 +142,38 @@ private slots:
         QCOMPARE(DiskMapWidget::CellRect(61), QRect(14, 14, 7, 7));
     }
 
+    void mapOfA720KDiskIsBlackBeyondItsEnd() {
+        // A 720 KB geometry: 2 sectors per cluster, FATs of 3 sectors, 112 root entries.
+        std::vector<std::uint8_t> image = BlankFloppyImage(3);
+        image.resize(1440 * 512);
+        image[13] = 2;
+        image[17] = 112;
+        image[19] = 0xA0; // 1440 sectors
+        image[20] = 0x05;
+        image[22] = 3;
+        std::fill(image.begin() + 4 * 512, image.begin() + 14 * 512, 0); // second FAT and root directory
+        image[4 * 512] = 0xF0;
+        image[4 * 512 + 1] = 0xFF;
+        image[4 * 512 + 2] = 0xFF;
+        std::ofstream(m_imageA, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+
+        DiskMainWindow window(m_settings);
+        window.show();
+        ModalDriver driver;
+        driver.add(AcceptDrive());
+        window.dispatchCommand(CMD_ANALYSE);
+        QVERIFY(driver.done());
+        QCOMPARE(window.restingText(), QStringLiteral("720K disk. Max hidden file size is 730112 bytes"));
+        const QImage picture = window.diskMap()->grab().toImage();
+        auto colour = [&picture](int sector) { return picture.pixelColor(DiskMapWidget::CellRect(sector).center()); };
+        QCOMPARE(colour(13), QColor(255, 0, 0));      // root directory
+        QCOMPARE(colour(14), QColor(192, 192, 192));  // first data sector
+        QCOMPARE(colour(1439), QColor(192, 192, 192));
+        QCOMPARE(colour(24 * 60), QColor(0, 0, 0));   // rows 24 to 47 lie beyond the disk
+        QCOMPARE(colour(2879), QColor(0, 0, 0));
+    }
+
     void drivesDialogMapsDriveBToAChosenImage() {
         DiskMainWindow window(m_settings);
         window.show();
