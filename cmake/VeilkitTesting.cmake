@@ -22,8 +22,14 @@ function(vk_add_qttest name)
     target_compile_definitions(${name} PRIVATE
         VK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         VK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # Each run starts from an empty settings folder: a window saves its settings when it
+    # closes, and the next run must not start from what the last one left.
+    set(home ${PROJECT_BINARY_DIR}/test-home/${name})
+    add_test(NAME ${name}.fresh-home COMMAND ${CMAKE_COMMAND} -E rm -rf ${home})
+    set_tests_properties(${name}.fresh-home PROPERTIES FIXTURES_SETUP ${name}-home)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT 300
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home/${name}/config;XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-home/${name}/data;ASAN_OPTIONS=detect_leaks=0")
+        FIXTURES_REQUIRED ${name}-home
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;ASAN_OPTIONS=detect_leaks=0")
 endfunction()
