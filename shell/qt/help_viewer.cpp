@@ -20,7 +20,7 @@ HelpViewer::~HelpViewer() { Release(); }
 
 HelpWindow& HelpViewer::ensureWindow() {
     if (!m_window) {
-        m_window = new HelpWindow(m_catalog); // deletes itself when closed
+        m_window = std::make_unique<HelpWindow>(m_catalog);
     }
     m_window->show();
     m_window->raise();
@@ -40,15 +40,9 @@ void HelpViewer::OpenSearch() { ensureWindow().search(); }
 
 void HelpViewer::OpenHowToUseHelp() { ensureWindow().showTopic(QString::fromLatin1(HelpCatalog::kHowToUseFile)); }
 
-void HelpViewer::Release() {
-    if (m_window) {
-        m_window->close();
-        delete m_window.data();
-    }
-}
+void HelpViewer::Release() { m_window.reset(); }
 
 HelpWindow::HelpWindow(const HelpCatalog& catalog) : QWidget(nullptr), m_catalog(catalog) {
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Veilkit Help"));
     resize(640, 560);
     auto* layout = new QVBoxLayout(this);

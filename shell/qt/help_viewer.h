@@ -36,13 +36,13 @@ public:
     void Release();
 
     const HelpCatalog& catalog() const { return m_catalog; }
-    HelpWindow* window() const { return m_window.data(); } // null until something was opened
+    HelpWindow* window() const { return m_window.get(); } // null until something was opened
 
 private:
     HelpWindow& ensureWindow();
 
     HelpCatalog m_catalog;
-    QPointer<HelpWindow> m_window;
+    std::unique_ptr<HelpWindow> m_window; // closing it only hides it, for the next request
 };
 
 class HelpWindow : public QWidget {

@@ -50,7 +50,8 @@ MainFrame::~MainFrame() {
 void MainFrame::setContent(QWidget* content) {
     auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
     layout->replaceWidget(m_content, content);
-    delete m_content;
+    m_content->hide();
+    m_content->deleteLater();
     m_content = content;
     layout->setStretchFactor(m_content, 1);
 }
@@ -198,7 +199,7 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
     }
     if (m_options.statusBar.lockPanes && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this && widget->isWidgetType()) {
+        if (widget != nullptr && widget->window() == this) {
             keyLatch(event);
         }
     }
