@@ -5,19 +5,23 @@
 #include "disk/app/disk_main_window.h"
 #include "disk/app/screenshots.h"
 #include "platform/profile_file.h"
+#include "shell/qt/program_start.h"
 
 #include <QApplication>
 #include <QIcon>
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vkdisk"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vkdisk")));
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() == 3 && arguments.at(1) == QStringLiteral("--screenshots")) {
-        return vk::SaveDiskScreenshots(arguments.at(2)) ? 0 : 1;
+#include <cstring>
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) {
+        QApplication app(argc, argv);
+        // A private settings file and images of its own: the user's settings and disks stay
+        // untouched.
+        return vk::SaveDiskScreenshots(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
-    vk::DiskMainWindow window(vk::SettingsFilePath());
-    window.show();
-    return QApplication::exec();
+    // The settings file is read by the window as it is built and saved when it goes.
+    return vk::WINMAIN(argc, argv,
+                       {QStringLiteral("vkdisk"), QStringLiteral("Veilkit (FDD)"),
+                        QIcon::fromTheme(QStringLiteral("vkdisk"))},
+                       [] { return std::make_unique<vk::DiskMainWindow>(vk::SettingsFilePath()); });
 }
