@@ -21,10 +21,12 @@ public:
         std::size_t sectors = (bytes.size() + 511) / 512;
         if (bytes.size() >= 512) {
             const std::size_t total = bytes[19] | (bytes[20] << 8);
-            sectors = std::clamp(total, sectors, kMaxSectors);
+            sectors = std::min(std::max(total, sectors), kMaxSectors);
         }
         m_bytes.assign(sectors * 512, 0);
-        std::memcpy(m_bytes.data(), bytes.data(), std::min(bytes.size(), m_bytes.size()));
+        if (!bytes.empty()) {
+            std::memcpy(m_bytes.data(), bytes.data(), std::min(bytes.size(), m_bytes.size()));
+        }
     }
     int ReadSectors(int, std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> buffer) override {
         const std::uint64_t begin = std::uint64_t{first} * 512;
