@@ -90,14 +90,30 @@ inline void RequireAt(bool condition, const char* expectation, const char* file,
 }
 #define VK_FUZZ_REQUIRE(condition) ::vk::fuzz::RequireAt((condition), #condition, __FILE__, __LINE__)
 
-// A private folder for the files a fuzzer hides and reveals, made once per process.
-inline const std::filesystem::path& ScratchFolder() {
-    static const std::filesystem::path folder = [] {
+// A private folder for the files a fuzzer hides and reveals, made once per process and
+// removed when it ends.
+class ScratchFolderOwner {
+public:
+    ScratchFolderOwner() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vk-fuzz-XXXXXX").string();
         VK_FUZZ_REQUIRE(::mkdtemp(pattern.data()) != nullptr);
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
+        m_path = pattern;
+    }
+    ~ScratchFolderOwner() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    ScratchFolderOwner(const ScratchFolderOwner&) = delete;
+    ScratchFolderOwner& operator=(const ScratchFolderOwner&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline const std::filesystem::path& ScratchFolder() {
+    static const ScratchFolderOwner folder;
+    return folder.path();
 }
 
 inline void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
