@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "protect/key_material.h"
+#include "shell/ask_encryption.h"
 #include "shell/settings.h"
 
 namespace vk::cli {
@@ -90,7 +91,7 @@ PassphraseResult ObtainPassphrase(const Options& options, Console& console, bool
         result.passphrase = console.terminal->ReadSecret("Enter passphrase: ");
         if (result.passphrase && hiding) {
             const auto again = console.terminal->ReadSecret("Confirm passphrase: ");
-            if (!again || *again != *result.passphrase) {
+            if (!again || again->substr(0, kMaxPassphraseBytes) != result.passphrase->substr(0, kMaxPassphraseBytes)) {
                 result.passphrase.reset();
                 result.message = "The passphrases do not match.";
                 return result;
@@ -99,6 +100,11 @@ PassphraseResult ObtainPassphrase(const Options& options, Console& console, bool
         if (!result.passphrase) {
             result.message = "No passphrase was typed.";
         }
+    }
+    // The programs' passphrase field holds 254 characters, so a longer passphrase keys
+    // as its first 254 there; cutting it here keeps the command line's keys the same.
+    if (result.passphrase && result.passphrase->size() > kMaxPassphraseBytes) {
+        result.passphrase->resize(kMaxPassphraseBytes);
     }
     if (result.passphrase && hiding && result.passphrase->size() < kShortestPassphrase) {
         result.passphrase.reset();

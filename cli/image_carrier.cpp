@@ -21,6 +21,7 @@
 #endif
 #ifdef VK_HAVE_QUANTIZE
 #include "image/quantize/colour_reduction.h"
+#include "image/quantize/quantize_settings.h"
 #endif
 
 namespace vk::cli {
@@ -54,32 +55,6 @@ private:
 };
 #endif
 
-#ifdef VK_HAVE_QUANTIZE
-// The reduction's search reported as progress; nobody to assist it here.
-class ReductionProgress : public quantize::ReductionView {
-public:
-    explicit ReductionProgress(Output& output) : m_output(output) {}
-    void ShowStatus(std::string_view text) override { m_output.Progress(text); }
-    void DrawBar(int, int, std::optional<int>, int) override {}
-    void ShowOriginalCount(const std::string&) override {}
-    void ShowReducedCount(const std::string&) override {}
-    void ShowHiddenCount(const std::string&) override {}
-    unsigned AskCount(int proposed) override { return static_cast<unsigned>(proposed); }
-
-private:
-    Output& m_output;
-};
-
-quantize::ReductionOptions ReductionOptionsOf(const QuantizeOptions& q) {
-    quantize::ReductionOptions options;
-    options.representative = static_cast<quantize::Representative>(q.representative);
-    options.split = static_cast<quantize::SplitDimension>(q.splitDimension);
-    options.dither = q.dithering;
-    options.solveEquation = q.solveEquation;
-    options.manualAssistance = false;
-    return options;
-}
-#endif
 
 class ImageCarrier : public Carrier {
 public:
@@ -175,7 +150,8 @@ private:
     // not built (the picture is then converted to 24 bits).
     image::ColourTableHide ReductionFor(const CarrierOptions& options, Output& output) const {
 #ifdef VK_HAVE_QUANTIZE
-        const quantize::ReductionOptions reduction = ReductionOptionsOf(options.quantize);
+        quantize::ReductionOptions reduction = quantize::FromSettings(options.quantize);
+        reduction.manualAssistance = false; // nobody to ask on the command line
         return [reduction, &output](const dib::Picture& original, std::span<const std::uint8_t> payload,
                                     const KeyMaterial& keys,
                                     const image::StatusFn& status) -> Result<dib::Picture, image::ImageError> {
@@ -187,7 +163,7 @@ private:
                 }
                 return embedded.ok();
             };
-            ReductionProgress view(output);
+            quantize::StatusOnlyView view([&output](std::string_view text) { output.Progress(text); });
             auto outcome = quantize::ReduceColours(original, reduction, embed, view);
             if (!outcome) {
                 return Fail(outcome.error() == quantize::ReduceError::OutOfMemory ? image::ImageError::OutOfMemory

@@ -196,7 +196,15 @@ TEST_F(Veilkit, PassphraseSources) {
     terminal.lines = {"short", "short"};
     EXPECT_EQ(Run(hideArgs("x.bmp")).err, "veilkit: The passphrase must be at least 6 characters long.\n");
 
+    // Only the first 254 characters key, as in the programs' passphrase field.
+    terminal.lines = {std::string(254, 'k') + "ignored", std::string(254, 'k') + "differs"};
+    ASSERT_EQ(Run(hideArgs("long.bmp")).code, 0);
+    environment["VEILKIT_PASSPHRASE"] = std::string(254, 'k');
     withTerminal = false;
+    ASSERT_EQ(Run(revealArgs("long.bmp", "long.bin")).code, 0);
+    EXPECT_EQ(Read("long.bin"), RandomBytes(500));
+    environment.clear();
+
     const auto noSource = Run(hideArgs("x.bmp"));
     EXPECT_EQ(noSource.code, 2);
     EXPECT_FALSE(std::filesystem::exists(Path("x.bmp")));
