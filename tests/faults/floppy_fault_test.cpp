@@ -73,13 +73,19 @@ protected:
         }
         m_image = folder() / "floppy.img";
         m_hidden = folder() / "secret.txt";
+        const std::string secret(20000, 's');
+        WriteBytes(m_hidden, {secret.begin(), secret.end()});
+        MakeFloppy();
+    }
+
+    // A fresh 720K image holding one file.
+    void MakeFloppy() {
+        std::filesystem::remove(m_image);
         const std::string resident(3000, 'f');
         WriteBytes(folder() / "resident.txt", {resident.begin(), resident.end()});
         ASSERT_EQ(RunTool({VK_MKFS_FAT, "-C", "-F", "12", "-i", "12345678", m_image.string(), "720"}), 0);
         ASSERT_EQ(RunTool({VK_MCOPY, "-i", m_image.string(), (folder() / "resident.txt").string(), "::RESIDENT.TXT"}),
                   0);
-        const std::string secret(20000, 's');
-        WriteBytes(m_hidden, {secret.begin(), secret.end()});
         m_systemArea = FirstSectors(m_image, 14); // boot sector, both FATs, root folder
     }
 
@@ -137,7 +143,7 @@ TEST_F(FloppyFaultTest, TruncatedImageFailsAtTheMissingSectorsWithoutGrowing) {
     };
     for (const Moment moment : {Moment{"after Analyse", false}, Moment{"during the hide", true}}) {
         SCOPED_TRACE(moment.name);
-        SetUp();
+        MakeFloppy();
         DiskSession session(m_image);
         session.program.AnalyseCommand();
         const auto cut = [&] { std::filesystem::resize_file(m_image, kKeptBytes); };
