@@ -21,7 +21,7 @@ Outcome Veilkit(std::vector<std::string> arguments) {
     std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    cli::Console console{in, out, err};
+    cli::Console console{in, out, err, false, {}, nullptr, {}};
     console.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
     console.settingsFile = test::TestFolder("cli-settings") / "VEILKIT.INI";
     const int code = static_cast<int>(cli::RunVeilkit(arguments, console));
