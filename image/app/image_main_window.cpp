@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 
 #include "image/app/gif_commands.h"
 #include "image/app/image_commands.h"
@@ -71,6 +73,7 @@ ImageMainWindow::ImageMainWindow(ImageSettings settings, QWidget* parent)
     m_view->setDisplayDepth(ScreenDepth());
     m_view->setPictureSource([this] { return shownPicture(); });
     setContent(m_view);
+    m_view->setFocus(); // the arrow keys scroll the picture
     m_view->setStatusBarHeight(statusBarWidget()->barHeight());
     buildMenu();
 
@@ -328,6 +331,27 @@ void ImageMainWindow::pastePicture() {
         return;
     }
     m_program.InstallPicture(std::move(*picture), "clipboard");
+}
+
+void ImageMainWindow::keyPressEvent(QKeyEvent* event) {
+    // The arrow keys scroll the picture by a line wherever the focus is.
+    const auto line = [this](QScrollBar* bar, QAbstractSlider::SliderAction action) { bar->triggerAction(action); };
+    switch (event->key()) {
+    case Qt::Key_Left:
+        line(m_view->horizontalScrollBar(), QAbstractSlider::SliderSingleStepSub);
+        return;
+    case Qt::Key_Right:
+        line(m_view->horizontalScrollBar(), QAbstractSlider::SliderSingleStepAdd);
+        return;
+    case Qt::Key_Up:
+        line(m_view->verticalScrollBar(), QAbstractSlider::SliderSingleStepSub);
+        return;
+    case Qt::Key_Down:
+        line(m_view->verticalScrollBar(), QAbstractSlider::SliderSingleStepAdd);
+        return;
+    default:
+        MainFrame::keyPressEvent(event);
+    }
 }
 
 void ImageMainWindow::closeEvent(QCloseEvent* event) {

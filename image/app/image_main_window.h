@@ -57,6 +57,7 @@ protected:
     void OnCommand(int item) override;
     void OnClosing() override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMenu();

@@ -15,12 +15,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "image/app/image_commands.h"
 #include "image/app/image_main_window.h"
 #include "image/app/modal_driver.h"
+#include "shell/qt/help_viewer.h"
 #include "shell/qt/qt_user_interface.h"
 #include "shell/settings.h"
 
@@ -126,6 +128,32 @@ private slots:
         file->hide();
         QCOMPARE(help, QString("Save altered image as a BMP file"));
         QTRY_COMPARE(status(), QString("Maximum hidden size: 7,087 bytes"));
+    }
+
+    void f1OnAHighlightedItemOpensItsHelpInsteadOfRunningIt() {
+        QMenu* file = m_window->popup(Popup::File);
+        file->popup(m_window->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(file));
+        file->setActiveAction(action(CMD_OPEN_GIF));
+        QTest::keyClick(file, Qt::Key_F1);
+        QTRY_VERIFY(m_window->helpViewer().window() != nullptr);
+        vk::HelpWindow* help = m_window->helpViewer().window();
+        QCOMPARE(help->currentTopic(), *m_window->helpViewer().catalog().topicForContext(7));
+        QVERIFY(!m_window->contextHelpPending());
+        QCOMPARE(m_window->windowTitle(), QString("Veilkit (BMP) - [session.bmp]")); // nothing was opened
+        help->close();
+    }
+
+    void arrowKeysScrollAPictureLargerThanTheWindow() {
+        // Lower than the 160 x 120 picture (the status bar keeps the window wide).
+        m_window->resize(640, 150);
+        QTRY_VERIFY(m_window->view().verticalScrollBar()->isVisible());
+        press(Qt::Key_Down, Qt::NoModifier);
+        const int moved = m_window->view().scrollModel().verticalOffset();
+        m_window->resize(640, 480);
+        QTRY_VERIFY(!m_window->view().verticalScrollBar()->isVisible());
+        QVERIFY(moved > 0);
+        QCOMPARE(m_window->view().scrollModel().verticalOffset(), 0);
     }
 
     void hideWithEncryptionShowsTheAlteredPicture() {
@@ -312,7 +340,7 @@ private slots:
 
 private:
     // An accelerator, as typed into the active main window.
-    void press(Qt::Key key, Qt::KeyboardModifier modifier) {
+    void press(Qt::Key key, Qt::KeyboardModifiers modifier) {
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QTest::keyClick(m_window.get(), key, modifier);
