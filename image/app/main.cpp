@@ -8,37 +8,19 @@
 #include <cstring>
 
 #include "image/app/image_main_window.h"
+#include "image/app/image_startup.h"
 #include "image/app/screenshots.h"
 #include "shell/qt/program_start.h"
-#include "shell/settings.h"
-
-namespace {
-
-using vk::image_app::ImageMainWindow;
-using vk::image_app::ImageSettings;
-
-// The program's own start-up: the settings file is read before the window exists,
-// and saved again when the window goes.
-std::unique_ptr<ImageMainWindow> CreateMainWindow() {
-    ImageSettings settings;
-    vk::LoadSettings(settings.cipher, &settings.quantize);
-    auto window = std::make_unique<ImageMainWindow>(settings);
-    window->onSaveSettings = [](const ImageSettings& saved) { vk::SaveSettings(saved.cipher, &saved.quantize); };
-    window->warnAboutDisplayColours();
-    return window;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) {
         QApplication app(argc, argv);
         // Default settings, never saved: pictures leave the user's settings alone.
-        ImageMainWindow window(ImageSettings{});
+        vk::image_app::ImageMainWindow window(vk::image_app::ImageSettings{});
         return vk::image_app::TakeScreenshots(window, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     return vk::WINMAIN(argc, argv,
                        {QStringLiteral("vkimage"), QStringLiteral("Veilkit (BMP)"),
                         QIcon::fromTheme(QStringLiteral("vkimage"))},
-                       [] { return CreateMainWindow(); });
+                       [] { return vk::image_app::StartImageProgram(); });
 }

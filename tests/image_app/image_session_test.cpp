@@ -21,6 +21,7 @@
 
 #include "image/app/image_commands.h"
 #include "image/app/image_main_window.h"
+#include "image/app/image_startup.h"
 #include "image/app/modal_driver.h"
 #include "shell/qt/help_viewer.h"
 #include "shell/qt/qt_user_interface.h"
@@ -76,9 +77,7 @@ private slots:
         secret.write("Meet at the old mill at nine. Bring the map and the lantern.\n");
         secret.close();
 
-        vk::LoadSettings(m_settings.cipher, &m_settings.quantize); // the test's own empty settings folder
-        m_window = std::make_unique<ImageMainWindow>(m_settings);
-        m_window->onSaveSettings = [](const ImageSettings& s) { vk::SaveSettings(s.cipher, &s.quantize); };
+        m_window = StartImageProgram(); // over the test's own empty settings folder
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QtUserInterface::clearTestHooks();
@@ -330,12 +329,10 @@ private slots:
 
     void theNextStartReadsWhatTheLastOneSaved() {
         m_window.reset();
-        ImageSettings next;
-        vk::LoadSettings(next.cipher, &next.quantize);
-        QCOMPARE(static_cast<int>(next.cipher.usePolicy), static_cast<int>(vk::POLICY_NEVER));
-        ImageMainWindow window(next);
-        QVERIFY(window.commandAction(CMD_POLICY_NEVER)->isChecked());
-        QVERIFY(!window.commandAction(CMD_POLICY_PROMPT)->isChecked());
+        const auto next = StartImageProgram();
+        QCOMPARE(static_cast<int>(next->settings().cipher.usePolicy), static_cast<int>(vk::POLICY_NEVER));
+        QVERIFY(next->commandAction(CMD_POLICY_NEVER)->isChecked());
+        QVERIFY(!next->commandAction(CMD_POLICY_PROMPT)->isChecked());
     }
 
 private:
@@ -355,7 +352,6 @@ private:
 
     QTemporaryDir m_dir;
     QString m_bmp, m_secret, m_saved;
-    ImageSettings m_settings;
     std::unique_ptr<ImageMainWindow> m_window;
     QImage m_original, m_altered;
     QTimer m_strayDialogs;
