@@ -1,0 +1,45 @@
+#pragma once
+// A second, deliberately plain TRELL, written again from the description of the
+// cipher to check the library against.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vk::crosscheck {
+
+class ReferenceTrell {
+public:
+    // Builds the tables of `rounds` rounds (and their inverses) for `key`.
+    ReferenceTrell(std::span<const std::uint8_t> key, unsigned rounds);
+    ~ReferenceTrell();
+    ReferenceTrell(const ReferenceTrell&) = delete;
+    ReferenceTrell& operator=(const ReferenceTrell&) = delete;
+
+    // The tables of the first rounds do not depend on how many follow, so one
+    // key set-up serves every smaller round count.
+    void Encrypt(const std::uint8_t* input, std::uint8_t* output, unsigned rounds) const;
+    void Decrypt(const std::uint8_t* input, std::uint8_t* output, unsigned rounds) const;
+
+    unsigned rounds() const { return m_rounds; }
+    std::uint8_t table(unsigned round, unsigned position, unsigned x) const {
+        return m_encryption[round * 4096 + position * 256 + x];
+    }
+
+    // Draws from a fresh generator over `key`, for checking the generator alone.
+    static std::vector<unsigned> Draws(std::span<const std::uint8_t> key, std::span<const unsigned> limits);
+
+private:
+    struct Generator {
+        std::span<const std::uint8_t> key;
+        std::uint32_t crc = 0xFFFFFFFFu;
+        std::size_t index = 0;
+        unsigned draw(unsigned n);
+    };
+
+    unsigned m_rounds;
+    std::vector<std::uint8_t> m_encryption;
+    std::vector<std::uint8_t> m_decryption;
+};
+
+} // namespace vk::crosscheck
