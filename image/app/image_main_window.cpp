@@ -15,6 +15,7 @@
 #include "image/strings.h"
 #include "platform/dib/bmp_file.h"
 #include "platform/qt/clipboard/picture_clipboard.h"
+#include "shell/ask_encryption.h"
 #include "shell/qt/qt_user_interface.h"
 #ifdef VK_HAVE_QUANTIZE_DIALOGS
 #include "image/app/quantize/colour_table_carrier.h"
@@ -247,7 +248,7 @@ void ImageMainWindow::OnCommand(int item) {
         setPolicy(POLICY_ALWAYS);
         break;
     case CMD_CRYPT_OPTIONS:
-        ui().RunCryptOptions(m_settings.cipher);
+        ShowCryptOptions(ui(), strings(), m_settings.cipher);
         break;
     case CMD_HELP_CONTENTS:
         HelpContents();

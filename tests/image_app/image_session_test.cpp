@@ -155,10 +155,43 @@ private slots:
         QCOMPARE(m_window->view().scrollModel().verticalOffset(), 0);
     }
 
+    void desInEcbModeChosenInOptionsIsWarnedAbout() {
+        const vk::CipherSettings before = m_window->settings().cipher;
+        OnNextModal([](QWidget* options) {
+            for (const char* choice : {"DES", "ECB"}) {
+                for (auto* radio : options->findChildren<QRadioButton*>()) {
+                    if (radio->text().remove('&') == choice) {
+                        radio->setChecked(true);
+                    }
+                }
+            }
+            options->findChild<QPushButton*>("1")->click();
+        });
+        QtUserInterface::setNextAnswer(vk::IDOK);
+        press(Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(QtUserInterface::lastMessageText().startsWith("You have chosen DES in ECB mode."));
+        QCOMPARE(static_cast<int>(m_window->settings().cipher.algorithm), static_cast<int>(vk::ALG_DES));
+        QCOMPARE(static_cast<int>(m_window->settings().cipher.mode), static_cast<int>(vk::MODE_ECB));
+        // Back to the defaults for the rest of the session.
+        OnNextModal([before](QWidget* options) {
+            for (auto* radio : options->findChildren<QRadioButton*>()) {
+                const QString text = radio->text().remove('&');
+                if (text == "IDEA" || text == "PCBC") {
+                    radio->setChecked(true);
+                }
+            }
+            options->findChild<QPushButton*>("1")->click();
+        });
+        action(CMD_CRYPT_OPTIONS)->trigger();
+        QCOMPARE(static_cast<int>(m_window->settings().cipher.algorithm), static_cast<int>(before.algorithm));
+        QCOMPARE(static_cast<int>(m_window->settings().cipher.mode), static_cast<int>(before.mode));
+    }
+
     void hideWithEncryptionShowsTheAlteredPicture() {
         action(CMD_POLICY_ALWAYS)->trigger();
         QVERIFY(action(CMD_POLICY_ALWAYS)->isChecked());
         QVERIFY(!action(CMD_POLICY_PROMPT)->isChecked());
+        QtUserInterface::clearTestHooks();
         QtUserInterface::setNextFile(m_secret);
         TypePassphraseNext();
         press(Qt::Key_H, Qt::ControlModifier);
@@ -208,6 +241,7 @@ private slots:
         QVERIFY(QFile::exists(m_saved));
         QCOMPARE(QImage(m_saved).convertToFormat(QImage::Format_RGB32), m_altered);
         // Saved: opening another picture asks nothing.
+        QtUserInterface::clearTestHooks();
         QtUserInterface::setNextFile(m_saved);
         action(CMD_OPEN_BMP)->trigger();
         QCOMPARE(QtUserInterface::lastMessageText(), QString());
