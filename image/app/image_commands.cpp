@@ -50,12 +50,12 @@ constexpr std::array kMenu{
 };
 
 constexpr std::array<std::pair<int, int>, 26> kMenuHelp{{
-    {CMD_OPEN_BMP, 35},      {CMD_OPEN_GIF, 36},       {CMD_SAVE_BMP, 38},       {CMD_SAVE_GIF, 37},
-    {CMD_HIDE, 39},          {CMD_REVEAL, 40},         {CMD_EXIT, 41},           {CMD_COPY, 44},
-    {CMD_PASTE, 45},         {CMD_VIEW_ALTERED, 42},   {CMD_VIEW_ORIGINAL, 43},  {CMD_POLICY_NEVER, 46},
-    {CMD_POLICY_PROMPT, 47}, {CMD_POLICY_ALWAYS, 48},  {CMD_CRYPT_OPTIONS, 49},  {CMD_HELP_CONTENTS, 50},
-    {CMD_HELP_SEARCH, 51},   {CMD_HELP_HOWTO, 52},     {CMD_ABOUT, 53},          {SC_RESTORE_ITEM, 54},
-    {SC_MOVE_ITEM, 55},      {SC_SIZE_ITEM, 56},       {SC_MINIMIZE_ITEM, 57},   {SC_MAXIMIZE_ITEM, 58},
+    {CMD_OPEN_BMP, 35},      {CMD_OPEN_GIF, 36},      {CMD_SAVE_BMP, 38},      {CMD_SAVE_GIF, 37},
+    {CMD_HIDE, 39},          {CMD_REVEAL, 40},        {CMD_EXIT, 41},          {CMD_COPY, 44},
+    {CMD_PASTE, 45},         {CMD_VIEW_ALTERED, 42},  {CMD_VIEW_ORIGINAL, 43}, {CMD_POLICY_NEVER, 46},
+    {CMD_POLICY_PROMPT, 47}, {CMD_POLICY_ALWAYS, 48}, {CMD_CRYPT_OPTIONS, 49}, {CMD_HELP_CONTENTS, 50},
+    {CMD_HELP_SEARCH, 51},   {CMD_HELP_HOWTO, 52},    {CMD_ABOUT, 53},         {SC_RESTORE_ITEM, 54},
+    {SC_MOVE_ITEM, 55},      {SC_SIZE_ITEM, 56},      {SC_MINIMIZE_ITEM, 57},  {SC_MAXIMIZE_ITEM, 58},
     {SC_CLOSE_ITEM, 41},     {SC_TASKLIST_ITEM, 59},
 }};
 
@@ -77,15 +77,14 @@ constexpr std::array<std::pair<int, int>, 14> kHelpContexts{{
 }};
 
 constexpr std::array kAccelerators{
-    Accelerator{"Ctrl+O", CMD_OPEN_BMP},      Accelerator{"Ctrl+H", CMD_HIDE},
-    Accelerator{"Ctrl+R", CMD_REVEAL},        Accelerator{"Ctrl+E", CMD_CRYPT_OPTIONS},
-    Accelerator{"Ctrl+A", CMD_VIEW_ALTERED},  Accelerator{"Ctrl+G", CMD_VIEW_ORIGINAL},
-    Accelerator{"Ctrl+Ins", CMD_COPY},        Accelerator{"Shift+Ins", CMD_PASTE},
+    Accelerator{"Ctrl+O", CMD_OPEN_BMP},     Accelerator{"Ctrl+H", CMD_HIDE},
+    Accelerator{"Ctrl+R", CMD_REVEAL},       Accelerator{"Ctrl+E", CMD_CRYPT_OPTIONS},
+    Accelerator{"Ctrl+A", CMD_VIEW_ALTERED}, Accelerator{"Ctrl+G", CMD_VIEW_ORIGINAL},
+    Accelerator{"Ctrl+Ins", CMD_COPY},       Accelerator{"Shift+Ins", CMD_PASTE},
     Accelerator{"F1", CMD_HELP_CONTENTS},
 };
 
-template <std::size_t N>
-std::optional<int> Lookup(const std::array<std::pair<int, int>, N>& table, int key) {
+template <std::size_t N> std::optional<int> Lookup(const std::array<std::pair<int, int>, N>& table, int key) {
     for (const auto& [from, to] : table) {
         if (from == key) {
             return to;
@@ -96,7 +95,9 @@ std::optional<int> Lookup(const std::array<std::pair<int, int>, N>& table, int k
 
 } // namespace
 
-std::span<const MenuLine> MainMenu() { return kMenu; }
+std::span<const MenuLine> MainMenu() {
+    return kMenu;
+}
 
 std::string_view PopupHelpText(Popup popup) {
     switch (popup) {
@@ -112,10 +113,16 @@ std::string_view PopupHelpText(Popup popup) {
     return kOtherPopupHelp;
 }
 
-std::optional<int> MenuHelpString(int command) { return Lookup(kMenuHelp, command); }
+std::optional<int> MenuHelpString(int command) {
+    return Lookup(kMenuHelp, command);
+}
 
-std::optional<int> HelpContext(int command) { return Lookup(kHelpContexts, command); }
+std::optional<int> HelpContext(int command) {
+    return Lookup(kHelpContexts, command);
+}
 
-std::span<const Accelerator> Accelerators() { return kAccelerators; }
+std::span<const Accelerator> Accelerators() {
+    return kAccelerators;
+}
 
 } // namespace vk::image_app

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
@@ -32,7 +32,9 @@ FrameOptions ImageFrameOptions() {
     return options;
 }
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // A BMP file's 14-byte header in front of a packed DIB, so the picture services'
 // checked reader takes what the clipboard gave. The block holds at least its header.
@@ -88,8 +90,8 @@ ImageMainWindow::ImageMainWindow(ImageSettings settings, QWidget* parent)
             contexts[command] = *context;
         }
     }
-    for (int command : {SC_RESTORE_ITEM, SC_MOVE_ITEM, SC_SIZE_ITEM, SC_MINIMIZE_ITEM, SC_MAXIMIZE_ITEM,
-                        SC_CLOSE_ITEM, SC_TASKLIST_ITEM}) {
+    for (int command : {SC_RESTORE_ITEM, SC_MOVE_ITEM, SC_SIZE_ITEM, SC_MINIMIZE_ITEM, SC_MAXIMIZE_ITEM, SC_CLOSE_ITEM,
+                        SC_TASKLIST_ITEM}) {
         menuHelp[command] = *MenuHelpString(command);
     }
     setMenuHelpTable(std::move(menuHelp));
@@ -104,7 +106,9 @@ ImageMainWindow::ImageMainWindow(ImageSettings settings, QWidget* parent)
     resize(640, 480);
 }
 
-ImageMainWindow::~ImageMainWindow() { saveSettingsOnce(); }
+ImageMainWindow::~ImageMainWindow() {
+    saveSettingsOnce();
+}
 
 void ImageMainWindow::buildMenu() {
     std::vector<QMenu*> open;
@@ -165,7 +169,9 @@ void ImageMainWindow::UpdateMenus() {
     setRestingText(Text(m_program.RestingText()));
 }
 
-void ImageMainWindow::Invalidate() { m_view->invalidate(); }
+void ImageMainWindow::Invalidate() {
+    m_view->invalidate();
+}
 
 PictureView::Shown ImageMainWindow::shownPicture() const {
     const image::PictureStore& store = m_program.store();
@@ -184,7 +190,9 @@ void ImageMainWindow::warnAboutDisplayColours() {
     }
 }
 
-void ImageMainWindow::SetTitle(std::string_view title) { setWindowTitle(Text(title)); }
+void ImageMainWindow::SetTitle(std::string_view title) {
+    setWindowTitle(Text(title));
+}
 
 void ImageMainWindow::ResetScrollPositions() {
     const image::PictureStore& store = m_program.store();
@@ -367,7 +375,9 @@ void ImageMainWindow::closeEvent(QCloseEvent* event) {
     MainFrame::closeEvent(event);
 }
 
-void ImageMainWindow::OnClosing() { saveSettingsOnce(); }
+void ImageMainWindow::OnClosing() {
+    saveSettingsOnce();
+}
 
 void ImageMainWindow::saveSettingsOnce() {
     if (m_settingsSaved) {

@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
         vk::image_app::ImageMainWindow window(vk::image_app::ImageSettings{});
         return vk::image_app::TakeScreenshots(window, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
-    return vk::WINMAIN(argc, argv,
-                       {QStringLiteral("vkimage"), QStringLiteral("Veilkit (BMP)"),
-                        QIcon::fromTheme(QStringLiteral("vkimage"))},
-                       [] { return vk::image_app::StartImageProgram(); });
+    return vk::WINMAIN(
+        argc, argv,
+        {QStringLiteral("vkimage"), QStringLiteral("Veilkit (BMP)"), QIcon::fromTheme(QStringLiteral("vkimage"))},
+        [] { return vk::image_app::StartImageProgram(); });
 }

@@ -1,7 +1,7 @@
 #include "image/app/modal_driver.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "image/app/picture_view.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace vk::image_app {
@@ -28,7 +28,9 @@ void PictureView::setPictureSource(std::function<Shown()> source) {
     viewport()->update();
 }
 
-void PictureView::invalidate() { viewport()->update(); }
+void PictureView::invalidate() {
+    viewport()->update();
+}
 
 void PictureView::setPictureGeometry(std::int32_t lastX, std::int32_t lastY) {
     m_model.setPicture(lastX, lastY);

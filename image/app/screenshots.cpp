@@ -41,9 +41,9 @@ dib::Picture SamplePicture() {
         auto row = picture->row(stored);
         for (int x = 0; x < kWidth; ++x) {
             const double ring = std::sin(std::hypot(x - 180.0, y - 120.0) / 9.0);
-            row[3 * x] = static_cast<std::uint8_t>(120 + 100 * ring);          // blue
-            row[3 * x + 1] = static_cast<std::uint8_t>(255 * y / kHeight);     // green
-            row[3 * x + 2] = static_cast<std::uint8_t>(255 * x / kWidth);      // red
+            row[3 * x] = static_cast<std::uint8_t>(120 + 100 * ring);      // blue
+            row[3 * x + 1] = static_cast<std::uint8_t>(255 * y / kHeight); // green
+            row[3 * x + 2] = static_cast<std::uint8_t>(255 * x / kWidth);  // red
         }
     }
     return std::move(*picture);
@@ -119,7 +119,6 @@ public:
         Wait(30);
     }
 
-
 private:
     ImageMainWindow& m_window;
     QDir m_dir;
@@ -172,10 +171,12 @@ bool TakeScreenshots(ImageMainWindow& window, const QString& directory) {
     // "Are you using encryption on your data ?" then the passphrase dialog.
     OnNextModal([&](QWidget* question) {
         shoot.save(question->grab().toImage(), QStringLiteral("ask-encryption"));
-        OnNextModal([&](QWidget* passphrase) {
-            shoot.save(passphrase->grab().toImage(), QStringLiteral("passphrase"));
-            CancelModal(passphrase);
-        }, question);
+        OnNextModal(
+            [&](QWidget* passphrase) {
+                shoot.save(passphrase->grab().toImage(), QStringLiteral("passphrase"));
+                CancelModal(passphrase);
+            },
+            question);
         auto* box = qobject_cast<QMessageBox*>(question);
         if (box != nullptr && box->button(QMessageBox::Yes) != nullptr) {
             box->button(QMessageBox::Yes)->click();
@@ -198,11 +199,13 @@ bool TakeScreenshots(ImageMainWindow& window, const QString& directory) {
             CancelModal(reveal);
             return;
         }
-        OnNextModal([&, reveal](QWidget* view) {
-            shoot.save(view->grab().toImage(), QStringLiteral("view-file"));
-            CancelModal(view);
-            QTimer::singleShot(50, reveal, [reveal] { CancelModal(reveal); });
-        }, reveal);
+        OnNextModal(
+            [&, reveal](QWidget* view) {
+                shoot.save(view->grab().toImage(), QStringLiteral("view-file"));
+                CancelModal(view);
+                QTimer::singleShot(50, reveal, [reveal] { CancelModal(reveal); });
+            },
+            reveal);
         screen->click();
     });
 
@@ -230,9 +233,8 @@ bool TakeScreenshots(ImageMainWindow& window, const QString& directory) {
             if (auto* reduce = choice->findChild<QRadioButton*>(QStringLiteral("radio103"))) {
                 reduce->setChecked(true);
             }
-            OnNextModal([&](QWidget* quantize) {
-                shoot.save(quantize->grab().toImage(), QStringLiteral("quantize"));
-            }, choice, 0);
+            OnNextModal([&](QWidget* quantize) { shoot.save(quantize->grab().toImage(), QStringLiteral("quantize")); },
+                        choice, 0);
             if (auto* ok = choice->findChild<QPushButton*>(QStringLiteral("button1"))) {
                 ok->click();
             } else {

@@ -96,8 +96,8 @@ TEST(DibImage, EightBitBlockKeepsItsTableThroughTheRoundTrip) {
 
 TEST(DibImage, IndexPastAShortTableReadsAsEntryZero) {
     auto dib = Dib(1, 1, 8, 2, 4);
-    dib[40 + 2] = 77;   // entry 0 red
-    dib[40 + 8] = 200;  // pixel index beyond the 2-entry table
+    dib[40 + 2] = 77;  // entry 0 red
+    dib[40 + 8] = 200; // pixel index beyond the 2-entry table
     const QImage image = ImageFromPackedDib(dib);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(qRed(image.pixel(0, 0)), 77);
@@ -112,10 +112,10 @@ TEST(DibImage, BlocksThatDoNotHoldAPictureGiveANullImage) {
         std::size_t at;
         std::uint32_t value;
     };
-    for (const Case c : {Case{"header size past the block", 0, 1000}, Case{"header too small", 0, 12},
-                         Case{"zero width", 4, 0}, Case{"negative width", 4, 0xFFFFFFFF},
-                         Case{"huge height", 8, 0x7FFFFFFF}, Case{"compressed", 16, 1},
-                         Case{"16 bits", 14, 16}, Case{"rows past the end", 8, 5}}) {
+    for (const Case c :
+         {Case{"header size past the block", 0, 1000}, Case{"header too small", 0, 12}, Case{"zero width", 4, 0},
+          Case{"negative width", 4, 0xFFFFFFFF}, Case{"huge height", 8, 0x7FFFFFFF}, Case{"compressed", 16, 1},
+          Case{"16 bits", 14, 16}, Case{"rows past the end", 8, 5}}) {
         SCOPED_TRACE(c.what);
         auto dib = good;
         if (c.at == 14) {

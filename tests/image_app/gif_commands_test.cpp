@@ -72,9 +72,9 @@ TEST_F(GifCommands, FilesThatAreNoGifShowTheReadersMessageAndChangeNothing) {
         const char* bytes;
         const char* message;
     };
-    for (const Case c : {Case{"GIF8", "Could not read GIF magic number."},
-                         Case{"PNG-not-a-gif", "This is not a valid GIF file."},
-                         Case{"GIF90a.......", "Invalid GIF version (not 87 or 89a)"}}) {
+    for (const Case c :
+         {Case{"GIF8", "Could not read GIF magic number."}, Case{"PNG-not-a-gif", "This is not a valid GIF file."},
+          Case{"GIF90a.......", "Invalid GIF version (not 87 or 89a)"}}) {
         SCOPED_TRACE(c.bytes);
         m_ui.messages.clear();
         choose(write("bad.gif", c.bytes));

@@ -66,8 +66,8 @@ private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         m_bmp = m_dir.filePath("session.bmp");
-        const int made = QProcess::execute(VK_CONVERT, {"-size", "160x120", "plasma:fractal", "-seed", "7",
-                                                        "-type", "truecolor", "-compress", "none", "BMP3:" + m_bmp});
+        const int made = QProcess::execute(VK_CONVERT, {"-size", "160x120", "plasma:fractal", "-seed", "7", "-type",
+                                                        "truecolor", "-compress", "none", "BMP3:" + m_bmp});
         if (made != 0) {
             QSKIP("ImageMagick could not make the fixture");
         }
@@ -262,11 +262,13 @@ private slots:
     void revealToTheScreenShowsTheText() {
         QString viewed;
         TypePassphraseNext([&](QWidget* reveal) {
-            OnNextModal([&, reveal](QWidget* view) {
-                viewed = view->findChild<QPlainTextEdit*>("101")->toPlainText();
-                CancelModal(view);
-                QTimer::singleShot(20, reveal, [reveal] { CancelModal(reveal); });
-            }, reveal);
+            OnNextModal(
+                [&, reveal](QWidget* view) {
+                    viewed = view->findChild<QPlainTextEdit*>("101")->toPlainText();
+                    CancelModal(view);
+                    QTimer::singleShot(20, reveal, [reveal] { CancelModal(reveal); });
+                },
+                reveal);
             reveal->findChild<QPushButton*>("103")->click();
         });
         action(CMD_REVEAL)->trigger();

@@ -10,8 +10,8 @@ using namespace vk::image_app;
 
 std::string Enabled(const PictureFlags& flags) {
     std::string out;
-    for (int command : {CMD_SAVE_BMP, CMD_SAVE_GIF, CMD_HIDE, CMD_REVEAL, CMD_COPY, CMD_VIEW_ALTERED,
-                        CMD_VIEW_ORIGINAL, CMD_OPEN_BMP, CMD_EXIT}) {
+    for (int command : {CMD_SAVE_BMP, CMD_SAVE_GIF, CMD_HIDE, CMD_REVEAL, CMD_COPY, CMD_VIEW_ALTERED, CMD_VIEW_ORIGINAL,
+                        CMD_OPEN_BMP, CMD_EXIT}) {
         out += MenuCommandState(command, flags, Policy::Prompt).enabled ? '1' : '0';
     }
     return out;

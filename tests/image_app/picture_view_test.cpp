@@ -20,7 +20,9 @@ QImage Gradient(int width, int height) {
     return image;
 }
 
-QRgb ShownAt(PictureView& view, int x, int y) { return view.viewport()->grab().toImage().pixel(x, y); }
+QRgb ShownAt(PictureView& view, int x, int y) {
+    return view.viewport()->grab().toImage().pixel(x, y);
+}
 
 } // namespace
 

@@ -77,4 +77,3 @@ TEST(ScrollModel, EnlargingBeyondThePictureRemovesTheBarsAndShowsTheTopLeftCorne
 }
 
 } // namespace
-

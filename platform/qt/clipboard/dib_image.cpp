@@ -25,7 +25,9 @@ void PutU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
     b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-std::uint64_t Stride(std::uint64_t width, std::uint32_t bits) { return ((width * bits + 31) / 32) * 4; }
+std::uint64_t Stride(std::uint64_t width, std::uint32_t bits) {
+    return ((width * bits + 31) / 32) * 4;
+}
 
 std::vector<std::uint8_t> InfoHeader(int width, int height, std::uint16_t bits, std::uint32_t colours,
                                      std::uint64_t imageSize) {
@@ -54,8 +56,8 @@ QImage ImageFromPackedDib(std::span<const std::uint8_t> dib) {
     const std::uint16_t bits = ReadU16(dib, 14);
     const std::uint32_t compression = ReadU32(dib, 16);
     const std::uint32_t declaredColours = ReadU32(dib, 32);
-    if (headerSize < kInfoHeaderSize || headerSize > dib.size() || compression != 0 || width <= 0 ||
-        rawHeight == 0 || rawHeight == std::numeric_limits<std::int32_t>::min()) {
+    if (headerSize < kInfoHeaderSize || headerSize > dib.size() || compression != 0 || width <= 0 || rawHeight == 0 ||
+        rawHeight == std::numeric_limits<std::int32_t>::min()) {
         return {};
     }
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
