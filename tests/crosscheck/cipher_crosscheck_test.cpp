@@ -148,5 +148,38 @@ TEST(TrellCrosscheck, KeyWithoutInverseEncryptsAlike) {
     TRELL_DONE();
 }
 
+TEST(TrellCrosscheck, DrawPastTheNinetySeventhAttempt) {
+    // Random keys never get there (each attempt rejects at most half the values),
+    // so steer a long key: the first draw(255) takes key byte 0, then the draw(254)
+    // of the first table sees 255 on 98 attempts in a row and must fold it to 1.
+    std::vector<std::uint8_t> key(300);
+    std::uint32_t crc = ReferenceTrell::CrcStep(0xFFFFFFFFu, key[0]);
+    for (std::size_t i = 1; i <= 98; ++i) {
+        unsigned byte = 0;
+        while ((ReferenceTrell::CrcStep(crc, std::uint8_t(byte)) & 0xFF) != 0xFF) {
+            ++byte;
+        }
+        key[i] = std::uint8_t(byte);
+        crc = ReferenceTrell::CrcStep(crc, key[i]);
+    }
+    for (std::size_t i = 99; i < key.size(); ++i) {
+        key[i] = std::uint8_t(i * 7);
+    }
+    const unsigned limits[] = {255, 254};
+    ASSERT_EQ(ReferenceTrell::Draws(key, limits)[1], 1u);
+
+    const ReferenceTrell reference(key, 1);
+    ASSERT_EQ(SET_TRELL_KEY(key.data(), std::uint16_t(key.size()), 1, 1), 1);
+    for (unsigned x = 0; x < 256; ++x) { // one round: the block is only substituted
+        Block block{};
+        block.fill(std::uint8_t(x));
+        TRELL_ENCRYPT_BLOCK(block.data(), block.data());
+        for (unsigned k = 0; k < 16; ++k) {
+            ASSERT_EQ(block[k], reference.table(0, k, x)) << "position " << k << ", value " << x;
+        }
+    }
+    TRELL_DONE();
+}
+
 } // namespace
 } // namespace vk::crosscheck

@@ -44,6 +44,10 @@ void TransposeInverse(const std::uint8_t* in, std::uint8_t* out) {
 
 } // namespace
 
+std::uint32_t ReferenceTrell::CrcStep(std::uint32_t crc, std::uint8_t keyByte) {
+    return (crc >> 8) ^ CrcTable()[(crc ^ keyByte) & 0xFF];
+}
+
 unsigned ReferenceTrell::Generator::draw(unsigned n) {
     if (n == 0) {
         return 0;
@@ -54,7 +58,7 @@ unsigned ReferenceTrell::Generator::draw(unsigned n) {
     }
     unsigned r = 0;
     for (unsigned attempt = 1;; ++attempt) {
-        crc = (crc >> 8) ^ CrcTable()[(crc ^ key[index]) & 0xFF];
+        crc = CrcStep(crc, key[index]);
         if (++index >= key.size()) {
             index = 0;
         }

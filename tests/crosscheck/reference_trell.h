@@ -26,6 +26,9 @@ public:
         return m_encryption[round * 4096 + position * 256 + x];
     }
 
+    // One update of the generator's CRC register with one key byte.
+    static std::uint32_t CrcStep(std::uint32_t crc, std::uint8_t keyByte);
+
     // Draws from a fresh generator over `key`, for checking the generator alone.
     static std::vector<unsigned> Draws(std::span<const std::uint8_t> key, std::span<const unsigned> limits);
 
