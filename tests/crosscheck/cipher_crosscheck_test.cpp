@@ -148,25 +148,34 @@ TEST(TrellCrosscheck, KeyWithoutInverseEncryptsAlike) {
     TRELL_DONE();
 }
 
-TEST(TrellCrosscheck, DrawPastTheNinetySeventhAttempt) {
+TEST(TrellCrosscheck, DrawsPastTheNinetySeventhAttempt) {
     // Random keys never get there (each attempt rejects at most half the values),
-    // so steer a long key: the first draw(255) takes key byte 0, then the draw(254)
-    // of the first table sees 255 on 98 attempts in a row and must fold it to 1.
+    // so a long key is steered to give chosen low CRC bytes. In the first table,
+    // draw(254) rejects 255 on 97 attempts and takes 254 on the 98th (a fold from
+    // the 97th on would give 1); draw(253) sees 255 on 98 attempts and folds the
+    // 98th to 2 (a fold only from the 99th on would take the 0 that follows).
+    std::vector<unsigned> lowBytes = {0};
+    lowBytes.insert(lowBytes.end(), 97, 255);
+    lowBytes.push_back(254);
+    lowBytes.insert(lowBytes.end(), 98, 255);
+    lowBytes.push_back(0);
     std::vector<std::uint8_t> key(300);
-    std::uint32_t crc = ReferenceTrell::CrcStep(0xFFFFFFFFu, key[0]);
-    for (std::size_t i = 1; i <= 98; ++i) {
-        unsigned byte = 0;
-        while ((ReferenceTrell::CrcStep(crc, std::uint8_t(byte)) & 0xFF) != 0xFF) {
-            ++byte;
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        key[i] = std::uint8_t(i * 7);
+        if (i < lowBytes.size()) {
+            unsigned byte = 0;
+            while ((ReferenceTrell::CrcStep(crc, std::uint8_t(byte)) & 0xFF) != lowBytes[i]) {
+                ++byte;
+            }
+            key[i] = std::uint8_t(byte);
         }
-        key[i] = std::uint8_t(byte);
         crc = ReferenceTrell::CrcStep(crc, key[i]);
     }
-    for (std::size_t i = 99; i < key.size(); ++i) {
-        key[i] = std::uint8_t(i * 7);
-    }
-    const unsigned limits[] = {255, 254};
-    ASSERT_EQ(ReferenceTrell::Draws(key, limits)[1], 1u);
+    const unsigned limits[] = {255, 254, 253};
+    const auto draws = ReferenceTrell::Draws(key, limits);
+    ASSERT_EQ(draws[1], 254u);
+    ASSERT_EQ(draws[2], 2u);
 
     const ReferenceTrell reference(key, 1);
     ASSERT_EQ(SET_TRELL_KEY(key.data(), std::uint16_t(key.size()), 1, 1), 1);
