@@ -5,6 +5,7 @@
 #include "disk/app/disk_main_window.h"
 #include "disk/app/screenshots.h"
 #include "platform/profile_file.h"
+#include "shell/qt/program_icon.h"
 #include "shell/qt/program_start.h"
 
 #include <QApplication>
@@ -22,6 +23,6 @@ int main(int argc, char** argv) {
     // The settings file is read by the window as it is built and saved when it goes.
     return vk::WINMAIN(argc, argv,
                        {QStringLiteral("vkdisk"), QStringLiteral("Veilkit (FDD)"),
-                        QIcon::fromTheme(QStringLiteral("vkdisk"))},
+                        vk::ProgramIcon(QStringLiteral("vkdisk"))},
                        [] { return std::make_unique<vk::DiskMainWindow>(vk::SettingsFilePath()); });
 }

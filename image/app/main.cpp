@@ -10,6 +10,7 @@
 #include "image/app/image_main_window.h"
 #include "image/app/image_startup.h"
 #include "image/app/screenshots.h"
+#include "shell/qt/program_icon.h"
 #include "shell/qt/program_start.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,6 @@ int main(int argc, char** argv) {
     }
     return vk::WINMAIN(
         argc, argv,
-        {QStringLiteral("vkimage"), QStringLiteral("Veilkit (BMP)"), QIcon::fromTheme(QStringLiteral("vkimage"))},
+        {QStringLiteral("vkimage"), QStringLiteral("Veilkit (BMP)"), vk::ProgramIcon(QStringLiteral("vkimage"))},
         [] { return vk::image_app::StartImageProgram(); });
 }

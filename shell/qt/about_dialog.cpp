@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "shell/qt/dialog_template.h"
+#include "shell/qt/program_icon.h"
 
 namespace vk {
 
@@ -43,8 +44,9 @@ QString FreeMemoryText(std::uint64_t bytes) { return QStringLiteral("%1 KB").arg
 AboutDialog::AboutDialog(const AboutLayout& layout, QWidget* parent) : QDialog(parent) {
     DialogTemplate t(*this, layout.caption, 212, 64);
     t.label(-1, QStringLiteral("Veilkit v3.00"), 32, 8, 114, 8);
-    t.icon(-1, QApplication::windowIcon(), 8, 8, 16, 16);
-    t.label(-1, QStringLiteral("Hides files in pictures, sounds and disks"), 32, 18, 122, 8);
+    const QIcon icon = QApplication::windowIcon();
+    t.icon(-1, icon.isNull() ? ProgramIcon(QApplication::applicationName()) : icon, 8, 8, 16, 16);
+    t.label(-1, layout.purpose, 32, 18, 122, 8);
     t.blackFrame(-1, 32, 32, 172, 1);
     // Every system we run on pages its memory and runs protected, the analogue of
     // the enhanced mode; there is no "standard" mode to report.

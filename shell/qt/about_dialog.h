@@ -12,10 +12,17 @@ struct AboutLayout {
     QString caption;           // "About Veilkit (BMP)"
     int x = 18, y = 18;        // dialog units from the owner's top left
     bool compactOk = false;    // the disk program's 40 × 12 OK at 164, 8
+    QString purpose;           // the second line: what the program is for
 
-    static AboutLayout Image() { return {QStringLiteral("About Veilkit (BMP)"), 15, 25, false}; }
-    static AboutLayout Sound() { return {QStringLiteral("About Veilkit (WAV)"), 18, 18, false}; }
-    static AboutLayout Disk() { return {QStringLiteral("About Veilkit (FDD)"), 18, 18, true}; }
+    static AboutLayout Image() {
+        return {QStringLiteral("About Veilkit (BMP)"), 15, 25, false, QStringLiteral("Hides files in BMP and GIF pictures")};
+    }
+    static AboutLayout Sound() {
+        return {QStringLiteral("About Veilkit (WAV)"), 18, 18, false, QStringLiteral("Hides files in WAV sounds")};
+    }
+    static AboutLayout Disk() {
+        return {QStringLiteral("About Veilkit (FDD)"), 18, 18, true, QStringLiteral("Hides files on floppy disks")};
+    }
 };
 
 // Available memory in bytes from /proc/meminfo (MemAvailable, else MemFree).

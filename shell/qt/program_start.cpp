@@ -1,4 +1,5 @@
 #include "shell/qt/program_start.h"
+#include "shell/qt/program_icon.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -40,9 +41,7 @@ int WINMAIN(int& argc, char** argv, const ProgramIdentity& identity,
     QApplication::setApplicationDisplayName(identity.title);
     QApplication::setOrganizationName(QStringLiteral("veilkit"));
     QApplication::setDesktopFileName(identity.applicationName);
-    if (!identity.icon.isNull()) {
-        QApplication::setWindowIcon(identity.icon);
-    }
+    QApplication::setWindowIcon(identity.icon.isNull() ? ProgramIcon(identity.applicationName) : identity.icon);
     std::unique_ptr<QWidget> window;
     try {
         window = createMainWindow();
