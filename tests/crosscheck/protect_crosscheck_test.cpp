@@ -4,6 +4,7 @@
 #include "ciphers/zolt/zolt.h"
 #include "protect/block_chaining.h"
 #include "protect/key_material.h"
+#include "protect/library_cipher.h"
 #include "protect/payload.h"
 #include "tests/crosscheck/crosscheck_cases.h"
 #include "tests/crosscheck/reference_protection.h"
@@ -187,6 +188,56 @@ TEST(ProtectCrosscheck, BuiltPayloadDecryptsWithTheReference) {
             }
         }
     }
+}
+
+TEST(ProtectCrosscheck, DesTakesAnyEightKeyBytes) {
+    // Digests can give weak and semi-weak DES keys, with any parity, and both
+    // 3DES halves alike: each must still encrypt as DES defines it.
+    const std::vector<std::vector<std::uint8_t>> keys = {
+        {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+        {0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE}, {0x1F, 0x1F, 0x1F, 0x1F, 0x0E, 0x0E, 0x0E, 0x0E},
+        {0xE0, 0xE0, 0xE0, 0xE0, 0xF1, 0xF1, 0xF1, 0xF1}, {0x01, 0xFE, 0x01, 0xFE, 0x01, 0xFE, 0x01, 0xFE},
+        {0xE1, 0xE1, 0xE1, 0xE1, 0xF0, 0xF0, 0xF0, 0xF0}, {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1},
+    };
+    const Block8 plain = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    for (const auto& first : keys) {
+        const std::span<const std::uint8_t, 8> k1(first.data(), 8);
+        LibraryCipher des;
+        ASSERT_TRUE(des.setKey(LibraryCipher::Kind::Des, first));
+        Block8 out{};
+        des.encryptBlock(plain.data(), out.data());
+        EXPECT_EQ(out, ReferenceDes(k1, plain, true));
+        des.decryptBlock(plain.data(), out.data());
+        EXPECT_EQ(out, ReferenceDes(k1, plain, false));
+        for (const auto& second : {first, keys.back()}) {
+            std::vector<std::uint8_t> both = first;
+            both.insert(both.end(), second.begin(), second.end());
+            const std::span<const std::uint8_t, 16> k12(both.data(), 16);
+            LibraryCipher triple;
+            ASSERT_TRUE(triple.setKey(LibraryCipher::Kind::TripleDes, both));
+            triple.encryptBlock(plain.data(), out.data());
+            EXPECT_EQ(out, ReferenceTripleDes(k12, plain, true));
+            triple.decryptBlock(plain.data(), out.data());
+            EXPECT_EQ(out, ReferenceTripleDes(k12, plain, false));
+        }
+    }
+    // FIPS 46's own example: key 133457799BBCDFF1 takes 0123456789ABCDEF to 85E813540F0AB405.
+    EXPECT_EQ(ReferenceDes(std::span<const std::uint8_t, 8>(keys.back().data(), 8), plain, true),
+              (Block8{0x85, 0xE8, 0x13, 0x54, 0x0F, 0x0A, 0xB4, 0x05}));
+}
+
+TEST(ProtectCrosscheck, IdeaReadsBlocksAsBigEndianWords) {
+    // The published example: key words 1..8, plaintext words 0..3.
+    const std::vector<std::uint8_t> key = {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8};
+    const Block8 plain = {0, 0, 0, 1, 0, 2, 0, 3};
+    const Block8 cipher = {0x11, 0xFB, 0xED, 0x2B, 0x01, 0x98, 0x6D, 0xE5};
+    LibraryCipher idea;
+    ASSERT_TRUE(idea.setKey(LibraryCipher::Kind::Idea, key));
+    Block8 block = plain;
+    idea.encryptBlock(block.data(), block.data());
+    EXPECT_EQ(block, cipher);
+    idea.decryptBlock(block.data(), block.data());
+    EXPECT_EQ(block, plain);
 }
 
 TEST(ProtectCrosscheck, InactiveKeysLeaveBuffersAlone) {

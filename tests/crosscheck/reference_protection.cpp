@@ -235,6 +235,27 @@ void ReferenceCipher::DecryptBuffer(std::span<std::uint8_t> buffer) const {
     }
 }
 
+Block8 ReferenceDes(std::span<const std::uint8_t, 8> key, Block8 block, bool encrypt) {
+    const CipherHandle des(GCRY_CIPHER_DES, key.data(), 8);
+    encrypt ? des.encrypt(block.data()) : des.decrypt(block.data());
+    return block;
+}
+
+Block8 ReferenceTripleDes(std::span<const std::uint8_t, 16> key, Block8 block, bool encrypt) {
+    const CipherHandle outer(GCRY_CIPHER_DES, key.data(), 8);
+    const CipherHandle inner(GCRY_CIPHER_DES, key.data() + 8, 8);
+    if (encrypt) {
+        outer.encrypt(block.data());
+        inner.decrypt(block.data());
+        outer.encrypt(block.data());
+    } else {
+        outer.decrypt(block.data());
+        inner.encrypt(block.data());
+        outer.decrypt(block.data());
+    }
+    return block;
+}
+
 std::int64_t ReferencePaddedLength(std::int64_t n, bool encryptionActive, std::size_t blockSize, bool sectors) {
     const std::int64_t m = n + 8;
     std::int64_t r = m;

@@ -55,6 +55,12 @@ private:
     std::unique_ptr<ReferenceTrell> m_trell;
 };
 
+// Single blocks under a key given outright: DES, and the two-key triple DES of
+// three DES steps (first key outside, second inside).
+using Block8 = std::array<std::uint8_t, 8>;
+Block8 ReferenceDes(std::span<const std::uint8_t, 8> key, Block8 block, bool encrypt);
+Block8 ReferenceTripleDes(std::span<const std::uint8_t, 16> key, Block8 block, bool encrypt);
+
 // 8 + n rounded up to the block while encryption is on; disks then to 512.
 std::int64_t ReferencePaddedLength(std::int64_t n, bool encryptionActive, std::size_t blockSize, bool sectors);
 
