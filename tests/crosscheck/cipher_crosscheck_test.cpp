@@ -110,7 +110,8 @@ TEST(ZoltCrosscheck, CfbStreamAgreesInAnySplit) {
 
 TEST(TrellCrosscheck, AgreesForEveryKeyLengthAndRoundCount) {
     std::mt19937 rng(3);
-    for (std::size_t keyLength : {16u, 32u, 48u, 64u, 1u, 5u, 17u, 63u}) {
+    // Three keys of each length the programs use, one of a few others.
+    for (std::size_t keyLength : {16u, 32u, 48u, 64u, 16u, 32u, 48u, 64u, 16u, 32u, 48u, 64u, 1u, 5u, 17u, 63u}) {
         const auto key = RandomBytes(rng, keyLength);
         const ReferenceTrell reference(key, 15);
         for (unsigned rounds = 1; rounds <= 15; ++rounds) {
