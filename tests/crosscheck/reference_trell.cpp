@@ -82,7 +82,7 @@ std::vector<unsigned> ReferenceTrell::Draws(std::span<const std::uint8_t> key, s
 }
 
 ReferenceTrell::ReferenceTrell(std::span<const std::uint8_t> key, unsigned rounds)
-    : m_rounds(rounds), m_encryption(rounds * 4096), m_decryption(rounds * 4096) {
+    : m_encryption(rounds * 4096), m_decryption(rounds * 4096) {
     Generator generator{key};
     for (unsigned r = 0; r < rounds; ++r) {
         for (unsigned k = 0; k < 16; ++k) {

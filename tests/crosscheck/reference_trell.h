@@ -21,7 +21,6 @@ public:
     void Encrypt(const std::uint8_t* input, std::uint8_t* output, unsigned rounds) const;
     void Decrypt(const std::uint8_t* input, std::uint8_t* output, unsigned rounds) const;
 
-    unsigned rounds() const { return m_rounds; }
     std::uint8_t table(unsigned round, unsigned position, unsigned x) const {
         return m_encryption[round * 4096 + position * 256 + x];
     }
@@ -40,7 +39,6 @@ private:
         unsigned draw(unsigned n);
     };
 
-    unsigned m_rounds;
     std::vector<std::uint8_t> m_encryption;
     std::vector<std::uint8_t> m_decryption;
 };

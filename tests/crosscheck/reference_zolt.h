@@ -23,7 +23,6 @@ public:
 
     const std::array<std::uint32_t, 256>& s1() const { return m_s1; }
     const std::array<std::uint32_t, 256>& s2() const { return m_s2; }
-    const std::array<std::uint8_t, 16>& cfbRegister() const { return m_register; }
 
 private:
     std::uint8_t generatorStep();
