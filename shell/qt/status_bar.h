@@ -48,8 +48,12 @@ public:
     QRect textArea(const QRect& pane) const; // where the pane's text is clipped
     int paints() const { return m_textPaints; } // how often a message text was drawn (tests)
 
+    const QFont& statusFont() const { return m_font; }
+
+    // The panes' natural width; the window may still be narrower, the panes are then
+    // cut off at its right edge, so the bar never decides how small the window can be.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override { return {0, m_height}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,7 @@
 // lock-key panes.
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +66,7 @@ private slots:
         TestFrame frame(strings);
         StatusBar* bar = frame.statusBarWidget();
         bar->setLockKeyReader([](LockKey key) { return key == LockKey::CapsLock; });
+        frame.resize(bar->sizeHint().width(), 300); // wide enough for every pane
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         const QImage image = bar->grab().toImage();
@@ -77,6 +79,9 @@ private slots:
         QCOMPARE(message.left(), 8 * b);
         QCOMPARE(bar->capsPane().left(), 17 * b + W);
         QCOMPARE(bar->numPane().left(), 26 * b + W + (bar->capsPane().width() - b));
+        const int widest = QFontMetrics(bar->statusFont()).maxWidth();
+        QCOMPARE(W, 21 * widest);
+        QCOMPARE(bar->capsPane().width() - b, 3 * widest);
         const QRgb black = 0x000000, white = 0xFFFFFF, light = 0xC0C0C0, dark = 0x808080;
         QCOMPARE(Pixel(image, 0, 0), black);
         QCOMPARE(Pixel(image, image.width() - 1, 0), black);
@@ -104,6 +109,18 @@ private slots:
         QVERIFY(inked(bar->textArea(bar->capsPane())) > 0);
         QCOMPARE(inked(bar->textArea(bar->numPane())), 0);
         QCOMPARE(bar->text(), QStringLiteral("Ready"));
+    }
+
+    void panesDoNotSetTheWindowsMinimumWidth() {
+        const ProgramStrings strings = FrameStrings();
+        TestFrame frame(strings);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const int panes = frame.statusBarWidget()->sizeHint().width();
+        QVERIFY(frame.minimumSizeHint().width() < panes / 2);
+        frame.resize(panes / 2, 300);
+        QTRY_COMPARE(frame.width(), panes / 2);
+        QCOMPARE(frame.statusBarWidget()->width(), panes / 2); // the panes are cut off at the edge
     }
 
     void showStatusDrawsAtOnceAndSkipsAnUnchangedText() {
