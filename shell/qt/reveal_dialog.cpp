@@ -60,7 +60,9 @@ ViewDialog::ViewDialog(std::string_view text, QWidget* parent) : QDialog(parent)
     m_edit = t.multiLineEdit(101, 4, 4, 282, 150);
     m_edit->setReadOnly(true);
     m_edit->setFrameShape(QFrame::Box);
-    m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Without a horizontal scroll bar a long line is only readable when it wraps.
+    m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_edit->setUndoRedoEnabled(false);
     m_edit->setPlainText(DecodeViewText(text));
     m_edit->installEventFilter(this);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -258,6 +259,18 @@ private slots:
         QCOMPARE(view.windowTitle(), QStringLiteral("View file contents"));
         QCOMPARE(DecodeViewText("caf\xc3\xa9"), QStringLiteral("caf\u00e9"));
         QCOMPARE(DecodeViewText("caf\xe9"), QStringLiteral("caf\u00e9")); // 8-bit text
+
+        // The control has a vertical scroll bar only, so a long line wraps; Enter closes.
+        const std::string longLine(2000, 'x');
+        ViewDialog wide(longLine);
+        wide.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wide));
+        auto* wideEdit = Control<QPlainTextEdit>(wide, 101);
+        QCOMPARE(wideEdit->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(wideEdit->verticalScrollBar()->maximum() > 0);
+        QTest::keyClick(wideEdit, Qt::Key_Return);
+        QVERIFY(!wide.isVisible());
+        QCOMPARE(wide.result(), int(QDialog::Accepted));
     }
 
     void outOfMemoryBoxNeedsNoWindow() {
