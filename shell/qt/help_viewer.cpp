@@ -152,14 +152,8 @@ HelpSearchDialog::HelpSearchDialog(const HelpCatalog& catalog, QWidget* parent)
     });
     connect(m_key, &QLineEdit::returnPressed, this, &HelpSearchDialog::keywordChosen);
     connect(m_topics, &QListWidget::currentRowChanged, this, [this](int row) { m_goTo->setEnabled(row >= 0); });
-    connect(m_topics, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::accepted, this, [this] {
-        const QListWidgetItem* item = m_topics->currentItem();
-        if (item != nullptr) {
-            m_chosen = item->data(Qt::UserRole).toString();
-            accept();
-        }
-    });
+    connect(m_topics, &QListWidget::itemDoubleClicked, this, &HelpSearchDialog::goToCurrentTopic);
+    connect(box, &QDialogButtonBox::accepted, this, &HelpSearchDialog::goToCurrentTopic);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     m_key->setFocus();
 }
@@ -176,6 +170,14 @@ void HelpSearchDialog::keyChanged(const QString& key) {
         m_keywords->setCurrentItem(items.first());
         m_followingKey = false;
         m_keywords->scrollToItem(items.first(), QAbstractItemView::PositionAtTop);
+    }
+}
+
+void HelpSearchDialog::goToCurrentTopic() {
+    const QListWidgetItem* item = m_topics->currentItem();
+    if (item != nullptr) {
+        m_chosen = item->data(Qt::UserRole).toString();
+        accept();
     }
 }
 

@@ -74,6 +74,7 @@ public:
 private:
     void keyChanged(const QString& key);
     void keywordChosen();
+    void goToCurrentTopic();
 
     const HelpCatalog& m_catalog;
     QLineEdit* m_key = nullptr;

@@ -80,6 +80,17 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.chosenTopic().isEmpty());
         QVERIFY(catalog.topicsForKeyword(QStringLiteral("passphrase")).size() >= 1);
+
+        // A double click on a topic goes to it as Go To does.
+        HelpSearchDialog again(catalog);
+        QTest::keyClicks(again.keyEdit(), QStringLiteral("reveal"));
+        QTest::keyClick(again.keyEdit(), Qt::Key_Return);
+        QListWidget* topics = again.topicList();
+        QVERIFY(topics->count() > 0);
+        const QString expected = topics->item(0)->data(Qt::UserRole).toString();
+        emit topics->itemDoubleClicked(topics->item(0));
+        QCOMPARE(again.result(), int(QDialog::Accepted));
+        QCOMPARE(again.chosenTopic(), expected);
     }
 
     void viewerOpensContentsContextsAndHowToUse() {
