@@ -83,7 +83,7 @@ TEST_F(SettingsRaceTest, ConcurrentSavesNeverTearOrLoseASection) {
             diskResult = ChildExitCode(diskPid, false);
         }
     }
-    for (const auto [pid, result] : {std::pair{imagePid, &imageResult}, std::pair{diskPid, &diskResult}}) {
+    for (const auto& [pid, result] : {std::pair{imagePid, &imageResult}, std::pair{diskPid, &diskResult}}) {
         if (*result == -1) {
             ::kill(pid, SIGKILL);
             ChildExitCode(pid, true);
