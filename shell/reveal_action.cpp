@@ -89,15 +89,15 @@ void RevealAction::RevealToFile() {
     if (!chosen) {
         return;
     }
-    // The target is replaced only once the whole file is written, so a failure
-    // never leaves a partial file or destroys an existing one.
-    AtomicFileWriter writer(chosen->path, 0600);
-    if (!writer.ok()) {
-        m_messages.ShowWarning(strings.createFailed);
-        return;
-    }
     bool written = false;
     {
+        // The target is replaced only once the whole file is written, so a failure
+        // never leaves a partial file or destroys an existing one.
+        AtomicFileWriter writer(chosen->path, 0600);
+        if (!writer.ok()) {
+            m_messages.ShowWarning(strings.createFailed);
+            return;
+        }
         WaitCursor wait(m_messages.ui());
         std::optional<SecureBytes> payload = Extract();
         if (!payload) {
@@ -106,6 +106,7 @@ void RevealAction::RevealToFile() {
         const std::span<const std::uint8_t> hidden = HiddenBytes(*payload);
         written = !hidden.empty() && writer.write(hidden) && writer.commit();
     }
+    // The partial file is gone and the cursor is back before the message shows.
     if (!written) {
         m_messages.ShowWarning(strings.writeFailed);
     }

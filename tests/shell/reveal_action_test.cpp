@@ -1,6 +1,7 @@
 #include "shell/reveal_action.h"
 
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -49,6 +50,17 @@ struct FakeCarrier {
     }
 };
 
+// Lets a test look at the disk and the cursor at the moment a message shows.
+struct ObservedUi : ScriptedUserInterface {
+    std::function<void()> onMessage;
+    int MessageBox(std::string_view text, std::string_view title, Buttons buttons, Icon icon) override {
+        if (onMessage) {
+            onMessage();
+        }
+        return ScriptedUserInterface::MessageBox(text, title, buttons, icon);
+    }
+};
+
 class RevealActionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,7 +92,7 @@ protected:
     }
 
     fs::path m_dir;
-    ScriptedUserInterface m_ui;
+    ObservedUi m_ui;
     ProgramStrings m_strings = TestProgramStrings();
     Messages m_messages{m_ui, m_strings};
     FakeCarrier m_carrier;
@@ -162,7 +174,14 @@ TEST_F(RevealActionTest, FailuresShowTheirMessageAndLeaveNoFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_ui = ScriptedUserInterface();
+        m_ui = ObservedUi();
+        if (c.shortBuffer) {
+            // The partial file is gone and the cursor restored before the write failure shows.
+            m_ui.onMessage = [&] {
+                EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), {}), 1);
+                EXPECT_EQ(m_ui.waitCursorDepth, 0);
+            };
+        }
         m_strings.cancelled = c.cancelledNumber;
         m_carrier = FakeCarrier{"secret", 0, c.failure, c.shortBuffer};
         const fs::path out = m_dir / "out.bin";
