@@ -32,6 +32,9 @@ KeyMaterial::~KeyMaterial() {
 }
 
 void KeyMaterial::DeriveKeys(const CipherSettings& settings, std::string_view passphrase) {
+    // The passphrase is text: it ends at a NUL byte (possible only from a file), so the
+    // digests and the ZOLT key, which takes the text itself, see the same characters.
+    passphrase = passphrase.substr(0, passphrase.find('\0'));
     wipeKeys();
     m_settings = settings;
     // A code outside the tables (a damaged record) must not leave data unencrypted.

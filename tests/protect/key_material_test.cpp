@@ -44,6 +44,11 @@ TEST(KeyMaterial, InitialVectorAndSeedComeFromTheChainWhateverTheAlgorithm) {
     KeyMaterial empty;
     empty.DeriveKeys({.algorithm = ALG_ZOLT}, "");
     EXPECT_EQ(empty.initialVector(), Chain("")[1]);
+    // The text ends at a NUL byte, for the digests as for the ZOLT key.
+    using namespace std::string_view_literals;
+    KeyMaterial withNul;
+    withNul.DeriveKeys({.algorithm = ALG_ZOLT}, "ab\0cd"sv);
+    EXPECT_EQ(withNul.initialVector(), Chain("ab")[1]);
 }
 
 TEST(KeyMaterial, EachAlgorithmTakesItsKeyFromTheRightDigests) {
