@@ -144,15 +144,22 @@ private slots:
     }
 
     void arrowKeysScrollAPictureLargerThanTheWindow() {
-        // Lower than the 160 x 120 picture (the status bar keeps the window wide).
-        m_window->resize(640, 150);
+        // Narrower and lower than the 160 x 120 picture: the status bar's panes are
+        // cut off at the window's edge rather than holding the window wide.
+        m_window->resize(140, 150);
+        QTRY_COMPARE(m_window->width(), 140);
         QTRY_VERIFY(m_window->view().verticalScrollBar()->isVisible());
+        QVERIFY(m_window->view().horizontalScrollBar()->isVisible());
         press(Qt::Key_Down, Qt::NoModifier);
-        const int moved = m_window->view().scrollModel().verticalOffset();
+        press(Qt::Key_Right, Qt::NoModifier);
+        const int movedDown = m_window->view().scrollModel().verticalOffset();
+        const int movedRight = m_window->view().scrollModel().horizontalOffset();
         m_window->resize(640, 480);
         QTRY_VERIFY(!m_window->view().verticalScrollBar()->isVisible());
-        QVERIFY(moved > 0);
+        QVERIFY(!m_window->view().horizontalScrollBar()->isVisible());
+        QVERIFY(movedDown > 0 && movedRight > 0);
         QCOMPARE(m_window->view().scrollModel().verticalOffset(), 0);
+        QCOMPARE(m_window->view().scrollModel().horizontalOffset(), 0);
     }
 
     void desInEcbModeChosenInOptionsIsWarnedAbout() {
