@@ -74,7 +74,9 @@ public:
     void SetRestingText(std::string_view) override {}
 };
 
-vk::SecureString Secure(const std::string& text) { return vk::SecureString(text.begin(), text.end()); }
+vk::SecureString Secure(const std::string& text) {
+    return vk::SecureString(text.begin(), text.end());
+}
 
 } // namespace
 

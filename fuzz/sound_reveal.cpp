@@ -28,8 +28,7 @@ std::vector<std::uint8_t> MakeWave(std::span<const std::uint8_t> carrier) {
     return wave;
 }
 
-bool HideFirst(vk::sound::SoundProgram& program, vk::ScriptedUserInterface& ui,
-               const vk::fuzz::RevealInput& input) {
+bool HideFirst(vk::sound::SoundProgram& program, vk::ScriptedUserInterface& ui, const vk::fuzz::RevealInput& input) {
     const auto file = vk::fuzz::ScratchFolder() / "hidden.bin";
     vk::fuzz::WriteBytes(file, input.hidden);
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

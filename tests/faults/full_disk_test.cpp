@@ -28,8 +28,8 @@ enum Outcome : int { Saved = 0, Refused = 1, WrongMessage = 2 };
 
 struct SaveCase {
     const char* name;
-    std::string previous;          // the file that is there before the save
-    std::uint64_t limit;           // bytes a file may have during the save
+    std::string previous; // the file that is there before the save
+    std::uint64_t limit;  // bytes a file may have during the save
     std::function<Outcome(const std::filesystem::path&)> save;
 };
 
@@ -61,8 +61,7 @@ Outcome SaveRevealedFile(const std::filesystem::path& target) {
         return Saved;
     }
     const std::string* expected = strings.find(strings.writeFailed);
-    return ui.messages.size() == 1 && expected != nullptr && ui.messages[0].text == *expected ? Refused
-                                                                                           : WrongMessage;
+    return ui.messages.size() == 1 && expected != nullptr && ui.messages[0].text == *expected ? Refused : WrongMessage;
 }
 
 std::vector<SaveCase> Cases() {
@@ -78,12 +77,10 @@ std::vector<SaveCase> Cases() {
         {"wav", "previous sound", 2048,
          [](const std::filesystem::path& target) {
              const std::vector<std::uint8_t> samples(8000, 0x80);
-             return sound::WriteWaveFile(target, sound::WaveFormat::Pcm(1, 11025, 8), samples).ok() ? Saved
-                                                                                                   : Refused;
+             return sound::WriteWaveFile(target, sound::WaveFormat::Pcm(1, 11025, 8), samples).ok() ? Saved : Refused;
          }},
         {"revealed", "previous revealed file", 2048, SaveRevealedFile},
-        {"settings",
-         "[Other program]\n" + std::string(3000, ';') + "\n[Encryption]\nAlgorithm=IDEA\n", 2048,
+        {"settings", "[Other program]\n" + std::string(3000, ';') + "\n[Encryption]\nAlgorithm=IDEA\n", 2048,
          [](const std::filesystem::path& target) {
              CipherSettings cipher;
              cipher.algorithm = ALG_ZOLT;

@@ -155,7 +155,8 @@ protected:
     // What a finished reveal to Screen must leave: the text shown once from a private
     // file, no file left, and (outside the sanitizer build) no secret in memory.
     void ExpectCleanReveal(const InspectingUserInterface& ui) const {
-        ASSERT_EQ(ui.viewedTexts, std::vector<std::string>{std::string(kNote)}) << testing::PrintToString(ui.messageTexts());
+        ASSERT_EQ(ui.viewedTexts, std::vector<std::string>{std::string(kNote)})
+            << testing::PrintToString(ui.messageTexts());
         EXPECT_EQ(ui.problems, std::vector<std::string>{});
         EXPECT_TRUE(std::filesystem::is_empty(m_runtime));
 #ifndef VK_ADDRESS_SANITIZER
