@@ -5,6 +5,9 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "sound/sound_program.h"
 
 namespace vk::sound {
@@ -16,6 +19,22 @@ const QColor kDarkGrey(128, 128, 128);
 // One pixel, as the platform's lines paint them.
 void Dot(QPainter& p, int x, int y, const QColor& c) {
     p.fillRect(x, y, 1, 1, c);
+}
+
+// n / d rounded to the nearest integer, halves away from zero.
+int RoundedDiv(int n, int d) {
+    return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d));
+}
+
+// A line without its end point, stepped along its longer axis. Qt's own lines paint the
+// end point too, which would leave a stray pixel after a sound's last frame.
+void Line(QPainter& p, const TraceSegment& s, const QColor& c) {
+    const int dx = s.x2 - s.x1;
+    const int dy = s.y2 - s.y1;
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    for (int i = 0; i < steps; ++i) {
+        Dot(p, s.x1 + RoundedDiv(dx * i, steps), s.y1 + RoundedDiv(dy * i, steps), c);
+    }
 }
 
 } // namespace
@@ -86,11 +105,8 @@ void SoundCanvas::paintWaveform(QPainter& p) const {
     }
     p.save();
     p.setClipRect(QRect(QPoint(3, 3), QPoint(399, 201)), Qt::IntersectClip);
-    p.setRenderHint(QPainter::Antialiasing, false);
     for (const TraceSegment& s : trace) {
-        p.setPen(QPen(s.red ? QColor(255, 0, 0) : QColor(0, 0, 0), 0));
-        // The end point belongs to the next segment, which starts there and is drawn after.
-        p.drawLine(s.x1, s.y1, s.x2, s.y2);
+        Line(p, s, s.red ? QColor(255, 0, 0) : QColor(0, 0, 0));
     }
     p.restore();
 }

@@ -259,6 +259,15 @@ private slots:
         QCOMPARE(image.pixel(3, 100), qRgb(192, 192, 192));
         QCOMPARE(image.pixel(401, 100), white);
         QCOMPARE(RedPixels(w.canvas()), 0);
+
+        // A sound that ends inside the box: the last segment's end point stays unpainted.
+        const auto shortPath = m_dir / "short.wav";
+        QVERIFY(WriteWaveFile(shortPath, WaveFormat::Pcm(1, 8000, 8), std::span(saw).first(100)).ok());
+        Queue(w, shortPath);
+        w.dispatchCommand(IDM_OPEN);
+        const QImage shortImage = w.canvas()->grab().toImage();
+        QCOMPARE(shortImage.pixel(102, 5), black); // frame 99, the largest value, near the top
+        QCOMPARE(shortImage.pixel(103, 3), qRgb(192, 192, 192));
     }
 
     void scrollsByKeysAndThumb() {
@@ -306,6 +315,11 @@ private slots:
         }
         QVERIFY(w.playing());
         QVERIFY(!w.isEnabled());
+        // No command runs while it plays, not even by its accelerator.
+        Queue(w, m_dir / "source.wav");
+        QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Veilkit (WAV) - [play.wav]"));
+        QtUserInterface::clearTestHooks();
         QVERIFY(finished.wait(5000));
         QVERIFY(w.isEnabled());
         QVERIFY(!w.playing());
