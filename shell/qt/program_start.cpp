@@ -38,7 +38,8 @@ int WINMAIN(int& argc, char** argv, const ProgramIdentity& identity,
     PrepareOutOfMemoryBox();
     VeilkitApplication app(argc, argv, identity.title);
     QApplication::setApplicationName(identity.applicationName);
-    QApplication::setApplicationDisplayName(identity.title);
+    // No display name: the X11 platform would append it to every window's caption
+    // ("Reveal File — Veilkit (BMP)"), and the captions are the programs' own.
     QApplication::setOrganizationName(QStringLiteral("veilkit"));
     QApplication::setDesktopFileName(identity.applicationName);
     QApplication::setWindowIcon(identity.icon.isNull() ? ProgramIcon(identity.applicationName) : identity.icon);

@@ -55,8 +55,12 @@ int main() {
 
     shown.clear();
     bool carriedOn = false;
+    bool displayNameUnset = false;
     const int exitCode = Run([&]() -> std::unique_ptr<QWidget> {
         CloseBoxWhenShown(shown);
+        // Qt reports the application name when no display name was set; a set one
+        // would be appended to the caption of every window and dialog.
+        displayNameUnset = QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName();
         QTimer::singleShot(0, [] { throw std::bad_alloc(); });
         QTimer::singleShot(300, [&] {
             carriedOn = true;
@@ -66,6 +70,7 @@ int main() {
     });
     Expect(exitCode == 0, "the loop ends normally");
     Expect(carriedOn, "the program carries on after the box");
+    Expect(displayNameUnset, "captions are shown as the program sets them");
     Expect(shown == QStringLiteral("Windows has run out of memory"), "the box is shown inside an event");
     std::printf("%s\n", g_failures == 0 ? "PASS" : "FAIL");
     return g_failures == 0 ? 0 : 1;
