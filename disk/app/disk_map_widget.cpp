@@ -23,6 +23,7 @@ const QColor kOffDiskColour(0, 0, 0);
 DiskMapWidget::DiskMapWidget(const DiskLayout& layout, const QFont& font, QWidget* parent)
     : QWidget(parent), m_layout(layout), m_font(font) {
     setObjectName(QStringLiteral("diskMap"));
+    setFont(m_font); // the legend's font, which also sets the window's height
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(sizeHint());
 }

@@ -13,7 +13,9 @@
 #include "shell/qt/qt_user_interface.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -135,6 +137,10 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("Veilkit (FDD)"));
         QCOMPARE(window.width(), 376);
         QCOMPARE(window.minimumSize(), window.maximumSize());
+        // The client area below the menu: the map, its legend and the status bar.
+        const int h = QFontMetrics(window.diskMap()->font()).height();
+        QCOMPARE(window.height() - window.menuBar()->height(), 304 + 3 * h + 4);
+        QCOMPARE(window.diskMap()->height() + window.statusBarWidget()->height(), 304 + 3 * h + 4);
         // Before any analysis every cell is free (grey); cell 0 sits at (8, 8).
         const QImage picture = window.diskMap()->grab().toImage();
         QCOMPARE(picture.pixelColor(11, 11), QColor(192, 192, 192));
