@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#include "image/app/gif_commands.h"
 #include "image/app/image_commands.h"
 #include "image/app/picture_view.h"
 #include "image/strings.h"
@@ -211,14 +210,14 @@ void ImageMainWindow::OnCommand(int item) {
         afterPictureChange();
         break;
     case CMD_OPEN_GIF:
-        OpenGifFile(m_program);
+        m_gifFiles.OpenGifFile();
         afterPictureChange();
         break;
     case CMD_SAVE_BMP:
         m_program.SaveAsBmp();
         break;
     case CMD_SAVE_GIF:
-        SaveAsGif(m_program);
+        m_gifFiles.SaveAsGif();
         break;
     case CMD_HIDE:
         if (m_program.HideFile()) {

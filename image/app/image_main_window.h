@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "image/app/gif_commands.h"
 #include "image/app/image_commands.h"
 #include "image/app/menu_state.h"
 #include "image/app/picture_view.h"
@@ -74,6 +75,7 @@ private:
     ImageSettings m_settings;
     QtDisplayServices m_display;
     image::ImageProgram m_program;
+    GifFiles m_gifFiles{m_program};
     PictureView* m_view = nullptr;
     QMenu* m_popups[4] = {};
     bool m_settingsSaved = false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,8 +35,8 @@ protected:
     }
     void choose(const fs::path& path) { m_ui.files.push_back(ChosenFile{path, path.filename().string()}); }
     // An unsaved altered picture: 8 bits with 256 colours, or 24 bits.
-    void alteredPicture(int bits) {
-        auto picture = bits == 8 ? dib::BlankPicture(4, 3) : dib::Picture::Create(4, 3, 24, 0);
+    void alteredPicture(int bits, int width = 4, int height = 3) {
+        auto picture = bits == 8 ? dib::BlankPicture(width, height) : dib::Picture::Create(width, height, 24, 0);
         ASSERT_TRUE(picture);
         auto& store = m_program.store();
         ASSERT_TRUE(m_program.MakeShownPicture(*picture, store.original, 15));
@@ -50,14 +51,34 @@ protected:
     CipherSettings m_settings;
     image::NoWindow m_window;
     image::ImageProgram m_program{m_ui, m_display, m_settings, m_window};
+    image_app::GifFiles m_gif{m_program};
 };
+
+// A 1 x 1 GIF87a whose one pixel is index 1; with a 2-entry global map of red and
+// blue, or with no map at all.
+std::string OnePixelGif(bool globalMap) {
+    std::string gif = "GIF87a";
+    gif += std::string("\x01\x00\x01\x00", 4);
+    gif += globalMap ? std::string("\x80\x00\x00", 3) : std::string(3, '\0');
+    if (globalMap) {
+        gif += std::string("\xFF\x00\x00\x00\x00\xFF", 6);
+    }
+    gif += std::string("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+    // Code size 2; 3-bit codes clear, 1, end.
+    gif += std::string("\x02\x02\x4C\x01\x00\x3B", 6);
+    return gif;
+}
+
+int Count(const std::vector<std::string>& texts, const std::string& text) {
+    return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+}
 
 TEST_F(GifCommands, OpensAGifMadeByImageMagickAsTheNewOriginal) {
     const fs::path gif = m_dir / "made.gif";
     const std::string make = std::string(VK_CONVERT) + " -size 12x10 gradient:red-blue " + gif.string();
     ASSERT_EQ(std::system(make.c_str()), 0);
     choose(gif);
-    EXPECT_TRUE(image_app::OpenGifFile(m_program));
+    EXPECT_TRUE(m_gif.OpenGifFile());
     ASSERT_EQ(m_ui.fileRequests.size(), 1u);
     EXPECT_EQ(m_ui.fileRequests[0].filterIndex, 2);
     EXPECT_FALSE(m_ui.fileRequests[0].save);
@@ -78,14 +99,14 @@ TEST_F(GifCommands, FilesThatAreNoGifShowTheReadersMessageAndChangeNothing) {
         SCOPED_TRACE(c.bytes);
         m_ui.messages.clear();
         choose(write("bad.gif", c.bytes));
-        EXPECT_FALSE(image_app::OpenGifFile(m_program));
+        EXPECT_FALSE(m_gif.OpenGifFile());
         ASSERT_EQ(m_ui.messages.size(), 1u);
         EXPECT_EQ(m_ui.messages[0].text, c.message);
         EXPECT_EQ(m_ui.messages[0].title, "Veilkit (BMP)");
         EXPECT_FALSE(m_program.store().picture_loaded);
     }
     choose(m_dir / "missing.gif");
-    EXPECT_FALSE(image_app::OpenGifFile(m_program));
+    EXPECT_FALSE(m_gif.OpenGifFile());
     EXPECT_EQ(m_ui.messages.back().text, "Cannot open file.");
 }
 
@@ -102,7 +123,7 @@ TEST_F(GifCommands, TheSavePromptSavesAsGifOrAsBmpWhenTheAlteredPictureHasNoPale
         choose(write("next.gif", "not a gif")); // the file to open
         const fs::path saved = m_dir / ("saved" + std::to_string(c.bits));
         choose(saved);
-        EXPECT_FALSE(image_app::OpenGifFile(m_program)); // the picture to open is no GIF
+        EXPECT_FALSE(m_gif.OpenGifFile()); // the picture to open is no GIF
         ASSERT_EQ(m_ui.fileRequests.size(), 2u);
         EXPECT_EQ(m_ui.fileRequests[1].filterIndex, c.expectedFilter);
         EXPECT_TRUE(m_ui.fileRequests[1].save);
@@ -115,7 +136,7 @@ TEST_F(GifCommands, CancelOnThePromptOpensNothing) {
     alteredPicture(8);
     m_ui.answers.push_back(IDCANCEL);
     choose(write("next.gif", "GIF87a"));
-    EXPECT_FALSE(image_app::OpenGifFile(m_program));
+    EXPECT_FALSE(m_gif.OpenGifFile());
     EXPECT_EQ(m_ui.fileRequests.size(), 1u);
     EXPECT_EQ(m_ui.messages.size(), 1u); // only the question
 }
@@ -123,22 +144,43 @@ TEST_F(GifCommands, CancelOnThePromptOpensNothing) {
 TEST_F(GifCommands, SaveAsGifMarksSavedOnlyWhenTheFileWasWritten) {
     alteredPicture(8);
     choose(m_dir / "no-such-folder" / "x.gif");
-    EXPECT_FALSE(image_app::SaveAsGif(m_program));
+    EXPECT_FALSE(m_gif.SaveAsGif());
     ASSERT_EQ(m_ui.messages.size(), 1u);
     EXPECT_EQ(m_ui.messages[0].text, "Cannot create file.");
     EXPECT_FALSE(m_program.store().altered_saved);
 
     const fs::path gif = m_dir / "ok.gif";
     choose(gif);
-    EXPECT_TRUE(image_app::SaveAsGif(m_program));
+    EXPECT_TRUE(m_gif.SaveAsGif());
     EXPECT_TRUE(m_program.store().altered_saved);
     const std::string check = std::string(VK_IDENTIFY) + " -quiet " + gif.string() + " > /dev/null";
     EXPECT_EQ(std::system(check.c_str()), 0);
 
     alteredPicture(24); // the menu never offers it; the command refuses quietly
     m_ui.fileRequests.clear();
-    EXPECT_FALSE(image_app::SaveAsGif(m_program));
+    EXPECT_FALSE(m_gif.SaveAsGif());
     EXPECT_TRUE(m_ui.fileRequests.empty());
+}
+
+TEST_F(GifCommands, TheReaderAndTheWriterKeepTheirStateFromFileToFile) {
+    choose(write("map.gif", OnePixelGif(true)));
+    ASSERT_TRUE(m_gif.OpenGifFile());
+    choose(write("nomap.gif", OnePixelGif(false)));
+    ASSERT_TRUE(m_gif.OpenGifFile());
+    // The second file sets no map: its pixel takes the first file's blue.
+    const dib::Picture& second = *m_program.store().original.dib;
+    const dib::RgbQuad colour = second.colour(second.pixels()[0]);
+    EXPECT_EQ(colour.blue, 0xFF);
+    EXPECT_EQ(colour.red, 0x00);
+    // 100 per cent was the last shown, so the second file shows no percentage.
+    EXPECT_EQ(Count(m_ui.statuses, "Reading GIF: 100%"), 1);
+
+    for (const char* name : {"a.gif", "b.gif"}) {
+        alteredPicture(8, 1, 1);
+        choose(m_dir / name);
+        ASSERT_TRUE(m_gif.SaveAsGif());
+    }
+    EXPECT_EQ(Count(m_ui.statuses, "Writing GIF: 100%"), 1);
 }
 
 } // namespace
