@@ -1,6 +1,6 @@
 #pragma once
 // Everything that can go wrong while reading or writing a WAV file. The program
-// turns these into its own message numbers (sound_messages.h).
+// turns these into its own message numbers (sound_strings.h).
 
 namespace vk::sound {
 
