@@ -115,7 +115,9 @@ QRadioButton* DialogTemplate::radioButton(int id, const QString& text, int x, in
 
 QPushButton* DialogTemplate::pushButton(int id, const QString& text, int x, int y, int w, int h, bool isDefault) {
     auto* button = new QPushButton(text, &m_dialog);
-    button->setAutoDefault(false);
+    // A focused button takes Enter for itself, as dialog buttons do on the desktop
+    // these templates come from; otherwise Enter goes to the default button.
+    button->setAutoDefault(true);
     button->setDefault(isDefault);
     return place(button, id, x, y, w, h);
 }

@@ -240,6 +240,22 @@ private slots:
         QVERIFY(!dialog.isVisible());
     }
 
+    void enterPressesTheFocusedButtonElseTheDefault() {
+        FakeSession session(10);
+        RevealDialog dialog(session);
+        session.dialog = &dialog;
+        QTimer::singleShot(0, [&] {
+            QTest::keyClick(Control<QPushButton>(dialog, 2), Qt::Key_Return);
+        });
+        dialog.run();
+        QVERIFY(session.runs.empty()); // Cancel, not the default File
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+        PassphraseDialog passphrase(false, false);
+        QTimer::singleShot(0, [&] { QTest::keyClick(Control<QLineEdit>(passphrase, 101), Qt::Key_Return); });
+        QCOMPARE(passphrase.exec(), int(QDialog::Accepted)); // from a field, Enter is OK
+    }
+
     void revealDiskVariantClosesBeforeTheAction() {
         FakeSession session(10, true);
         RevealDialog dialog(session);
