@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <utility>
+
 namespace vk {
 namespace {
 
@@ -83,9 +85,14 @@ void DiskMainWindow::buildMenu() {
 
     QMenu* options = addPopup(QStringLiteral("&Options"), QStringLiteral("Encryption commands"));
     QMenu* encryption = addSubPopup(options, QStringLiteral("&Encryption"));
-    addCommand(encryption, CMD_POLICY_NEVER, QStringLiteral("&Never"))->setCheckable(true);
-    addCommand(encryption, CMD_POLICY_PROMPT, QStringLiteral("&Prompt"))->setCheckable(true);
-    addCommand(encryption, CMD_POLICY_ALWAYS, QStringLiteral("&Always"))->setCheckable(true);
+    for (const auto& [item, text] : {std::pair{CMD_POLICY_NEVER, "&Never"}, std::pair{CMD_POLICY_PROMPT, "&Prompt"},
+                                     std::pair{CMD_POLICY_ALWAYS, "&Always"}}) {
+        QAction* action = addCommand(encryption, item, QString::fromLatin1(text));
+        action->setCheckable(true);
+        // Choosing an item toggles its mark before the command runs, and F1 chooses one for
+        // help without running it: the marks always follow the policy afterwards.
+        connect(action, &QAction::triggered, this, &DiskMainWindow::updateCheckMarks);
+    }
     addSeparator(options);
     addCommand(options, CMD_CRYPT_OPTIONS, QStringLiteral("&Options...\tCtrl+E"));
 

@@ -10,11 +10,13 @@
 #include "platform/profile_file.h"
 #include "platform/sectors/blank_floppy.h"
 #include "shell/qt/dialog_template.h"
+#include "shell/qt/help_viewer.h"
 #include "shell/qt/qt_user_interface.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -146,6 +148,44 @@ private slots:
         QCOMPARE(picture.pixelColor(11, 11), QColor(192, 192, 192));
         QCOMPARE(picture.pixelColor(8, 8), QColor(0, 0, 0));
         QCOMPARE(DiskMapWidget::CellRect(61), QRect(14, 14, 7, 7));
+    }
+
+    void f1OnAHighlightedItemOpensItsHelpInsteadOfRunningIt() {
+        DiskMainWindow window(m_settings);
+        window.show();
+        const auto menuOf = [&window](int item) {
+            return qobject_cast<QMenu*>(window.commandAction(item)->associatedObjects().constFirst());
+        };
+        struct Case {
+            int item;
+            int context;
+        };
+        // Fill would open the drive dialog, Never would change the policy and its check marks.
+        for (const Case& c : {Case{CMD_FILL, 30}, Case{CMD_POLICY_NEVER, 26}}) {
+            QMenu* menu = menuOf(c.item);
+            menu->popup(window.mapToGlobal(QPoint(0, 0)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            menu->setActiveAction(window.commandAction(c.item));
+            QTest::keyClick(menu, Qt::Key_F1);
+            const QString topic = *window.helpViewer().catalog().topicForContext(c.context);
+            QTRY_VERIFY(window.helpViewer().window() != nullptr &&
+                        window.helpViewer().window()->currentTopic() == topic);
+            QTRY_VERIFY(!menu->isVisible());
+            window.helpViewer().window()->close();
+        }
+        // Exit has no help context: the program's own text, and the window stays.
+        QMenu* file = menuOf(CMD_EXIT);
+        file->popup(window.mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(file));
+        file->setActiveAction(window.commandAction(CMD_EXIT));
+        QtUserInterface::setNextAnswer(IDOK);
+        QTest::keyClick(file, Qt::Key_F1);
+        QTRY_COMPARE(QtUserInterface::lastMessageText(), QStringLiteral("No help is availble on that subject"));
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.restingText(), QStringLiteral("Ready")); // no fill ran
+        QCOMPARE(window.cipherSettings().usePolicy, POLICY_PROMPT);
+        QVERIFY(window.commandAction(CMD_POLICY_PROMPT)->isChecked());
+        QVERIFY(!window.commandAction(CMD_POLICY_NEVER)->isChecked());
     }
 
     void mapOfA720KDiskIsBlackBeyondItsEnd() {
