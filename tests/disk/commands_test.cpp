@@ -169,7 +169,7 @@ TEST_F(DiskCommands, FailedSectorWriteAbortsTheHide) {
     EXPECT_EQ(program.restingText(), "Operation aborted");
 }
 
-TEST_F(DiskCommands, EscapeDuringRevealWritesNoFile) {
+TEST_F(DiskCommands, EscapeOrAFailedReadDuringRevealWritesNoFile) {
     ChooseOpen(Source(test::PatternBytes(1500, 1)));
     ui.answers.push_back(IDNO);
     program.HideCommand();
@@ -177,6 +177,14 @@ TEST_F(DiskCommands, EscapeDuringRevealWritesNoFile) {
     EXPECT_TRUE(RevealToFile().empty());
     EXPECT_FALSE(std::filesystem::exists(folder / "revealed.bin"));
     EXPECT_EQ(ui.messageTexts().back(), kCancelled);
+
+    // Boot sector, FAT and header read; the payload's second sector fails.
+    disk.failRead = disk.reads + 4;
+    EXPECT_TRUE(RevealToFile().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "revealed.bin"));
+    EXPECT_EQ(ui.messageTexts().back(), "Disk read failed");
+    EXPECT_EQ(program.restingText(), "1440K disk. Max hidden file size is 1457664 bytes");
+    EXPECT_EQ(window.commandStates.back(), true);
 }
 
 TEST_F(DiskCommands, EmptyFileIsHiddenButNotRevealed) {
