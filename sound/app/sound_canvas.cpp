@@ -1,6 +1,7 @@
 #include "sound/app/sound_canvas.h"
 
 #include <QPainter>
+#include <QPolygon>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -32,9 +33,12 @@ void Line(QPainter& p, const TraceSegment& s, const QColor& c) {
     const int dx = s.x2 - s.x1;
     const int dy = s.y2 - s.y1;
     const int steps = std::max(std::abs(dx), std::abs(dy));
+    QPolygon pixels(steps);
     for (int i = 0; i < steps; ++i) {
-        Dot(p, s.x1 + RoundedDiv(dx * i, steps), s.y1 + RoundedDiv(dy * i, steps), c);
+        pixels[i] = QPoint(s.x1 + RoundedDiv(dx * i, steps), s.y1 + RoundedDiv(dy * i, steps));
     }
+    p.setPen(QPen(c, 0));
+    p.drawPoints(pixels);
 }
 
 } // namespace
