@@ -41,15 +41,14 @@ struct PictureStore {
 
     void ReleaseAltered() noexcept { altered.release(); }
     void ReleaseOriginal() noexcept { original.release(); }
-    // What reveal and copy read: the altered picture when there is one.
+    // What a reveal reads: the altered picture when there is one, even after a
+    // failed hide cleared has_hidden_file, else the original.
     const dib::Picture* SourcePicture() const noexcept {
         if (altered.present()) {
             return &*altered.dib;
         }
         return original.present() ? &*original.dib : nullptr;
     }
-    // The capacity in bytes of the installed picture (0 without one).
-    std::uint32_t Capacity() const noexcept;
 };
 
 } // namespace vk::image

@@ -58,14 +58,12 @@ std::span<const MenuLine> MainMenu();
 enum class Popup { File = 0, Edit = 1, Options = 2, Help = 3 };
 std::string_view PopupHelpText(Popup popup);
 inline constexpr std::string_view kOtherPopupHelp = "Encryption commands";
-inline constexpr std::string_view kSystemMenuHelp = "Veilkit Window control commands";
 
 // Menu help: the string number shown for a highlighted item, if it has one.
 std::optional<int> MenuHelpString(int command);
 
 // Context help: the help topic number of a command, if it has one.
 std::optional<int> HelpContext(int command);
-inline constexpr int kNoHelpMessage = 34;
 
 // "AccelTable": key combinations in Qt's portable text form ("Ctrl+O", "Shift+Ins").
 struct Accelerator {

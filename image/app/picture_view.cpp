@@ -38,12 +38,6 @@ void PictureView::setPictureGeometry(std::int32_t lastX, std::int32_t lastY) {
     updateScrollBars();
 }
 
-void PictureView::clearPicture() {
-    m_model.clearPicture();
-    updateScrollBars();
-    viewport()->update();
-}
-
 void PictureView::setStatusBarHeight(int height) {
     m_statusHeight = height;
     updateScrollBars();

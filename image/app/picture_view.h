@@ -30,7 +30,6 @@ public:
     void invalidate();
     // A new original: offsets back to the top-left corner.
     void setPictureGeometry(std::int32_t lastX, std::int32_t lastY);
-    void clearPicture();
 
     // The status bar sits below the view but counts in the client height of page steps.
     void setStatusBarHeight(int height);

@@ -9,12 +9,6 @@ void ScrollModel::setPicture(std::int32_t lastX, std::int32_t lastY) {
     m_lastY = std::max<std::int32_t>(lastY, 0);
 }
 
-void ScrollModel::clearPicture() {
-    m_lastX = -1;
-    m_lastY = -1;
-    resetOffsets();
-}
-
 void ScrollModel::resetOffsets() {
     m_offsetX = 0;
     m_offsetY = 0;

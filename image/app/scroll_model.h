@@ -26,7 +26,6 @@ class ScrollModel {
 public:
     // lastX/lastY are the picture's width and height less one.
     void setPicture(std::int32_t lastX, std::int32_t lastY);
-    void clearPicture();
     // A new picture starts at its top-left corner.
     void resetOffsets();
 
