@@ -13,6 +13,7 @@
 #include "image/app/picture_view.h"
 #include "image/strings.h"
 #include "platform/dib/bmp_file.h"
+#include "platform/dib/le_bytes.h"
 #include "platform/qt/clipboard/picture_clipboard.h"
 #include "shell/ask_encryption.h"
 #include "shell/qt/qt_user_interface.h"
@@ -38,20 +39,17 @@ QString Text(std::string_view text) {
 // A BMP file's 14-byte header in front of a packed DIB, so the picture services'
 // checked reader takes what the clipboard gave. The block holds at least its header.
 std::vector<std::uint8_t> BmpFileFromPackedDib(const std::vector<std::uint8_t>& dib) {
-    const std::uint32_t headerSize = dib[0] | dib[1] << 8 | dib[2] << 16 | static_cast<std::uint32_t>(dib[3]) << 24;
-    const std::uint32_t bits = dib[14] | dib[15] << 8;
-    std::uint32_t colours = dib[32] | dib[33] << 8 | dib[34] << 16 | static_cast<std::uint32_t>(dib[35]) << 24;
+    const std::uint32_t headerSize = dib::GetU32(dib, 0);
+    const std::uint16_t bits = dib::GetU16(dib, 14);
+    std::uint32_t colours = dib::GetU32(dib, 32);
     if (colours == 0 && bits <= 8) {
         colours = 1u << bits;
     }
-    const std::uint32_t offset = 14 + headerSize + 4 * colours;
-    const auto size = static_cast<std::uint32_t>(14 + dib.size());
-    std::vector<std::uint8_t> file{'B', 'M'};
-    for (std::uint32_t v : {size, 0u, offset}) {
-        for (int i = 0; i < 4; ++i) {
-            file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        }
-    }
+    std::vector<std::uint8_t> file(14);
+    file[0] = 'B';
+    file[1] = 'M';
+    dib::PutU32(file, 2, static_cast<std::uint32_t>(14 + dib.size()));
+    dib::PutU32(file, 10, 14 + headerSize + 4 * colours);
     file.insert(file.end(), dib.begin(), dib.end());
     return file;
 }
