@@ -13,6 +13,9 @@
 namespace vk::image {
 
 bool ImageProgram::HideFile() {
+    if (!m_store.picture_loaded) {
+        return false; // the menu offers Hide only with a picture to hide in
+    }
     const std::optional<ChosenFile> chosen = m_messages.ChooseFile(kAllFilesFilter, false);
     if (!chosen) {
         return false;

@@ -63,6 +63,17 @@ TEST_F(StoreTest, OpenInstallsWithTitleAndResting) {
     EXPECT_EQ(ui.fileRequests.at(0).filters.at(0).description, "Bitmap files(*.BMP)");
 }
 
+TEST_F(StoreTest, CommandsThatNeedAPictureDoNothingWithout) {
+    // The menu greys them; a stray call must still not reach for a picture.
+    ui.files.push_back(File("secret.bin", NoiseBytes(100)));
+    EXPECT_FALSE(flow.HideFile());
+    EXPECT_FALSE(flow.RevealFile());
+    EXPECT_FALSE(flow.SaveAsBmp());
+    EXPECT_TRUE(ui.fileRequests.empty());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(flow.store().has_hidden_file);
+}
+
 TEST_F(StoreTest, CancelledOpenChangesNothing) {
     ui.files.push_back(std::nullopt);
     EXPECT_FALSE(flow.OpenBmpFile());
