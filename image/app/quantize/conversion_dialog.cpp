@@ -15,8 +15,8 @@ namespace vk::quantize_qt {
 
 namespace {
 
-// A radio button with its explanation wrapped beside it; clicking the text
-// chooses the button too.
+// A radio button's explanation, wrapped beside it: a radio button's own text
+// does not wrap.
 QLabel* Explanation(const QString& text, QRadioButton* buddy) {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
