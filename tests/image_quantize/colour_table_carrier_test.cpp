@@ -56,8 +56,37 @@ void AnswerDialog(const char* name, const char* radio, const char* button) {
     timer->start(5);
 }
 
+// Notes which modal dialog was up when each status text and message box came.
+class ModalNotingUserInterface : public ScriptedUserInterface {
+public:
+    void ShowStatus(std::string_view text) override {
+        Note(text);
+        ScriptedUserInterface::ShowStatus(text);
+    }
+    int MessageBox(std::string_view text, std::string_view title, Buttons buttons, Icon icon) override {
+        Note(text);
+        return ScriptedUserInterface::MessageBox(text, title, buttons, icon);
+    }
+    // The modal dialog that was up when `text` last came; empty when none was.
+    QString ModalDuring(std::string_view text) const {
+        for (auto it = m_seen.rbegin(); it != m_seen.rend(); ++it) {
+            if (it->first == text) {
+                return it->second;
+            }
+        }
+        return "(never shown)";
+    }
+
+private:
+    void Note(std::string_view text) {
+        QWidget* modal = QApplication::activeModalWidget();
+        m_seen.emplace_back(std::string(text), modal != nullptr ? modal->objectName() : QString());
+    }
+    std::vector<std::pair<std::string, QString>> m_seen;
+};
+
 struct Fixture {
-    ScriptedUserInterface ui;
+    ModalNotingUserInterface ui;
     dib::HeadlessDisplay display;
     CipherSettings cipher;
     image::NoWindow window;
@@ -86,6 +115,7 @@ class ColourTableCarrierTest : public QObject {
 private slots:
     void reductionGivesAShown8BitPictureCarryingTheFile();
     void conversionGivesA24BitPicture();
+    void aFailedReductionIsToldBeforeTheDialogCloses();
     void cancelHidesNothingAndSaysNothing();
     void theAdvancedOptionsReachTheSettingsRecord();
 };
@@ -102,8 +132,22 @@ void ColourTableCarrierTest::reductionGivesAShown8BitPictureCarryingTheFile() {
     QCOMPARE(altered.dib->colourTableSize(), 256);
     QCOMPARE(f.RevealedLength(), 120);
     QVERIFY(f.ui.messages.empty());
-    QVERIFY(std::find(f.ui.statuses.begin(), f.ui.statuses.end(), "creating display bitmap...") != f.ui.statuses.end());
+    // The quantize dialog closes only when the display bitmap is made.
+    QCOMPARE(f.ui.ModalDuring("creating display bitmap..."), QString("dlgQuantize"));
+    QCOMPARE(f.ui.statuses.back(), std::string("Ready"));
     QCOMPARE(f.ui.waitCursorDepth, 0);
+}
+
+void ColourTableCarrierTest::aFailedReductionIsToldBeforeTheDialogCloses() {
+    Fixture f(4000); // more than the picture can carry
+    QuantizeOptions settings;
+    auto carrier = quantize_qt::MakeColourTableCarrier(settings, nullptr);
+    AnswerDialog("dlgConversion", "radio103", "button1");
+    QVERIFY(!carrier(f.program, f.payload, f.keys));
+    QCOMPARE(f.ui.messageTexts(),
+             (std::vector<std::string>{"This file is too large to hide inside the current bitmap."}));
+    QCOMPARE(f.ui.ModalDuring(f.ui.messageTexts().front()), QString("dlgQuantize"));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 void ColourTableCarrierTest::conversionGivesA24BitPicture() {

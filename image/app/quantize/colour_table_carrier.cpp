@@ -9,6 +9,8 @@
 
 namespace vk::quantize_qt {
 
+namespace {
+
 bool ConvertTo24BitsAndEmbed(image::ImageProgram& program, std::span<const std::uint8_t> payload,
                              const KeyMaterial& keys) {
     auto& store = program.store();
@@ -22,9 +24,25 @@ bool ConvertTo24BitsAndEmbed(image::ImageProgram& program, std::span<const std::
     return program.EmbedIntoPicture(*store.altered.dib, payload, keys);
 }
 
-bool ReduceColoursAndEmbed(image::ImageProgram& program, std::span<const std::uint8_t> payload,
-                           const KeyMaterial& keys, const quantize::ReductionOptions& options, QWidget* owner) {
-    auto& store = program.store();
+// The last steps of the work: the reduced picture becomes the shown altered
+// picture, or the failure is told.
+bool InstallReduced(image::ImageProgram& program, Result<quantize::ReductionOutcome, quantize::ReduceError>& result,
+                    const std::optional<image::ImageError>& embedError) {
+    if (!result.ok()) {
+        const bool embedFailed = result.error() == quantize::ReduceError::EmbedFailed && embedError;
+        return program.Report(embedFailed ? *embedError : image::ImageError::OutOfMemory);
+    }
+    program.ui().ShowStatus("creating display bitmap...");
+    if (!program.MakeShownPicture(std::move(result.value().picture), program.store().altered,
+                                  image::MSG_CONVERSION_FAILED)) {
+        return false;
+    }
+    program.ui().ShowRestingStatus();
+    return true;
+}
+
+bool ReduceColoursAndEmbed(image::ImageProgram& program, std::span<const std::uint8_t> payload, const KeyMaterial& keys,
+                           const quantize::ReductionOptions& options, QWidget* owner) {
     auto& ui = program.ui();
     const auto status = [&ui](std::string_view text) { ui.ShowStatus(text); };
     std::optional<image::ImageError> embedError;
@@ -36,25 +54,11 @@ bool ReduceColoursAndEmbed(image::ImageProgram& program, std::span<const std::ui
         }
         return true;
     };
-
-    auto result = [&] {
-        QuantizeDialog dialog(*store.original.dib, options, embed, status, owner);
-        dialog.exec();
-        return dialog.takeResult();
-    }();
-    if (!result || !result->ok()) {
-        const bool embedFailed = result && result->error() == quantize::ReduceError::EmbedFailed && embedError;
-        return program.Report(embedFailed ? *embedError : image::ImageError::OutOfMemory);
-    }
-    ui.ShowStatus("creating display bitmap...");
-    if (!program.MakeShownPicture(std::move(result->value().picture), store.altered, image::MSG_CONVERSION_FAILED)) {
-        return false;
-    }
-    ui.ShowRestingStatus();
-    return true;
+    QuantizeDialog dialog(*program.store().original.dib, options, embed, status, owner);
+    // The dialog stays up until the display bitmap is made or the failure told.
+    dialog.setFinish([&](auto& result) { return InstallReduced(program, result, embedError); });
+    return dialog.exec() == QDialog::Accepted;
 }
-
-namespace {
 
 bool ChooseAndHide(image::ImageProgram& program, std::span<const std::uint8_t> payload, const KeyMaterial& keys,
                    quantize::ReductionOptions& options, QWidget* owner) {
@@ -76,14 +80,6 @@ bool ChooseAndHide(image::ImageProgram& program, std::span<const std::uint8_t> p
 }
 
 } // namespace
-
-image::ColourTableCarrier MakeColourTableCarrier(quantize::ReductionOptions& options, QWidget* owner) {
-    QPointer<QWidget> guardedOwner(owner);
-    return [&options, guardedOwner](image::ImageProgram& program, std::span<const std::uint8_t> payload,
-                                    const KeyMaterial& keys) {
-        return ChooseAndHide(program, payload, keys, options, guardedOwner.data());
-    };
-}
 
 image::ColourTableCarrier MakeColourTableCarrier(QuantizeOptions& settings, QWidget* owner) {
     QPointer<QWidget> guardedOwner(owner);

@@ -7,22 +7,13 @@
 #include <QWidget>
 
 #include "image/image_program.h"
-#include "image/quantize/reduction_options.h"
 #include "shell/settings.h"
 
 namespace vk::quantize_qt {
 
-// `options` lives as long as the program (the settings record); `owner` owns the
-// dialogs.
-image::ColourTableCarrier MakeColourTableCarrier(quantize::ReductionOptions& options, QWidget* owner);
-// The same over the program's [Quantize] settings record: the Advanced Options
-// dialog's OK changes the record, which the program saves when it ends.
+// Works over the program's [Quantize] settings record, which lives as long as the
+// program: the Advanced Options dialog's OK changes the record, which the program
+// saves when it ends. `owner` owns the dialogs.
 image::ColourTableCarrier MakeColourTableCarrier(QuantizeOptions& settings, QWidget* owner);
-
-// The two ways, for callers that have already chosen.
-bool ConvertTo24BitsAndEmbed(image::ImageProgram& program, std::span<const std::uint8_t> payload,
-                             const KeyMaterial& keys);
-bool ReduceColoursAndEmbed(image::ImageProgram& program, std::span<const std::uint8_t> payload,
-                           const KeyMaterial& keys, const quantize::ReductionOptions& options, QWidget* owner);
 
 } // namespace vk::quantize_qt

@@ -88,8 +88,9 @@ void QuantizeDialog::RunWork() {
     m_workPending = false;
     KeepPainted();
     m_result.emplace(quantize::ReduceColours(m_original, m_options, m_embed, *this, m_seeds));
+    const bool accepted = m_finish ? m_finish(*m_result) : m_result->ok();
     m_workDone = true;
-    done(m_result->ok() ? QDialog::Accepted : QDialog::Rejected);
+    done(accepted ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void QuantizeDialog::reject() {

@@ -21,22 +21,22 @@ class QuantizeDialog : public QDialog, public quantize::ReductionView {
 public:
     using StatusFn = std::function<void(std::string_view)>;
     using AskFn = std::function<unsigned(int proposed, QWidget* anchor)>;
+    using Outcome = Result<quantize::ReductionOutcome, quantize::ReduceError>;
+    // Runs on the reduction's result before the dialog closes; what it gives
+    // decides between Accepted and Rejected.
+    using FinishFn = std::function<bool(Outcome& result)>;
 
     QuantizeDialog(const dib::Picture& original, const quantize::ReductionOptions& options,
                    quantize::EmbedFn embed, StatusFn status, QWidget* parent = nullptr);
 
     // The result once exec() has returned: the reduced picture, or the error.
-    const std::optional<Result<quantize::ReductionOutcome, quantize::ReduceError>>& result() const {
-        return m_result;
-    }
-    std::optional<Result<quantize::ReductionOutcome, quantize::ReduceError>> takeResult() {
-        return std::move(m_result);
-    }
+    const std::optional<Outcome>& result() const { return m_result; }
     bool workPending() const noexcept { return m_workPending; }
 
     // Replaces the manual-assistance box (tests answer it themselves).
     void setAskCount(AskFn ask) { m_ask = std::move(ask); }
     void setSeeds(quantize::SeedFn seeds) { m_seeds = std::move(seeds); }
+    void setFinish(FinishFn finish) { m_finish = std::move(finish); }
 
     // ReductionView
     void ShowStatus(std::string_view text) override;
@@ -61,10 +61,11 @@ private:
     StatusFn m_status;
     AskFn m_ask;
     quantize::SeedFn m_seeds = quantize::TimeSeed;
+    FinishFn m_finish;
 
     bool m_workPending = false;
     bool m_workDone = false;
-    std::optional<Result<quantize::ReductionOutcome, quantize::ReduceError>> m_result;
+    std::optional<Outcome> m_result;
 
     QuantizeBar* m_bar = nullptr;
     QLabel* m_original102 = nullptr;
