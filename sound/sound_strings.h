@@ -11,9 +11,7 @@ namespace vk::sound {
 inline constexpr std::string_view kTitle = "Veilkit (WAV)";
 inline constexpr std::string_view kTitleNone = "Veilkit (WAV) - [none]";
 inline constexpr std::string_view kTitleFormat = "Veilkit (WAV) - [%s]";
-inline constexpr std::string_view kAboutCaption = "About Veilkit (WAV)";
 inline constexpr std::string_view kCapacityFormat = "%ldHz, %d bits, %s, %ld max hidden size";
-inline constexpr std::string_view kRevealLengthFormat = "Hidden file is %ld bytes long";
 inline constexpr std::string_view kHidingFormat = "Hiding file: %d%%";
 inline constexpr std::string_view kRevealingFormat = "Revealing file: %d%%";
 
