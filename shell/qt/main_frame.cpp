@@ -1,5 +1,7 @@
 #include "shell/qt/main_frame.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,7 +51,8 @@ MainFrame::~MainFrame() {
 
 void MainFrame::setContent(QWidget* content) {
     auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
-    layout->replaceWidget(m_content, content);
+    // The layout hands back the item that held the old widget; it is ours to delete.
+    std::unique_ptr<QLayoutItem> replaced(layout->replaceWidget(m_content, content));
     m_content->hide();
     m_content->deleteLater();
     m_content = content;
