@@ -1,5 +1,6 @@
 #include "image/app/picture_view.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -111,6 +112,21 @@ void PictureView::scrollContentsBy(int, int) {
 void PictureView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+}
+
+void PictureView::keyPressEvent(QKeyEvent* event) {
+    // The arrow keys scroll by a line; every other key (page keys included) goes
+    // on to the main window's lock-indicator handling and scrolls nothing.
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    default:
+        event->ignore();
+    }
 }
 
 void PictureView::paintEvent(QPaintEvent* event) {

@@ -150,6 +150,15 @@ private slots:
         QTRY_COMPARE(m_window->width(), 140);
         QTRY_VERIFY(m_window->view().verticalScrollBar()->isVisible());
         QVERIFY(m_window->view().horizontalScrollBar()->isVisible());
+        // Only the arrow keys scroll, also where the picture has the focus.
+        for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_End, Qt::Key_Space}) {
+            QTest::keyClick(&m_window->view(), key);
+        }
+        QCOMPARE(m_window->view().scrollModel().verticalOffset(), 0);
+        QTest::keyClick(&m_window->view(), Qt::Key_Down);
+        QVERIFY(m_window->view().scrollModel().verticalOffset() > 0);
+        press(Qt::Key_Up, Qt::NoModifier);
+        QCOMPARE(m_window->view().scrollModel().verticalOffset(), 0);
         press(Qt::Key_Down, Qt::NoModifier);
         press(Qt::Key_Right, Qt::NoModifier);
         const int movedDown = m_window->view().scrollModel().verticalOffset();
