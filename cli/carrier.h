@@ -65,6 +65,10 @@ public:
     virtual bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,
                       const CarrierOptions& options, Output& output) = 0;
 
+    // Whether a hide without -o alters the carrier file itself (disk images do; a
+    // picture or a sound is never overwritten unless asked).
+    virtual bool HidesInPlace() const { return false; }
+
     // The hidden file, or nothing after a message ("There is no file hidden ...").
     virtual std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) = 0;
 

@@ -106,6 +106,15 @@ ExitCode RunHide(const Options& options, Console& console) {
     if (!carrier) {
         return ExitCode::Failure;
     }
+    std::filesystem::path out;
+    if (options.output) {
+        out = *options.output;
+    } else if (carrier->HidesInPlace()) {
+        out = options.operands.at(0);
+    } else {
+        console.err << "veilkit: hide: -o OUT is required for pictures and sounds\nTry 'veilkit --help'.\n";
+        return ExitCode::Usage;
+    }
     const auto secret = ReadWholeFile<SecureBytes>(options.operands.at(1));
     if (!secret) {
         reporter.Message(TextOf(carrier->strings(), carrier->strings().openFailed));
@@ -118,7 +127,7 @@ ExitCode RunHide(const Options& options, Console& console) {
     }
     CarrierOptions carrierOptions = options.carrier;
     carrierOptions.quantize = EffectiveQuantizeOptions(options, console);
-    return carrier->Hide(*secret, keys, *options.output, carrierOptions, reporter) ? ExitCode::Success
+    return carrier->Hide(*secret, keys, out, carrierOptions, reporter) ? ExitCode::Success
                                                                                     : ExitCode::Failure;
 }
 

@@ -93,6 +93,7 @@ public:
 class DiskCarrier : public Carrier {
 public:
     const ProgramStrings& strings() const override { return DiskProgramStrings(); }
+    bool HidesInPlace() const override { return true; }
 
     bool Load(std::span<const std::uint8_t> bytes, Output& output) override {
         m_disk = std::make_unique<ImageBytesDisk>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));

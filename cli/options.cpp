@@ -75,7 +75,8 @@ std::size_t OperandCount(Verb verb) {
     return verb == Verb::Hide ? 2 : 1;
 }
 
-bool NeedsOutput(Verb verb) { return verb == Verb::Hide || verb == Verb::Reveal; }
+bool NeedsOutput(Verb verb) { return verb == Verb::Reveal; }
+bool TakesOutput(Verb verb) { return verb == Verb::Hide || verb == Verb::Reveal; }
 
 } // namespace
 
@@ -114,9 +115,10 @@ std::string UsageText(Verb verb) {
         return "Usage: veilkit capacity CARRIER\n"
                "Prints the largest file CARRIER can hide, in bytes.\n";
     case Verb::Hide:
-        return "Usage: veilkit hide CARRIER FILE -o OUT [options]\n"
+        return "Usage: veilkit hide CARRIER FILE [-o OUT] [options]\n"
                "Hides FILE in CARRIER and writes the altered carrier to OUT; for pictures OUT's\n"
-               "extension (.bmp, .gif) chooses the format.\n"
+               "extension (.bmp, .gif) chooses the format. A floppy image is altered in place\n"
+               "unless -o names a copy; pictures and sounds need -o.\n"
                "Options:\n" +
                encryption +
                "  --convert24 | --reduce        pictures with a colour table: convert to 24 bits, or\n"
@@ -142,7 +144,7 @@ std::string UsageText(Verb verb) {
     return "Usage: veilkit COMMAND ...\n"
            "  veilkit info CARRIER\n"
            "  veilkit capacity CARRIER\n"
-           "  veilkit hide CARRIER FILE -o OUT [options]\n"
+           "  veilkit hide CARRIER FILE [-o OUT] [options]\n"
            "  veilkit reveal CARRIER -o OUT [options]\n"
            "  veilkit fill DISK\n"
            "  veilkit --version\n"
@@ -288,10 +290,10 @@ Result<Options, std::string> ParseArguments(std::span<const std::string> argumen
     if (NeedsOutput(options.verb) && !options.output) {
         return Fail(verb + ": -o OUT is required");
     }
-    if (!NeedsOutput(options.verb) && options.output) {
+    if (!TakesOutput(options.verb) && options.output) {
         return Fail(verb + ": takes no -o");
     }
-    if (options.verb == Verb::Hide && *options.output == "-") {
+    if (options.verb == Verb::Hide && options.output && *options.output == "-") {
         return Fail(std::string("hide: the altered carrier cannot go to standard output"));
     }
     return options;

@@ -54,7 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UsageCase{"Nothing", {}, "no command given"},
                       UsageCase{"UnknownCommand", {"conceal", "x"}, "unknown command 'conceal'"},
                       UsageCase{"UnknownOption", {"info", "x", "--fast"}, "unknown option '--fast'"},
-                      UsageCase{"MissingOutput", {"hide", "a", "b"}, "-o OUT is required"},
                       UsageCase{"MissingOperand", {"hide", "a", "-o", "c"}, "missing operand"},
                       UsageCase{"ExtraOperand", {"capacity", "a", "b"}, "too many operands"},
                       UsageCase{"BadCipher", {"reveal", "a", "-o", "b", "--cipher", "rot13"}, "--cipher takes"},
@@ -69,7 +68,7 @@ TEST_F(CliTest, VersionAndHelp) {
     EXPECT_EQ(Run({"--version"}).out, "veilkit 0.1.0\n");
     const auto help = Run({"hide", "--help"});
     EXPECT_EQ(help.code, 0);
-    EXPECT_EQ(help.out.rfind("Usage: veilkit hide CARRIER FILE -o OUT", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: veilkit hide CARRIER FILE [-o OUT]", 0), 0u);
     EXPECT_NE(Run({"--help"}).out.find("veilkit reveal CARRIER -o OUT"), std::string::npos);
 }
 
@@ -128,6 +127,15 @@ std::vector<CipherCase> AllCiphersAndModes() {
 INSTANTIATE_TEST_SUITE_P(All, CliRoundTrip, ::testing::ValuesIn(AllCiphersAndModes()), [](const auto& info) {
     return std::string(AlgorithmLabel(info.param.algorithm)) + "_" + std::string(ModeLabel(info.param.mode));
 });
+
+// Only floppy images are altered in place; a picture is never overwritten unasked.
+TEST_F(Veilkit, HideWithoutOutputNeedsOneForPictures) {
+    const auto before = Read("pic.bmp");
+    const auto result = Run({"hide", Path("pic.bmp"), Path("pic.bmp"), "--no-encrypt"});
+    EXPECT_EQ(result.code, 2);
+    EXPECT_NE(result.err.find("-o OUT is required"), std::string::npos) << result.err;
+    EXPECT_EQ(Read("pic.bmp"), before);
+}
 
 TEST_F(Veilkit, PlainRoundTripToStandardOutput) {
     Write("secret.bin", RandomBytes(3000));

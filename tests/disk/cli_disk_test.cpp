@@ -59,7 +59,8 @@ TEST_F(VeilkitDisk, HideInPlaceWithFillThenReveal) {
     const std::string passphraseFile = (folder / "pass.txt").string();
     test::WriteWholeFile(passphraseFile, {'s', 'e', 'c', 'r', 'e', 't', '9', '\n'});
 
-    const Outcome hide = Veilkit({"hide", image, (folder / "secret.bin").string(), "-o", image, "--encrypt",
+    // Without -o the image itself is altered.
+    const Outcome hide = Veilkit({"hide", image, (folder / "secret.bin").string(), "--encrypt",
                               "--passphrase-file", passphraseFile, "--fill", "--line", "abc"});
     ASSERT_EQ(hide.code, 0) << hide.err;
     EXPECT_TRUE(test::FloppyIsClean(image));
