@@ -90,7 +90,10 @@ QString CaseInsensitivePattern(const QString& glob) {
 QString QtNameFilter(const FileFilter& filter) {
     QStringList patterns;
     for (const QString& glob : QString::fromStdString(filter.pattern).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        patterns << CaseInsensitivePattern(glob.trimmed());
+        // "*.*" means every file, also names without a dot, which the pattern as
+        // such would not match here.
+        const QString trimmed = glob.trimmed();
+        patterns << (trimmed == QStringLiteral("*.*") ? QStringLiteral("*") : CaseInsensitivePattern(trimmed));
     }
     return QString::fromStdString(filter.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
            QLatin1Char(')');

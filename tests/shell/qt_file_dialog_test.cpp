@@ -108,6 +108,24 @@ private slots:
         QCOMPARE(chosen->title, std::string("UPPER.BMP"));
     }
 
+    void allFilesListsNamesWithoutADotToo() {
+        QTemporaryDir dir;
+        for (const char* name : {"README", "notes.txt"}) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QtUserInterface ui;
+        QStringList shown;
+        WhenDialogOpens([&](QFileDialog& dialog) {
+            dialog.setDirectory(dir.path());
+            QTest::qWaitFor([&] { return ShownNames(dialog).size() >= 2; }, 2000);
+            shown = ShownNames(dialog);
+            dialog.reject();
+        });
+        QVERIFY(!ui.ChooseFile({{"Bitmap files(*.BMP)", "*.BMP"}, {"All files(*.*)", "*.*"}}, 2, false).has_value());
+        QCOMPARE(shown, (QStringList{"README", "notes.txt"}));
+    }
+
     void saveAsksBeforeOverwritingAndCancelGivesNothing() {
         QTemporaryDir dir;
         QFile existing(dir.filePath(QStringLiteral("kept.txt")));
