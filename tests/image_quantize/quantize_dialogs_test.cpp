@@ -2,6 +2,7 @@
 // dialogs and of a reduced picture go to VK_SCREENSHOT_DIR when it is set.
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +89,15 @@ void QuantizeDialogsTest::conversionChoiceShowsAdvancedOnlyForReduction() {
     QVERIFY(advanced->isVisible());
     QCOMPARE(dialog.choice(), ConversionChoice::ReduceColours);
     SaveShot(dialog, "conversion-choice");
+    // Laid out from its template: a fixed size, the buttons under the group box,
+    // OK on its left edge and Advanced... on its right.
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    const QRect group = Find<QGroupBox>(dialog, "group101")->geometry();
+    const QRect ok = Find<QPushButton>(dialog, "button1")->geometry();
+    QVERIFY(ok.top() > group.bottom());
+    QVERIFY(qAbs(ok.left() - group.left()) <= 1);
+    QVERIFY(qAbs(advanced->geometry().right() - group.right()) <= 1);
+    QVERIFY(group.width() > dialog.width() * 9 / 10);
 
     convert->click();
     QVERIFY(!advanced->isVisible());

@@ -1,76 +1,52 @@
 #include "image/app/quantize/conversion_dialog.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "image/app/quantize/advanced_options_dialog.h"
+#include "shell/qt/dialog_template.h"
 
 namespace vk::quantize_qt {
-
-namespace {
-
-// A radio button's explanation, wrapped beside it: a radio button's own text
-// does not wrap.
-QLabel* Explanation(const QString& text, QRadioButton* buddy) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setBuddy(buddy);
-    label->setMinimumWidth(280);
-    return label;
-}
-
-} // namespace
 
 ConversionDialog::ConversionDialog(quantize::ReductionOptions& options, QWidget* parent)
     : QDialog(parent), m_options(options) {
     setObjectName("dlgConversion");
-    setWindowTitle("Hide File Options");
     setModal(true);
-
-    auto* group = new QGroupBox("How shall I attempt to hide this file ?");
-    group->setObjectName("group101");
-    m_convert = new QRadioButton;
+    DialogTemplate t(*this, QStringLiteral("Hide File Options"), 172, 116);
+    t.groupBox(101, QStringLiteral("How shall I attempt to hide this file ?"), 6, 4, 160, 84)
+        ->setObjectName("group101");
+    t.beginRadioGroup();
+    m_convert = t.radioButton(102, QString(), 12, 20, 11, 10);
     m_convert->setObjectName("radio102");
-    m_reduce = new QRadioButton;
-    m_reduce->setObjectName("radio103");
-    auto* convertText = Explanation(
-        "Convert image to 24 bits. This will retain all image detail but will result in a large image file.",
-        m_convert);
-    auto* reduceText = Explanation("Attempt to reduce image colours. This will result in loss of colour detail but "
-                                   "the resulting BMP file size will be smaller.",
-                                   m_reduce);
-    auto* line = new QFrame;
+    // The explanations are labels beside their buttons, as a radio button's own
+    // text does not wrap. Their texts come after the layout is final, so that
+    // a wrapped text does not count as one long line.
+    QLabel* convertText = t.label(-1, QString(), 24, 20, 140, 26);
+    auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    auto* grid = new QGridLayout(group);
-    grid->addWidget(m_convert, 0, 0, Qt::AlignTop);
-    grid->addWidget(convertText, 0, 1);
-    grid->addWidget(line, 1, 0, 1, 2);
-    grid->addWidget(m_reduce, 2, 0, Qt::AlignTop);
-    grid->addWidget(reduceText, 2, 1);
-
-    auto* ok = new QPushButton("OK");
+    m_reduce = t.radioButton(103, QString(), 12, 56, 11, 10);
+    m_reduce->setObjectName("radio103");
+    QLabel* reduceText = t.label(-1, QString(), 24, 56, 136, 26);
+    QPushButton* ok = t.pushButton(1, QStringLiteral("OK"), 6, 96, 38, 14, true);
     ok->setObjectName("button1");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel");
+    QPushButton* cancel = t.pushButton(2, QStringLiteral("Cancel"), 52, 96, 38, 14);
     cancel->setObjectName("button2");
-    m_advanced = new QPushButton("&Advanced...");
+    m_advanced = t.pushButton(104, QStringLiteral("&Advanced..."), 118, 96, 48, 14);
     m_advanced->setObjectName("button104");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addStretch();
-    buttons->addWidget(m_advanced);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
+    t.finish();
+    const QRect etched = t.toPixels(12, 50, 154, 1);
+    line->setGeometry(etched.x(), etched.y(), etched.width(), 2);
+    for (QLabel* text : {convertText, reduceText}) {
+        text->setWordWrap(true);
+    }
+    convertText->setText(
+        "Convert image to 24 bits. This will retain all image detail but will result in a large image file.");
+    reduceText->setText("Attempt to reduce image colours. This will result in loss of colour detail but the "
+                        "resulting BMP file size will be smaller.");
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -87,7 +63,9 @@ ConversionChoice ConversionDialog::choice() const {
     return m_convert->isChecked() ? ConversionChoice::ConvertTo24Bits : ConversionChoice::ReduceColours;
 }
 
-void ConversionDialog::UpdateAdvancedButton() { m_advanced->setVisible(m_reduce->isChecked()); }
+void ConversionDialog::UpdateAdvancedButton() {
+    m_advanced->setVisible(m_reduce->isChecked());
+}
 
 void ConversionDialog::ShowAdvancedOptions() {
     AdvancedOptionsDialog dialog(m_options, this);
