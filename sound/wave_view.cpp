@@ -100,6 +100,11 @@ ScrollEffect ScrollWaveform(WaveView& view, const SoundStore& store, int amount,
         if (amount < 0) {
             effect.eraseStrip = PixelRect{kTraceArea.left, kTraceArea.top, kTraceArea.left - amount + 2,
                                           kTraceScrollArea.bottom};
+        } else {
+            // The first two columns join the first shown frame to the one before it; what
+            // moved in there was drawn towards another frame and would leave a smudge.
+            effect.eraseStrip = PixelRect{kTraceArea.left, kTraceArea.top, kTraceArea.left + 2,
+                                          kTraceScrollArea.bottom};
         }
     }
     effect.moved = true;

@@ -64,7 +64,7 @@ struct ScrollEffect {
     bool moved = false;                  // nothing to do when false
     bool repaintTrace = false;           // thumb: redraw the trace area whole
     int shiftPixels = 0;                 // move the trace area contents by this (right when positive)
-    std::optional<PixelRect> eraseStrip; // also repaint this (scrolling towards the start)
+    std::optional<PixelRect> eraseStrip; // also repaint this: the left edge, wider towards the start
 };
 
 // One scroll request: a step in frames, or the thumb position when thumb is set.

@@ -51,7 +51,8 @@ TEST(WaveView, LineAndPageStepsStopAtTheEnds) {
     auto e = ScrollWaveform(view, store, kLineStep, false);
     EXPECT_EQ(view.scrollOffset, 1u); // only one frame left to show
     EXPECT_EQ(e.shiftPixels, -1);
-    EXPECT_FALSE(e.eraseStrip);
+    ASSERT_TRUE(e.eraseStrip);
+    EXPECT_EQ(*e.eraseStrip, (PixelRect{3, 3, 5, 202}));
     EXPECT_EQ(ScrollBarPosition(view), 32000);
 
     e = ScrollWaveform(view, store, -kLineStep, false);
