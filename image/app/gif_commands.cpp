@@ -13,7 +13,12 @@ namespace {
 
 using namespace vk::image;
 
+// Only regular files: a device such as /dev/zero would be read until memory ran out.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) {
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;

@@ -63,6 +63,10 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
 }
 
 Result<Picture, BmpError> ReadBmpFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) {
+        return Fail(BmpError::CannotOpen);
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return Fail(BmpError::CannotOpen);

@@ -147,7 +147,12 @@ TEST(HostileBmpMutations, NeverReadOutsideTheFile) {
 }
 
 TEST(BmpFiles, MissingFileAndUnwritablePath) {
-    EXPECT_EQ(dib::ReadBmpFile("/nonexistent/x.bmp").error(), BmpError::CannotOpen);
+    // A device or a folder is no picture file: /dev/zero would otherwise be read
+    // until memory runs out.
+    for (const char* path : {"/nonexistent/x.bmp", "/dev/zero", "/tmp"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(dib::ReadBmpFile(path).error(), BmpError::CannotOpen);
+    }
     auto picture = dib::Picture::Create(2, 2, 24, 0);
     EXPECT_EQ(dib::WriteBmpFile(*picture, "/nonexistent/dir/x.bmp").error(), BmpError::CannotCreate);
 }

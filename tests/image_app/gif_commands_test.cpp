@@ -105,9 +105,11 @@ TEST_F(GifCommands, FilesThatAreNoGifShowTheReadersMessageAndChangeNothing) {
         EXPECT_EQ(m_ui.messages[0].title, "Veilkit (BMP)");
         EXPECT_FALSE(m_program.store().picture_loaded);
     }
-    choose(m_dir / "missing.gif");
-    EXPECT_FALSE(m_gif.OpenGifFile());
-    EXPECT_EQ(m_ui.messages.back().text, "Cannot open file.");
+    for (const fs::path& unreadable : {m_dir / "missing.gif", fs::path("/dev/zero")}) {
+        choose(unreadable);
+        EXPECT_FALSE(m_gif.OpenGifFile());
+        EXPECT_EQ(m_ui.messages.back().text, "Cannot open file.");
+    }
 }
 
 TEST_F(GifCommands, TheSavePromptSavesAsGifOrAsBmpWhenTheAlteredPictureHasNoPalette) {
