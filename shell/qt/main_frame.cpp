@@ -83,7 +83,9 @@ void MainFrame::watchMenu(QMenu* menu) {
     connect(menu, &QMenu::hovered, this, &MainFrame::menuHovered);
     connect(menu, &QMenu::aboutToHide, this, [this] {
         // Closing a sub-menu leaves the menu open; only when no menu is left does the
-        // resting text come back. The check waits until Qt has closed them all.
+        // resting text come back. The check waits until Qt has closed them all, or
+        // until the chosen command starts, whichever comes first.
+        m_menuClosePending = true;
         QTimer::singleShot(0, this, &MainFrame::menuClosed);
     });
 }
@@ -139,9 +141,10 @@ void MainFrame::menuHovered(QAction* action) {
 }
 
 void MainFrame::menuClosed() {
-    if (QApplication::activePopupWidget() != nullptr) {
+    if (!m_menuClosePending || QApplication::activePopupWidget() != nullptr) {
         return;
     }
+    m_menuClosePending = false;
     m_contextHelpPending = false;
     ShowRestingStatus();
 }
@@ -153,7 +156,11 @@ void MainFrame::ShowStatus(std::string_view text) {
 void MainFrame::ShowRestingStatus() { m_statusBar->ShowStatus(m_restingText); }
 
 void MainFrame::dispatchCommand(int item) {
-    if (m_contextHelpPending) {
+    const bool forHelp = m_contextHelpPending;
+    // The menu's closing comes before its command, so that the command's own texts
+    // are the last the status bar shows.
+    menuClosed();
+    if (forHelp) {
         m_contextHelpPending = false;
         ContextHelp(item);
         return;

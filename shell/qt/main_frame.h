@@ -114,6 +114,7 @@ private:
     std::map<int, QAction*> m_actions;
     std::map<const QMenu*, QString> m_popupTexts;
     bool m_contextHelpPending = false;
+    bool m_menuClosePending = false;
     bool m_keyLatch = false;
     bool m_closing = false;
     std::unique_ptr<HelpViewer> m_help;

@@ -49,7 +49,12 @@ public:
     std::vector<int> commands;
 
 protected:
-    void OnCommand(int item) override { commands.push_back(item); }
+    void OnCommand(int item) override {
+        commands.push_back(item);
+        if (item == 103) {
+            ShowStatus("Hiding file (100%)"); // a command that ends on a text of its own
+        }
+    }
 };
 
 QRgb Pixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
@@ -165,6 +170,20 @@ private slots:
         QTest::keyClick(frame.file, Qt::Key_Escape);
         QTRY_COMPARE(bar->text(), QStringLiteral("Ready"));
         QVERIFY(frame.commands.empty());
+
+        // Choosing an item closes the menu (resting text) before the command runs, so
+        // what the command shows last stays.
+        frame.file->popup(frame.mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(frame.file->isVisible());
+        QTest::keyClick(frame.file, Qt::Key_Down);
+        QTest::keyClick(frame.file, Qt::Key_Down);
+        QTest::keyClick(frame.file, Qt::Key_Return);
+        QTRY_VERIFY(!frame.file->isVisible());
+        QCOMPARE(frame.commands, std::vector<int>{103});
+        QTest::qWait(20);
+        QCOMPARE(bar->text(), QStringLiteral("Hiding file (100%)"));
+        frame.commands.clear();
+        frame.ShowRestingStatus();
 
         frame.options->popup(frame.mapToGlobal(QPoint(0, 0)));
         QTRY_VERIFY(frame.options->isVisible());
