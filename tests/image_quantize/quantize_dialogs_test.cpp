@@ -15,6 +15,7 @@
 #include "image/app/quantize/input_dialog.h"
 #include "image/app/quantize/quantize_bar.h"
 #include "image/app/quantize/quantize_dialog.h"
+#include "shell/qt/dialog_template.h"
 
 using namespace vk;
 using namespace vk::quantize_qt;
@@ -174,12 +175,19 @@ void QuantizeDialogsTest::inputBoxReadsUnsignedNumbersOnly() {
     auto* edit = Find<QLineEdit>(dialog, "edit106");
     QCOMPARE(edit->text(), QString("144"));
     QCOMPARE(dialog.pos(), anchor.mapToGlobal(QPoint(0, 0)));
+    // 48 x 12 dialog units, the OK button right of the field, no caption.
+    const DialogBaseUnits units = DialogBaseUnits::ForFont(dialog.font());
+    QCOMPARE(dialog.size(), QSize((48 * units.x + 2) / 4, (12 * units.y + 4) / 8));
+    QVERIFY(Find<QPushButton>(dialog, "button1")->geometry().left() > edit->geometry().right());
+    QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     const std::pair<const char*, unsigned> cases[] = {{"77", 77}, {" 200 ", 200}, {"abc", 0}, {"-5", 0}, {"", 0}};
     for (const auto& [text, value] : cases) {
         edit->setText(text);
         QCOMPARE(dialog.value(), value);
     }
     dialog.show();
+    edit->setText("144");
+    SaveShot(dialog, "manual-count");
     dialog.reject(); // no Cancel: Escape leaves it open
     QVERIFY(dialog.isVisible());
     Find<QPushButton>(dialog, "button1")->click();

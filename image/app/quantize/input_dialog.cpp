@@ -1,33 +1,39 @@
 #include "image/app/quantize/input_dialog.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "shell/qt/dialog_template.h"
+
 namespace vk::quantize_qt {
 
-InputDialog::InputDialog(unsigned proposed, QWidget* anchor, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+InputDialog::InputDialog(unsigned proposed, QWidget* anchor, QWidget* parent) : QDialog(parent) {
     setObjectName("dlgInput");
     setModal(true);
-    auto* frame = new QFrame;
-    frame->setFrameShape(QFrame::Box);
-    auto* frameLayout = new QHBoxLayout(frame);
-    frameLayout->setContentsMargins(1, 1, 1, 1);
-    m_edit = new QLineEdit(QString::number(proposed));
+    QRect okPlace;
+    {
+        DialogTemplate t(*this, QString(), 48, 12);
+        m_edit = t.lineEdit(106, 0, 0, 30, 12);
+        // Placed by hand: the style's minimum button width would widen the whole box.
+        okPlace = t.toPixels(32, 0, 16, 12);
+    }
+    // A pop-up without a caption.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     m_edit->setObjectName("edit106");
     m_edit->setMaxLength(10);
+    m_edit->setFrame(false);
+    m_edit->setText(QString::number(proposed));
     m_edit->selectAll();
-    frameLayout->addWidget(m_edit);
-    auto* ok = new QPushButton("OK");
+    auto* frame = new QFrame(this);
+    frame->setGeometry(m_edit->geometry());
+    frame->setStyleSheet("QFrame { border: 1px solid black; }");
+    frame->lower();
+    m_edit->setGeometry(m_edit->geometry().adjusted(1, 1, -1, -1));
+    auto* ok = new QPushButton("OK", this);
     ok->setObjectName("button1");
     ok->setDefault(true);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(frame);
-    layout->addWidget(ok);
+    ok->setGeometry(okPlace);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     if (anchor != nullptr) {
         move(anchor->mapToGlobal(QPoint(0, 0)));
