@@ -21,14 +21,13 @@ bool ImageProgram::RevealFile() {
     if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, false)) {
         return false;
     }
-    if (!keys.SetupCipher(true)) {
-        keys.ClearKeys();
-        return Report(ImageError::OutOfMemory);
-    }
-    Result<std::int32_t, ImageError> length = Fail(ImageError::NoFileHidden);
+    Result<std::int32_t, ImageError> length = Fail(ImageError::OutOfMemory);
     {
+        // The TRELL key schedule takes a moment too, so it runs under the same cursor.
         WaitCursor wait(m_ui);
-        length = ReadHiddenLength(*source, keys);
+        if (keys.SetupCipher(true)) {
+            length = ReadHiddenLength(*source, keys);
+        }
     }
     if (!length) {
         keys.ClearKeys();
