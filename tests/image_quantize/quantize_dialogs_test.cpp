@@ -230,6 +230,12 @@ void QuantizeDialogsTest::quantizeDialogRunsOnceWhenShownAndClosesItself() {
         [&](std::string_view s) { statuses.emplace_back(s); });
     self = &dialog;
     dialog.setSeeds([n = 0u]() mutable { return ++n; });
+    // Its template's fixed size, a caption without a system menu or close box.
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(Find<QuantizeBar>(dialog, "static105")->geometry().right() <
+            Find<QLabel>(dialog, "static103")->geometry().right());
     QVERIFY(!dialog.workPending());
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QVERIFY(dialog.result().has_value());

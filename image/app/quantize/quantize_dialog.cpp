@@ -2,68 +2,45 @@
 
 #include <QCoreApplication>
 #include <QFrame>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "image/app/quantize/input_dialog.h"
 #include "image/app/quantize/quantize_bar.h"
+#include "shell/qt/dialog_template.h"
 
 namespace vk::quantize_qt {
 
-namespace {
-
-QLabel* Value(const char* name) {
-    auto* label = new QLabel;
-    label->setObjectName(name);
-    label->setMinimumWidth(40);
-    return label;
-}
-
-} // namespace
-
 QuantizeDialog::QuantizeDialog(const dib::Picture& original, const quantize::ReductionOptions& options,
                                quantize::EmbedFn embed, StatusFn status, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_original(original), m_options(options), m_embed(std::move(embed)), m_status(std::move(status)) {
+    : QDialog(parent), m_original(original), m_options(options), m_embed(std::move(embed)),
+      m_status(std::move(status)) {
     setObjectName("dlgQuantize");
-    setWindowTitle("Quantizing Image");
     setModal(true);
-
-    auto* group = new QGroupBox("Status");
-    auto* frame = new QFrame;
-    frame->setFrameShape(QFrame::Box);
-    frame->setStyleSheet("QFrame { border: 1px solid black; }");
-    m_bar = new QuantizeBar;
-    auto* frameLayout = new QHBoxLayout(frame);
-    frameLayout->setContentsMargins(3, 3, 3, 3);
-    frameLayout->addWidget(m_bar);
-    auto* ends = new QHBoxLayout;
-    ends->addWidget(new QLabel("1"));
-    ends->addStretch();
-    ends->addWidget(new QLabel("256"));
-
-    m_original102 = Value("static102");
-    m_reduced103 = Value("static103");
-    m_hidden104 = Value("static104");
-    auto* counts = new QGridLayout;
-    counts->addWidget(new QLabel("Original colour count:"), 0, 0);
-    counts->addWidget(m_original102, 0, 1);
-    counts->addWidget(new QLabel("Reduced colour count:"), 1, 0);
-    counts->addWidget(m_reduced103, 1, 1);
-    counts->addWidget(new QLabel("Colour count after hiding:"), 2, 0);
-    counts->addWidget(m_hidden104, 2, 1);
-
-    auto* inner = new QVBoxLayout(group);
-    inner->addWidget(frame);
-    inner->addLayout(ends);
-    inner->addLayout(counts);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    setMinimumWidth(300);
+    {
+        DialogTemplate t(*this, QStringLiteral("Quantizing Image"), 156, 100);
+        t.groupBox(-1, QStringLiteral("Status"), 6, 4, 144, 88);
+        auto* frame = new QFrame(this);
+        frame->setStyleSheet("QFrame { border: 1px solid black; }");
+        m_bar = new QuantizeBar(this);
+        t.label(-1, QStringLiteral("1"), 14, 40, 12, 8);
+        t.label(-1, QStringLiteral("256"), 126, 40, 20, 8, Qt::AlignRight | Qt::AlignTop);
+        t.label(-1, QStringLiteral("Original colour count:"), 12, 52, 90, 8);
+        m_original102 = t.label(102, QString(), 106, 52, 38, 8);
+        t.label(-1, QStringLiteral("Reduced colour count:"), 12, 64, 90, 8);
+        m_reduced103 = t.label(103, QString(), 106, 64, 38, 8);
+        t.label(-1, QStringLiteral("Colour count after hiding:"), 12, 76, 90, 8);
+        m_hidden104 = t.label(104, QString(), 106, 76, 38, 8);
+        // The bar and its frame take the units the template settled on.
+        t.finish();
+        frame->setGeometry(t.toPixels(12, 20, 132, 16));
+        m_bar->setGeometry(t.toPixels(16, 24, 124, 8));
+    }
+    // A caption without a system menu: the dialog closes when the work ends.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_original102->setObjectName("static102");
+    m_reduced103->setObjectName("static103");
+    m_hidden104->setObjectName("static104");
 
     m_ask = [this](int proposed, QWidget* anchor) {
         InputDialog input(static_cast<unsigned>(std::max(proposed, 0)), anchor, this);
@@ -101,7 +78,9 @@ void QuantizeDialog::reject() {
 
 // The work runs inside one call; letting paint and timer events through between
 // steps keeps the dialog and the main window drawn. Input waits until the end.
-void QuantizeDialog::KeepPainted() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void QuantizeDialog::KeepPainted() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 void QuantizeDialog::ShowStatus(std::string_view text) {
     if (m_status) {
@@ -130,6 +109,8 @@ void QuantizeDialog::ShowHiddenCount(const std::string& text) {
     KeepPainted();
 }
 
-unsigned QuantizeDialog::AskCount(int proposed) { return m_ask(proposed, m_reduced103); }
+unsigned QuantizeDialog::AskCount(int proposed) {
+    return m_ask(proposed, m_reduced103);
+}
 
 } // namespace vk::quantize_qt
