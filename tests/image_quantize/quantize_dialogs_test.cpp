@@ -130,6 +130,7 @@ void QuantizeDialogsTest::advancedOptionsLoadAndStore() {
 
     // What the dialog shows on opening...
     AdvancedOptionsDialog shown(options);
+    QCOMPARE(shown.minimumSize(), shown.maximumSize());
     QVERIFY(Find<QRadioButton>(shown, representative == 0 ? "radio104" : representative == 1 ? "radio105" : "radio106")
                 ->isChecked());
     QCOMPARE(Find<QRadioButton>(shown, "radio108")->isChecked(), split == 1);

@@ -1,33 +1,19 @@
 #include "image/app/quantize/advanced_options_dialog.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
+
+#include "shell/qt/dialog_template.h"
 
 namespace vk::quantize_qt {
 
 namespace {
 
-template <class Button>
-Button* Control(const char* text, const char* name) {
-    auto* button = new Button(text);
-    button->setObjectName(name);
-    return button;
-}
-
-QGroupBox* Group(const char* title, const char* name, std::initializer_list<QWidget*> members) {
-    auto* group = new QGroupBox(title);
-    group->setObjectName(name);
-    auto* layout = new QVBoxLayout(group);
-    for (QWidget* w : members) {
-        layout->addWidget(w);
-    }
-    layout->addStretch();
-    return group;
+template <class Widget> Widget* Named(Widget* widget, const char* name) {
+    widget->setObjectName(name);
+    return widget;
 }
 
 } // namespace
@@ -35,34 +21,35 @@ QGroupBox* Group(const char* title, const char* name, std::initializer_list<QWid
 AdvancedOptionsDialog::AdvancedOptionsDialog(quantize::ReductionOptions& options, QWidget* parent)
     : QDialog(parent), m_options(options) {
     setObjectName("dlgAdvConversion");
-    setWindowTitle("Advanced Options");
     setModal(true);
-
-    m_centre = Control<QRadioButton>("&Centre", "radio104");
-    m_averageColours = Control<QRadioButton>("&Average colours", "radio105");
-    m_averagePixels = Control<QRadioButton>("Average pi&xels", "radio106");
-    m_dither = Control<QCheckBox>("&Floyd-Steinberg", "check102");
-    m_largeRgb = Control<QRadioButton>("Large &RGB distance", "radio108");
-    m_largeLuminosity = Control<QRadioButton>("&Large luminosity distance", "radio109");
-    m_solve = Control<QCheckBox>("&Try to solve y=mx+c", "check111");
-    m_manual = Control<QCheckBox>("&Manual assistance", "check112");
-
-    auto* grid = new QGridLayout;
-    grid->addWidget(Group("Median cut box colour", "group103", {m_centre, m_averageColours, m_averagePixels}), 0, 0);
-    grid->addWidget(Group("Dithering", "group101", {m_dither}), 0, 1);
-    grid->addWidget(Group("Dimension choice", "group107", {m_largeRgb, m_largeLuminosity}), 1, 0);
-    grid->addWidget(Group("Next # of colours", "group110", {m_solve, m_manual}), 1, 1);
-
-    auto* ok = Control<QPushButton>("OK", "button1");
-    ok->setDefault(true);
-    auto* cancel = Control<QPushButton>("Cancel", "button2");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    DialogTemplate t(*this, QStringLiteral("Advanced Options"), 228, 116);
+    Named(t.groupBox(103, QStringLiteral("Median cut box colour"), 6, 4, 106, 52), "group103");
+    t.beginRadioGroup();
+    m_centre = Named(t.radioButton(104, QStringLiteral("&Centre"), 12, 16, 94, 10), "radio104");
+    m_averageColours = Named(t.radioButton(105, QStringLiteral("&Average colours"), 12, 28, 94, 10), "radio105");
+    m_averagePixels = Named(t.radioButton(106, QStringLiteral("Average pi&xels"), 12, 40, 94, 10), "radio106");
+    Named(t.groupBox(101, QStringLiteral("Dithering"), 118, 4, 104, 28), "group101");
+    Named(t.groupBox(107, QStringLiteral("Dimension choice"), 6, 60, 106, 40), "group107");
+    t.beginRadioGroup();
+    m_largeRgb = Named(t.radioButton(108, QStringLiteral("Large &RGB distance"), 12, 72, 94, 10), "radio108");
+    m_largeLuminosity =
+        Named(t.radioButton(109, QStringLiteral("&Large luminosity distance"), 12, 84, 94, 10), "radio109");
+    Named(t.groupBox(110, QStringLiteral("Next # of colours"), 118, 36, 104, 40), "group110");
+    auto* ok = Named(t.pushButton(1, QStringLiteral("OK"), 118, 84, 50, 14, true), "button1");
+    auto* cancel = Named(t.pushButton(2, QStringLiteral("Cancel"), 172, 84, 50, 14), "button2");
+    // The template has no check boxes: they take their places once its units are final.
+    m_dither = Named(new QCheckBox(QStringLiteral("&Floyd-Steinberg"), this), "check102");
+    m_solve = Named(new QCheckBox(QStringLiteral("&Try to solve y=mx+c"), this), "check111");
+    m_manual = Named(new QCheckBox(QStringLiteral("&Manual assistance"), this), "check112");
+    t.finish();
+    m_dither->setGeometry(t.toPixels(124, 16, 94, 10));
+    m_solve->setGeometry(t.toPixels(124, 48, 94, 10));
+    m_manual->setGeometry(t.toPixels(124, 60, 94, 10));
+    QWidget::setTabOrder(m_averagePixels, m_dither);
+    QWidget::setTabOrder(m_dither, m_largeRgb);
+    QWidget::setTabOrder(m_largeLuminosity, m_solve);
+    QWidget::setTabOrder(m_solve, m_manual);
+    QWidget::setTabOrder(m_manual, ok);
     connect(ok, &QPushButton::clicked, this, &AdvancedOptionsDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
