@@ -244,9 +244,7 @@ private slots:
         FakeSession session(10);
         RevealDialog dialog(session);
         session.dialog = &dialog;
-        QTimer::singleShot(0, [&] {
-            QTest::keyClick(Control<QPushButton>(dialog, 2), Qt::Key_Return);
-        });
+        QTimer::singleShot(0, [&] { QTest::keyClick(Control<QPushButton>(dialog, 2), Qt::Key_Return); });
         dialog.run();
         QVERIFY(session.runs.empty()); // Cancel, not the default File
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
