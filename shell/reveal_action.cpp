@@ -114,8 +114,8 @@ void RevealAction::RevealToFile() {
 
 void RevealAction::RevealToScreen() {
     const ProgramStrings& strings = m_messages.strings();
-    PrivateTempFile temp(m_tempBase);
-    if (!temp.ok()) {
+    std::optional<PrivateTempFile> temp(std::in_place, m_tempBase);
+    if (!temp->ok()) {
         m_messages.ShowWarning(strings.createFailed);
         return;
     }
@@ -127,22 +127,23 @@ void RevealAction::RevealToScreen() {
             return;
         }
         const std::span<const std::uint8_t> hidden = HiddenBytes(*payload);
-        written = !hidden.empty() && WriteAll(temp.fd(), hidden) && ::fsync(temp.fd()) == 0;
+        written = !hidden.empty() && WriteAll(temp->fd(), hidden) && ::fsync(temp->fd()) == 0;
     }
-    temp.close();
+    temp->close();
     if (!written) {
-        ::truncate(temp.path().c_str(), 0); // nothing of a partial file survives its deletion
+        ::truncate(temp->path().c_str(), 0); // nothing of a partial file survives its deletion
+        temp.reset();                        // gone before the message shows
         m_messages.ShowWarning(strings.writeFailed);
         return;
     }
     {
-        std::optional<SecureString> text = LoadViewText(m_messages, temp.path());
+        std::optional<SecureString> text = LoadViewText(m_messages, temp->path());
         m_messages.ui().ViewText(text ? std::string_view(*text) : std::string_view());
         if (text) {
             SecureWipe(text->data(), text->size());
         }
     }
-    m_wipe(temp.path());
+    m_wipe(temp->path());
 }
 
 std::optional<SecureString> RevealAction::LoadViewText(const Messages& messages, const std::filesystem::path& path) {

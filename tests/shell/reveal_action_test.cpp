@@ -179,6 +179,7 @@ TEST_F(RevealActionTest, FailuresShowTheirMessageAndLeaveNoFile) {
             // The partial file is gone and the cursor restored before the write failure shows.
             m_ui.onMessage = [&] {
                 EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), {}), 1);
+                EXPECT_TRUE(fs::is_empty(m_dir / "private"));
                 EXPECT_EQ(m_ui.waitCursorDepth, 0);
             };
         }
