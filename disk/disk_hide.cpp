@@ -69,7 +69,7 @@ bool DiskProgram::HideOnDisk(const std::filesystem::path& file) {
     if (completed && m_messages.AskQuestion(MB_YESNO_QUESTION, kQuestionFill) == IDYES) {
         FillFreeSpace(true);
     }
-    return true;
+    return completed;
 }
 
 bool DiskProgram::HideBytes(KeyMaterial& keys, std::span<const std::uint8_t> file) {
