@@ -162,6 +162,11 @@ void MainFrame::dispatchCommand(int item) {
     menuClosed();
     if (forHelp) {
         m_contextHelpPending = false;
+        // Choosing a checkable item flips its mark before we see it; an item chosen for
+        // help never ran, so its mark goes back to what the program set.
+        if (const auto it = m_actions.find(item); it != m_actions.end() && it->second->isCheckable()) {
+            it->second->setChecked(!it->second->isChecked());
+        }
         ContextHelp(item);
         return;
     }

@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace vk {
 
 namespace {
@@ -23,11 +25,21 @@ QFont StatusFont() {
 
 } // namespace
 
+int WidestCharacter(const QFontMetrics& metrics) {
+    int widest = 0;
+    for (char16_t c = 0x20; c <= 0xFF; ++c) {
+        if (c < 0x7F || c >= 0xA0) {
+            widest = std::max(widest, metrics.horizontalAdvance(QChar(c)));
+        }
+    }
+    return widest;
+}
+
 StatusBar::StatusBar(const StatusBarLayout& layout, QWidget* parent)
     : QWidget(parent), m_layout(layout), m_font(StatusFont()) {
     const QFontMetrics metrics(m_font);
     m_height = metrics.height() + metrics.leading() + 7 * m_b;
-    const int widest = metrics.maxWidth();
+    const int widest = WidestCharacter(metrics);
     m_messageWidth = m_layout.messageWidestChars > 0 ? m_layout.messageWidestChars * widest
                                                      : m_layout.messagePixels - 16 * m_b;
     m_indicatorWidth = m_layout.lockPanes ? 3 * widest : 0;

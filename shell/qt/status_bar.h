@@ -4,6 +4,7 @@
 // message pane shows one line; the image program adds CAPS and NUM panes.
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +23,11 @@ struct StatusBarLayout {
     static StatusBarLayout Sound() { return {0, 404, false}; }
     static StatusBarLayout Disk() { return {0, 376, false}; }
 };
+
+// The widest character of the font's Latin-1 range, the characters a status text holds.
+// (QFontMetrics::maxWidth counts every glyph of the face, and a face of our desktops has
+// some twice as wide as any letter, which would double every pane.)
+int WidestCharacter(const QFontMetrics& metrics);
 
 class StatusBar : public QWidget {
     Q_OBJECT

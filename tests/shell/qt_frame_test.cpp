@@ -84,7 +84,10 @@ private slots:
         QCOMPARE(message.left(), 8 * b);
         QCOMPARE(bar->capsPane().left(), 17 * b + W);
         QCOMPARE(bar->numPane().left(), 26 * b + W + (bar->capsPane().width() - b));
-        const int widest = QFontMetrics(bar->statusFont()).maxWidth();
+        const QFontMetrics metrics(bar->statusFont());
+        const int widest = WidestCharacter(metrics);
+        QVERIFY(widest >= metrics.horizontalAdvance(QLatin1Char('W')));
+        QVERIFY(widest < 2 * metrics.horizontalAdvance(QLatin1Char('M')));
         QCOMPARE(W, 21 * widest);
         QCOMPARE(bar->capsPane().width() - b, 3 * widest);
         const QRgb black = 0x000000, white = 0xFFFFFF, light = 0xC0C0C0, dark = 0x808080;
@@ -218,6 +221,22 @@ private slots:
         QTest::keyClick(frame.file, Qt::Key_Up); // wraps to Exit
         QTest::keyClick(frame.file, Qt::Key_F1);
         QTRY_COMPARE(QtUserInterface::lastMessageText(), QStringLiteral("No help for this item"));
+        QVERIFY(frame.commands.empty());
+
+        // A checkable item chosen for help keeps the mark the program gave it.
+        frame.commandAction(106)->setCheckable(true);
+        frame.options->popup(frame.mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(frame.options->isVisible());
+        QTest::keyClick(frame.options, Qt::Key_Down);
+        QTest::keyClick(frame.options, Qt::Key_Right);
+        QTRY_VERIFY(frame.encryption->isVisible());
+        QtUserInterface::clearTestHooks();
+        QtUserInterface::setNextAnswer(IDOK);
+        QTest::keyClick(frame.encryption, Qt::Key_F1);
+        QTRY_VERIFY(!frame.options->isVisible());
+        QTRY_VERIFY(!frame.contextHelpPending());
+        QCOMPARE(QtUserInterface::lastMessageText(), QStringLiteral("No help for this item"));
+        QVERIFY(!frame.commandAction(106)->isChecked());
         QVERIFY(frame.commands.empty());
 
         // The next choice runs normally.
