@@ -1,11 +1,15 @@
 #include "cli/commands.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <ostream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 #include "cli/carrier.h"
+#include "cli/deferred_interrupts.h"
 #include "cli/encryption_choice.h"
 #include "cli/reporter.h"
 #include "platform/atomic_file.h"
@@ -20,32 +24,35 @@ namespace vk::cli {
 namespace {
 
 // The whole file, read straight into a container of the caller's kind (wiped
-// memory for the file to hide).
+// memory for the file to hide). Only regular files: a folder has no bytes, and a
+// device such as /dev/zero would be read until memory ran out.
 template <class Bytes = std::vector<std::uint8_t>>
 std::optional<Bytes> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return std::nullopt;
     }
-    in.rdbuf()->pubsetbuf(nullptr, 0); // no stream buffer holding a copy
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    Bytes bytes;
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        if (in.gcount() != size) {
-            return std::nullopt;
+    struct stat info {};
+    std::optional<Bytes> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        bytes.emplace();
+        bytes->resize(static_cast<std::size_t>(info.st_size));
+        std::size_t got = 0;
+        while (got < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
         }
-    } else {
-        // Not a seekable file: take what comes.
-        in.clear();
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (got != bytes->size()) {
+            bytes.reset(); // shrank while read, or a read error
+        }
     }
-    if (in.bad()) {
-        return std::nullopt;
-    }
+    ::close(fd);
     return bytes;
 }
 
@@ -132,6 +139,12 @@ ExitCode RunHide(const Options& options, Console& console) {
 }
 
 ExitCode RunReveal(const Options& options, Console& console) {
+    // The revealed file would replace the only copy of the carrier it came from.
+    std::error_code ignored;
+    if (*options.output != "-" && std::filesystem::equivalent(*options.output, options.operands.at(0), ignored)) {
+        console.err << "veilkit: reveal: OUT is the carrier itself\nTry 'veilkit --help'.\n";
+        return ExitCode::Usage;
+    }
     Reporter reporter = MakeReporter(options, console);
     const auto carrier = LoadCarrier(options.operands.at(0), reporter);
     if (!carrier) {
@@ -157,6 +170,7 @@ ExitCode RunReveal(const Options& options, Console& console) {
         }
         return ExitCode::Success;
     }
+    const DeferredInterrupts whileSaving;
     AtomicFileWriter writer(*options.output, 0600);
     if (!writer.ok()) {
         reporter.Message(TextOf(strings, strings.createFailed));

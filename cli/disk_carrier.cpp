@@ -3,6 +3,7 @@
 // saved whole, atomically.
 
 #include "cli/carrier.h"
+#include "cli/deferred_interrupts.h"
 #include "disk/disk_layout.h"
 #include "disk/disk_program.h"
 #include "disk/disk_program_strings.h"
@@ -175,6 +176,7 @@ private:
     }
 
     bool Save(const std::filesystem::path& out, Output& output) {
+        const DeferredInterrupts whileSaving;
         AtomicFileWriter writer(out, 0644);
         if (!writer.ok() || !writer.write(m_disk->image()) || !writer.commit()) {
             output.Message(*strings().find(39)); // "An error occured while writing to the file"

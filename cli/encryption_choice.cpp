@@ -1,5 +1,6 @@
 #include "cli/encryption_choice.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <istream>
@@ -57,6 +58,18 @@ std::optional<SecureString> FirstLineOfFile(const std::string& path) {
     return line;
 }
 
+// Cuts a passphrase to the part that keys, so that the length rule and the
+// comparison of the two typings judge what the keys are made from: a passphrase is
+// text and ends at a NUL (which only a file can hold), and the programs' passphrase
+// field holds 254 characters, so a longer one keys as its first 254 there.
+void KeyedPart(SecureString& passphrase) {
+    const std::size_t end = std::min(passphrase.find('\0'), kMaxPassphraseBytes);
+    if (end < passphrase.size()) {
+        SecureWipe(passphrase.data() + end, passphrase.size() - end);
+        passphrase.resize(end);
+    }
+}
+
 bool HasPassphraseSource(const Options& options, const Console& console) {
     return options.passphraseFile.has_value() ||
            (console.environment && console.environment(kPassphraseVariable).has_value());
@@ -90,8 +103,12 @@ PassphraseResult ObtainPassphrase(const Options& options, Console& console, bool
     } else {
         result.passphrase = console.terminal->ReadSecret("Enter passphrase: ");
         if (result.passphrase && hiding) {
-            const auto again = console.terminal->ReadSecret("Confirm passphrase: ");
-            if (!again || again->substr(0, kMaxPassphraseBytes) != result.passphrase->substr(0, kMaxPassphraseBytes)) {
+            auto again = console.terminal->ReadSecret("Confirm passphrase: ");
+            if (again) {
+                KeyedPart(*again);
+            }
+            KeyedPart(*result.passphrase);
+            if (!again || *again != *result.passphrase) {
                 result.passphrase.reset();
                 result.message = "The passphrases do not match.";
                 return result;
@@ -101,10 +118,8 @@ PassphraseResult ObtainPassphrase(const Options& options, Console& console, bool
             result.message = "No passphrase was typed.";
         }
     }
-    // The programs' passphrase field holds 254 characters, so a longer passphrase keys
-    // as its first 254 there; cutting it here keeps the command line's keys the same.
-    if (result.passphrase && result.passphrase->size() > kMaxPassphraseBytes) {
-        result.passphrase->resize(kMaxPassphraseBytes);
+    if (result.passphrase) {
+        KeyedPart(*result.passphrase);
     }
     if (result.passphrase && hiding && result.passphrase->size() < kShortestPassphrase) {
         result.passphrase.reset();

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "cli/carrier.h"
+#include "cli/deferred_interrupts.h"
 #include "image/capacity.h"
 #include "image/embedding.h"
 #include "image/hide_in_picture.h"
@@ -180,6 +181,7 @@ private:
     }
 
     static bool Save(const dib::Picture& altered, const std::filesystem::path& out, Output& output) {
+        const DeferredInterrupts whileSaving;
         if (IsGifPath(out)) {
 #ifdef VK_HAVE_GIF
             if (!gif::IsGifWritable(altered)) {

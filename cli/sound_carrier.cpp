@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/carrier.h"
+#include "cli/deferred_interrupts.h"
 #include "protect/key_material.h"
 #include "shell/messages.h"
 #include "sound/byte_reader.h"
@@ -66,6 +67,7 @@ public:
             output.Message(SoundMessage(sound::MessageFor(hidden.error())));
             return false;
         }
+        const DeferredInterrupts whileSaving;
         const auto written = sound::WriteWaveFile(out, m_store.format, m_store.alteredSamples);
         if (!written) {
             output.Message(SoundMessage(sound::MessageFor(written.error())));

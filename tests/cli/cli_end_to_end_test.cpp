@@ -2,8 +2,10 @@
 // the passphrase in the environment, never on the command line.
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 
+#include "cli/deferred_interrupts.h"
 #include "platform/dib/bmp_file.h"
 #include "tests/cli/cli_fixture.h"
 
@@ -60,6 +62,27 @@ TEST_F(VeilkitBinary, ExitCodesAndRoundTrip) {
     EXPECT_EQ(std::vector<std::uint8_t>(revealed.out.begin(), revealed.out.end()), RandomBytes(900));
     // No terminal and no passphrase source: a usage error, not a hang.
     EXPECT_EQ(Exec("reveal out.bmp -o y.bin --encrypt").code, 2);
+}
+
+volatile std::sig_atomic_t g_interrupts = 0;
+
+// Ctrl+C while OUT is saved ends the program only once the save is done, so that
+// neither a half-written OUT nor its temporary file is left; at other times it
+// acts at once.
+TEST(DeferredInterrupts, HoldsTheSignalUntilTheSaveEnds) {
+    struct sigaction counting {};
+    counting.sa_handler = [](int) { g_interrupts = g_interrupts + 1; };
+    struct sigaction saved {};
+    ASSERT_EQ(::sigaction(SIGINT, &counting, &saved), 0);
+    {
+        const cli::DeferredInterrupts whileSaving;
+        ::raise(SIGINT);
+        EXPECT_EQ(g_interrupts, 0);
+    }
+    EXPECT_EQ(g_interrupts, 1);
+    ::raise(SIGINT);
+    EXPECT_EQ(g_interrupts, 2);
+    ::sigaction(SIGINT, &saved, nullptr);
 }
 
 } // namespace

@@ -85,6 +85,21 @@ TEST_F(Veilkit, InfoAndCapacity) {
     Write("cut.bmp", {'B', 'M', 0, 0});
     EXPECT_EQ(Run({"info", Path("cut.bmp")}).err, "veilkit: The bitmap file is incomplete.\n");
     EXPECT_EQ(Run({"info", Path("absent.bmp")}).code, 1);
+
+    // A folder or a device is no carrier and no file to hide: refused at once, not
+    // read until memory runs out.
+    std::filesystem::create_directory(Path("folder"));
+    Write("secret.bin", RandomBytes(100));
+    for (const std::string& odd : {Path("folder"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(odd);
+        const auto asCarrier = Run({"info", odd});
+        EXPECT_EQ(asCarrier.code, 1);
+        EXPECT_EQ(asCarrier.err, "veilkit: Cannot open " + odd + ".\n");
+        const auto asFile = Run({"hide", Path("pic.bmp"), odd, "-o", Path("o.bmp"), "--no-encrypt"});
+        EXPECT_EQ(asFile.code, 1);
+        EXPECT_EQ(asFile.err, "veilkit: Cannot open file.\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("o.bmp")));
 }
 
 struct CipherCase {
@@ -143,6 +158,13 @@ TEST_F(Veilkit, PlainRoundTripToStandardOutput) {
     const auto revealed = Run({"reveal", Path("out.bmp"), "-o", "-", "--no-encrypt"});
     ASSERT_EQ(revealed.code, 0) << revealed.err;
     EXPECT_EQ(std::vector<std::uint8_t>(revealed.out.begin(), revealed.out.end()), RandomBytes(3000));
+
+    // Revealing over the carrier would lose it: a usage error, the carrier kept.
+    const auto carrier = Read("out.bmp");
+    const auto overCarrier = Run({"reveal", Path("out.bmp"), "-o", Path("./out.bmp"), "--no-encrypt"});
+    EXPECT_EQ(overCarrier.code, 2);
+    EXPECT_NE(overCarrier.err.find("OUT is the carrier itself"), std::string::npos) << overCarrier.err;
+    EXPECT_EQ(Read("out.bmp"), carrier);
 }
 
 TEST_F(Veilkit, FailuresSpeakTheImageProgramsTexts) {
@@ -203,6 +225,13 @@ TEST_F(Veilkit, PassphraseSources) {
     EXPECT_EQ(mismatch.err, "veilkit: The passphrases do not match.\n");
     terminal.lines = {"short", "short"};
     EXPECT_EQ(Run(hideArgs("x.bmp")).err, "veilkit: The passphrase must be at least 6 characters long.\n");
+    // A passphrase ends at a NUL, so only the two characters before it count.
+    withTerminal = false;
+    Write("nul.txt", {'a', 'b', 0, 'c', 'd', 'e', 'f', 'g', '\n'});
+    auto nulFile = hideArgs("x.bmp");
+    nulFile.insert(nulFile.end(), {"--passphrase-file", Path("nul.txt")});
+    EXPECT_EQ(Run(nulFile).err, "veilkit: The passphrase must be at least 6 characters long.\n");
+    withTerminal = true;
 
     // Only the first 254 characters key, as in the programs' passphrase field.
     terminal.lines = {std::string(254, 'k') + "ignored", std::string(254, 'k') + "differs"};
