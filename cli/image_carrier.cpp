@@ -99,8 +99,11 @@ public:
         return lines;
     }
 
+    // The largest file, as for sounds and disks: the picture's capacity holds the
+    // stamp and length in front of it.
     std::uint64_t Capacity() const override {
-        return image::HiddenCapacity(m_picture->width() - 1, m_picture->height() - 1);
+        const std::uint32_t payload = image::HiddenCapacity(m_picture->width() - 1, m_picture->height() - 1);
+        return payload > 8 ? payload - 8 : 0;
     }
 
     bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,

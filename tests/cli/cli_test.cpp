@@ -75,8 +75,11 @@ TEST_F(CliTest, VersionAndHelp) {
 TEST_F(Veilkit, InfoAndCapacity) {
     const auto info = Run({"info", Path("pic.bmp")});
     EXPECT_EQ(info.code, 0);
-    EXPECT_EQ(info.out, "format: BMP\nwidth: 120\nheight: 90\nbits: 24\ncapacity: 3963\n");
-    EXPECT_EQ(Run({"capacity", Path("pic.bmp")}).out, "3963\n");
+    // The largest file that fits: 3963 payload bytes less the 8 of stamp and length.
+    EXPECT_EQ(info.out, "format: BMP\nwidth: 120\nheight: 90\nbits: 24\ncapacity: 3955\n");
+    EXPECT_EQ(Run({"capacity", Path("pic.bmp")}).out, "3955\n");
+    Write("fits.bin", RandomBytes(3955));
+    EXPECT_EQ(Run({"hide", Path("pic.bmp"), Path("fits.bin"), "-o", Path("fits.bmp"), "--no-encrypt"}).code, 0);
 
     WriteText("notes.txt", "not a picture at all");
     const auto unknown = Run({"capacity", Path("notes.txt")});
