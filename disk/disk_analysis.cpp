@@ -1,6 +1,7 @@
 #include "disk/disk_analysis.h"
 
 #include "disk/fat12.h"
+#include "platform/le_bytes.h"
 
 #include <array>
 #include <new>
@@ -19,10 +20,6 @@ constexpr std::size_t kSectorsPerFat = 22;
 
 constexpr std::uint32_t kMaxFat12Clusters = 4086;
 
-std::uint32_t Le16(const std::array<std::uint8_t, kSectorBytes>& b, std::size_t at) {
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8);
-}
-
 } // namespace
 
 Result<DiskAnalysis, DiskError> AnalyseDisk(AbsoluteDisk& disk, char letter) {
@@ -33,7 +30,7 @@ Result<DiskAnalysis, DiskError> AnalyseDisk(AbsoluteDisk& disk, char letter) {
     if (disk.ReadSectors(drive, 0, 1, boot) != 0) {
         return Fail(DiskError::BootSectorUnreadable);
     }
-    const std::uint32_t bytesPerSector = Le16(boot, kBytesPerSector);
+    const std::uint32_t bytesPerSector = GetU16(boot, kBytesPerSector);
     if (bytesPerSector != 512) {
         return Fail(DiskError::UnsupportedSectorSize);
     }
@@ -41,10 +38,10 @@ Result<DiskAnalysis, DiskError> AnalyseDisk(AbsoluteDisk& disk, char letter) {
         return Fail(DiskError::UnsupportedFatSize);
     }
     const std::uint32_t sectorsPerCluster = boot[kSectorsPerCluster];
-    const std::uint32_t reserved = Le16(boot, kReservedSectors);
+    const std::uint32_t reserved = GetU16(boot, kReservedSectors);
     const std::uint32_t fatCount = boot[kFatCount];
-    const std::uint32_t rootEntries = Le16(boot, kRootEntries);
-    const std::uint32_t sectorsPerFat = Le16(boot, kSectorsPerFat);
+    const std::uint32_t rootEntries = GetU16(boot, kRootEntries);
+    const std::uint32_t sectorsPerFat = GetU16(boot, kSectorsPerFat);
 
     // Every field is unsigned and the sums are taken in 64 bits, so no wrap-around can bring an
     // odd boot sector under the limit.

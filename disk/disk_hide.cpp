@@ -3,6 +3,7 @@
 
 #include "disk/disk_error.h"
 #include "disk/disk_program.h"
+#include "platform/le_bytes.h"
 #include "protect/block_chaining.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
@@ -19,12 +20,6 @@ namespace vk {
 namespace {
 
 constexpr int kQuestionFill = 40;
-
-void PutLe32(std::uint8_t* at, std::uint32_t value) {
-    for (int k = 0; k < 4; ++k) {
-        at[k] = static_cast<std::uint8_t>(value >> (8 * k));
-    }
-}
 
 // Reads exactly `bytes.size()` bytes from the start of the stream.
 bool ReadExactly(std::ifstream& in, std::span<std::uint8_t> bytes) {
@@ -94,9 +89,9 @@ bool DiskProgram::HidePayload(KeyMaterial& keys, std::int64_t length,
         m_messages.ShowOutOfMemory();
         return false;
     }
-    PutLe32(payload.data(), MakeStamp());
+    PutU32(payload, 0, MakeStamp());
     m_ui.ShowStatus("Reading file...");
-    PutLe32(payload.data() + 4, static_cast<std::uint32_t>(length));
+    PutU32(payload, 4, static_cast<std::uint32_t>(length));
     if (!readFile(std::span<std::uint8_t>(payload).subspan(8, static_cast<std::size_t>(length)))) {
         return m_messages.ShowWarning(MessageNumber(DiskError::FileReadFailed)) != 0;
     }

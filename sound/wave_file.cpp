@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/atomic_file.h"
+#include "platform/le_bytes.h"
 
 namespace vk::sound {
 namespace {
@@ -28,14 +29,7 @@ std::optional<std::uint32_t> ReadU32(ByteReader& file) {
     if (!n || *n != 4) {
         return std::nullopt;
     }
-    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-}
-
-void PutU32(std::uint8_t* at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
+    return GetU32(b, 0);
 }
 
 Failure<WaveError> TagFailure(TagRead r, WaveError mismatch) {
@@ -123,13 +117,13 @@ Status<WaveError> ReadWaveFile(SoundStore& store, ByteReader& file, std::string 
 std::array<std::uint8_t, kWaveHeaderSize> WaveHeader(const WaveFormat& format, std::uint32_t dataLength) {
     std::array<std::uint8_t, kWaveHeaderSize> h{};
     std::memcpy(&h[0], "RIFF", 4);
-    PutU32(&h[4], dataLength + 36);
+    PutU32(h, 4, dataLength + 36);
     std::memcpy(&h[8], "WAVE", 4);
     std::memcpy(&h[12], "fmt ", 4);
-    PutU32(&h[16], 16);
+    PutU32(h, 16, 16);
     std::memcpy(&h[20], format.raw().data(), WaveFormat::kSize);
     std::memcpy(&h[36], "data", 4);
-    PutU32(&h[40], dataLength);
+    PutU32(h, 40, dataLength);
     return h;
 }
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/le_bytes.h"
+
 namespace vk::sound {
 
 class WaveFormat {
@@ -33,13 +35,8 @@ public:
     static WaveFormat Pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits);
 
 private:
-    std::uint16_t u16(std::size_t at) const noexcept {
-        return static_cast<std::uint16_t>(m_raw[at] | (m_raw[at + 1] << 8));
-    }
-    std::uint32_t u32(std::size_t at) const noexcept {
-        return static_cast<std::uint32_t>(m_raw[at]) | (static_cast<std::uint32_t>(m_raw[at + 1]) << 8) |
-               (static_cast<std::uint32_t>(m_raw[at + 2]) << 16) | (static_cast<std::uint32_t>(m_raw[at + 3]) << 24);
-    }
+    std::uint16_t u16(std::size_t at) const noexcept { return GetU16(m_raw, at); }
+    std::uint32_t u32(std::size_t at) const noexcept { return GetU32(m_raw, at); }
 
     std::array<std::uint8_t, kSize> m_raw{};
 };
@@ -48,21 +45,12 @@ inline WaveFormat WaveFormat::Pcm(std::uint16_t channels, std::uint32_t rate, st
     std::array<std::uint8_t, kSize> raw{};
     const std::uint16_t align = static_cast<std::uint16_t>(channels * ((bits + 7) / 8));
     const std::uint32_t perSecond = rate * align;
-    auto put16 = [&](std::size_t at, std::uint16_t v) {
-        raw[at] = static_cast<std::uint8_t>(v);
-        raw[at + 1] = static_cast<std::uint8_t>(v >> 8);
-    };
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            raw[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-        }
-    };
-    put16(0, 1);
-    put16(2, channels);
-    put32(4, rate);
-    put32(8, perSecond);
-    put16(12, align);
-    put16(14, bits);
+    PutU16(raw, 0, 1);
+    PutU16(raw, 2, channels);
+    PutU32(raw, 4, rate);
+    PutU32(raw, 8, perSecond);
+    PutU16(raw, 12, align);
+    PutU16(raw, 14, bits);
     return WaveFormat(raw);
 }
 

@@ -13,7 +13,7 @@
 #include "image/app/picture_view.h"
 #include "image/strings.h"
 #include "platform/dib/bmp_file.h"
-#include "platform/dib/le_bytes.h"
+#include "platform/le_bytes.h"
 #include "platform/qt/clipboard/picture_clipboard.h"
 #include "shell/ask_encryption.h"
 #include "shell/qt/qt_user_interface.h"
@@ -39,17 +39,17 @@ QString Text(std::string_view text) {
 // A BMP file's 14-byte header in front of a packed DIB, so the picture services'
 // checked reader takes what the clipboard gave. The block holds at least its header.
 std::vector<std::uint8_t> BmpFileFromPackedDib(const std::vector<std::uint8_t>& dib) {
-    const std::uint32_t headerSize = dib::GetU32(dib, 0);
-    const std::uint16_t bits = dib::GetU16(dib, 14);
-    std::uint32_t colours = dib::GetU32(dib, 32);
+    const std::uint32_t headerSize = GetU32(dib, 0);
+    const std::uint16_t bits = GetU16(dib, 14);
+    std::uint32_t colours = GetU32(dib, 32);
     if (colours == 0 && bits <= 8) {
         colours = 1u << bits;
     }
     std::vector<std::uint8_t> file(14);
     file[0] = 'B';
     file[1] = 'M';
-    dib::PutU32(file, 2, static_cast<std::uint32_t>(14 + dib.size()));
-    dib::PutU32(file, 10, 14 + headerSize + 4 * colours);
+    PutU32(file, 2, static_cast<std::uint32_t>(14 + dib.size()));
+    PutU32(file, 10, 14 + headerSize + 4 * colours);
     file.insert(file.end(), dib.begin(), dib.end());
     return file;
 }

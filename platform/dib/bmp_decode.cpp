@@ -7,7 +7,7 @@
 #include <new>
 
 #include "platform/dib/bmp_file.h"
-#include "platform/dib/le_bytes.h"
+#include "platform/le_bytes.h"
 
 namespace vk::dib {
 

@@ -4,7 +4,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/dib/bmp_file.h"
-#include "platform/dib/le_bytes.h"
+#include "platform/le_bytes.h"
 
 namespace vk::dib {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/dib/le_bytes.h"
+#include "platform/le_bytes.h"
 
 namespace vk::dib {
 

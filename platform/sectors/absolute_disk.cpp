@@ -1,5 +1,6 @@
 #include "platform/sectors/absolute_disk.h"
 
+#include "platform/le_bytes.h"
 #include "platform/sectors/blank_floppy.h"
 
 #include <array>
@@ -10,14 +11,6 @@
 namespace vk {
 namespace {
 
-std::uint32_t Le16(std::span<const std::uint8_t, kSectorBytes> b, std::size_t at) {
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8);
-}
-
-std::uint32_t Le32(std::span<const std::uint8_t, kSectorBytes> b, std::size_t at) {
-    return Le16(b, at) | (Le16(b, at + 2) << 16);
-}
-
 bool ValidDrive(int drive) { return drive >= 0 && drive < kDriveCount; }
 
 std::uint32_t FreshVolumeId() {
@@ -27,15 +20,15 @@ std::uint32_t FreshVolumeId() {
 } // namespace
 
 std::uint16_t DriveClustersFromBootSector(std::span<const std::uint8_t, kSectorBytes> boot) {
-    const std::uint32_t bytesPerSector = Le16(boot, 11);
+    const std::uint32_t bytesPerSector = GetU16(boot, 11);
     const std::uint32_t sectorsPerCluster = boot[13];
-    const std::uint32_t reserved = Le16(boot, 14);
+    const std::uint32_t reserved = GetU16(boot, 14);
     const std::uint32_t fats = boot[16];
-    const std::uint32_t rootEntries = Le16(boot, 17);
-    const std::uint32_t sectorsPerFat = Le16(boot, 22);
-    std::uint32_t total = Le16(boot, 19);
+    const std::uint32_t rootEntries = GetU16(boot, 17);
+    const std::uint32_t sectorsPerFat = GetU16(boot, 22);
+    std::uint32_t total = GetU16(boot, 19);
     if (total == 0) {
-        total = Le32(boot, 32);
+        total = GetU32(boot, 32);
     }
     if (bytesPerSector == 0 || sectorsPerCluster == 0) {
         return 0;

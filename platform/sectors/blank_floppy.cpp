@@ -1,6 +1,7 @@
 #include "platform/sectors/blank_floppy.h"
 
 #include "platform/atomic_file.h"
+#include "platform/le_bytes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,16 +13,6 @@ namespace {
 
 constexpr std::uint32_t kSector = 512;
 constexpr std::uint8_t kMediaByte = 0xF0; // 3.5" high density
-
-void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
-    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-    Put16(bytes, at, static_cast<std::uint16_t>(value & 0xFFFF));
-    Put16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
-}
 
 void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, const char* text, std::size_t width) {
     std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), width, ' ');
@@ -37,21 +28,21 @@ std::vector<std::uint8_t> BlankFloppyImage(std::uint32_t volumeId) {
     image[1] = 0x3C;
     image[2] = 0x90;
     PutText(image, 3, "VEILKIT", 8);
-    Put16(image, 11, 512);   // bytes per sector
+    PutU16(image, 11, 512);   // bytes per sector
     image[13] = 1;           // sectors per cluster
-    Put16(image, 14, 1);     // reserved sectors
+    PutU16(image, 14, 1);     // reserved sectors
     image[16] = 2;           // FAT copies
-    Put16(image, 17, 224);   // root directory entries
-    Put16(image, 19, 2880);  // total sectors
+    PutU16(image, 17, 224);   // root directory entries
+    PutU16(image, 19, 2880);  // total sectors
     image[21] = kMediaByte;
-    Put16(image, 22, 9);     // sectors per FAT
-    Put16(image, 24, 18);    // sectors per track
-    Put16(image, 26, 2);     // heads
-    Put32(image, 28, 0);     // hidden sectors
-    Put32(image, 32, 0);     // 32-bit total, unused
+    PutU16(image, 22, 9);     // sectors per FAT
+    PutU16(image, 24, 18);    // sectors per track
+    PutU16(image, 26, 2);     // heads
+    PutU32(image, 28, 0);     // hidden sectors
+    PutU32(image, 32, 0);     // 32-bit total, unused
     image[36] = 0x00;        // BIOS drive number
     image[38] = 0x29;        // extended boot signature
-    Put32(image, 39, volumeId);
+    PutU32(image, 39, volumeId);
     PutText(image, 43, "NO NAME", 11);
     PutText(image, 54, "FAT12", 8);
     // A boot program that only halts: the disk is not bootable.

@@ -3,27 +3,12 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/le_bytes.h"
+
 namespace vk::qtplatform {
 namespace {
 
 constexpr std::uint32_t kInfoHeaderSize = 40;
-
-std::uint32_t ReadU32(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
-           std::uint32_t{b[at + 3]} << 24;
-}
-std::uint16_t ReadU16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-void PutU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-}
-void PutU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 std::uint64_t Stride(std::uint64_t width, std::uint32_t bits) {
     return ((width * bits + 31) / 32) * 4;
@@ -50,12 +35,12 @@ QImage ImageFromPackedDib(std::span<const std::uint8_t> dib) {
     if (dib.size() < kInfoHeaderSize) {
         return {};
     }
-    const std::uint32_t headerSize = ReadU32(dib, 0);
-    const auto width = static_cast<std::int32_t>(ReadU32(dib, 4));
-    const auto rawHeight = static_cast<std::int32_t>(ReadU32(dib, 8));
-    const std::uint16_t bits = ReadU16(dib, 14);
-    const std::uint32_t compression = ReadU32(dib, 16);
-    const std::uint32_t declaredColours = ReadU32(dib, 32);
+    const std::uint32_t headerSize = GetU32(dib, 0);
+    const auto width = static_cast<std::int32_t>(GetU32(dib, 4));
+    const auto rawHeight = static_cast<std::int32_t>(GetU32(dib, 8));
+    const std::uint16_t bits = GetU16(dib, 14);
+    const std::uint32_t compression = GetU32(dib, 16);
+    const std::uint32_t declaredColours = GetU32(dib, 32);
     if (headerSize < kInfoHeaderSize || headerSize > dib.size() || compression != 0 || width <= 0 || rawHeight == 0 ||
         rawHeight == std::numeric_limits<std::int32_t>::min()) {
         return {};

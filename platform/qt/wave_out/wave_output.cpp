@@ -8,6 +8,8 @@
 
 #include <limits>
 
+#include "platform/le_bytes.h"
+
 namespace vk {
 
 WaveOutput::WaveOutput(QObject* parent) : QObject(parent) {}
@@ -17,11 +19,9 @@ WaveOutput::~WaveOutput() {
 }
 
 QAudioFormat WaveOutput::FormatOf(std::span<const std::uint8_t, 16> block) {
-    const int channels = block[2] | (block[3] << 8);
-    const std::uint32_t rate = static_cast<std::uint32_t>(block[4]) | (static_cast<std::uint32_t>(block[5]) << 8) |
-                               (static_cast<std::uint32_t>(block[6]) << 16) |
-                               (static_cast<std::uint32_t>(block[7]) << 24);
-    const int bits = block[14] | (block[15] << 8);
+    const int channels = GetU16(block, 2);
+    const std::uint32_t rate = GetU32(block, 4);
+    const int bits = GetU16(block, 14);
     QAudioFormat format;
     if (channels < 1 || channels > 2 || bits < 1 || bits > 16 || rate == 0 || rate > 0x7FFFFFFF) {
         return format;

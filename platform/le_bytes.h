@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace vk::dib {
+namespace vk {
 
 inline std::uint16_t GetU16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -27,4 +27,4 @@ inline void PutU32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
     }
 }
 
-} // namespace vk::dib
+} // namespace vk
