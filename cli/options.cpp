@@ -171,7 +171,8 @@ Result<Options, std::string> ParseArguments(std::span<const std::string> argumen
         auto takeValue = [&]() -> std::optional<std::string> { return inlineValue ? inlineValue : nextWord(); };
 
         if (endOfOptions || word == "-" || word.empty() || word[0] != '-') {
-            if (options.verb == Verb::None && !options.version && !options.help) {
+            if (options.verb == Verb::None) {
+                // "veilkit --help hide" describes hide as "veilkit hide --help" does.
                 const auto verb = ParseVerb(word);
                 if (!verb) {
                     return Fail("unknown command '" + word + "'");

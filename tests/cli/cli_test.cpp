@@ -69,6 +69,7 @@ TEST_F(CliTest, VersionAndHelp) {
     const auto help = Run({"hide", "--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out.rfind("Usage: veilkit hide CARRIER FILE [-o OUT]", 0), 0u);
+    EXPECT_EQ(Run({"--help", "reveal"}).out.rfind("Usage: veilkit reveal CARRIER -o OUT", 0), 0u);
     EXPECT_NE(Run({"--help"}).out.find("veilkit reveal CARRIER -o OUT"), std::string::npos);
 }
 
