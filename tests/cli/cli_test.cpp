@@ -275,6 +275,9 @@ TEST_F(Veilkit, SettingsFileGivesTheDefaults) {
     EXPECT_EQ(Read("p.bin"), RandomBytes(400));
     withTerminal = false;
     EXPECT_EQ(Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("q.bmp")}).code, 2);
+    // Read, never written: the flags do not end up in the user's settings.
+    const auto settings = Read("VEILKIT.INI");
+    EXPECT_EQ(std::string(settings.begin(), settings.end()), "[Encryption]\nUse=Prompt\n");
 }
 
 TEST_F(Veilkit, ProgressOnlyOnATerminal) {
