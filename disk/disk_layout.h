@@ -33,8 +33,6 @@ struct DiskLayout {
     SectorMap sectorMap = FreshSectorMap();
 
     int driveNumber() const noexcept { return driveLetter - 'A'; }
-    // Hiding capacity in bytes.
-    std::int32_t capacityBytes() const noexcept { return std::int32_t{freeSectors} * 512; }
 };
 
 // The logical sector number of the free sector of zero-based rank `index` (processed free

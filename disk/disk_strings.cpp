@@ -50,10 +50,4 @@ const std::map<int, std::string_view>& DiskStringTable() {
     return table;
 }
 
-std::string_view DiskString(int number) {
-    const auto& table = DiskStringTable();
-    const auto it = table.find(number);
-    return it == table.end() ? std::string_view{} : it->second;
-}
-
 } // namespace vk

@@ -12,8 +12,7 @@ inline constexpr int kDiskFilterString = 24;
 inline constexpr int kDiskFilterMissingString = 25;
 inline constexpr int kDiskNoHelpString = 1;
 
-// Text of string `number`; empty when the table has none (number 3 is unused).
-std::string_view DiskString(int number);
+// Number 3 is unused.
 const std::map<int, std::string_view>& DiskStringTable();
 
 } // namespace vk

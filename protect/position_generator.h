@@ -42,7 +42,6 @@ public:
 
     bool isOpen() const noexcept { return m_n != 0; }
     std::uint32_t size() const noexcept { return m_n; }
-    std::uint32_t handedOut() const noexcept { return m_handedOut; }
 
 private:
     struct Batch;

@@ -28,7 +28,6 @@ public:
         m_position += n;
         return n;
     }
-    bool AtEnd() const noexcept { return m_position >= m_bytes.size(); }
 
 private:
     std::span<const std::uint8_t> m_bytes;

@@ -41,7 +41,6 @@ public:
     }
     std::size_t size() const noexcept { return m_entries.size(); }
     bool full() const noexcept { return m_entries.size() >= m_capacity; }
-    void Clear() noexcept { m_entries.clear(); }
 
 private:
     struct Entry {

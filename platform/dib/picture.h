@@ -63,11 +63,6 @@ private:
     std::vector<std::uint8_t> m_block;
 };
 
-// The picture services' names for the accessors above.
-inline std::span<std::uint8_t> PixelDataOf(Picture& picture) noexcept { return picture.pixels(); }
-inline std::span<const std::uint8_t> PixelDataOf(const Picture& picture) noexcept { return picture.pixels(); }
-inline std::int32_t PixelWidthOf(const Picture& picture) noexcept { return picture.width(); }
-inline std::int32_t PixelHeightOf(const Picture& picture) noexcept { return picture.height(); }
 inline std::uint16_t ColourTableSizeOf(const Picture& picture) noexcept {
     return static_cast<std::uint16_t>(picture.colourTableSize());
 }

@@ -32,9 +32,6 @@ DriveMapping DefaultDriveMapping(int drive,
 DriveMapping MappingFromSetting(int drive, std::string_view value,
                                 const std::function<bool(const std::filesystem::path&)>& exists = {});
 
-// The letter of a drive number: 'A' or 'B'.
-inline char DriveLetter(int drive) { return static_cast<char>('A' + drive); }
-
 using DriveMap = std::array<DriveMapping, kDriveCount>;
 
 } // namespace vk

@@ -30,7 +30,6 @@ public:
     bool isOpen() const noexcept { return m_fd >= 0; }
     bool writable() const noexcept { return m_writable; }
 
-    std::uint64_t sizeBytes() const noexcept { return m_size; }
     std::uint64_t sectorCount() const noexcept { return m_size / kSectorBytes; }
 
     // Both return 0 or an errno value; `bytes` must hold count × 512 bytes.
