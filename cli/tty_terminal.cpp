@@ -1,6 +1,8 @@
 #include "cli/tty_terminal.h"
 
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +22,44 @@ void WriteAll(int fd, std::string_view text) {
         text.remove_prefix(static_cast<std::size_t>(n));
     }
 }
+volatile std::sig_atomic_t g_interruptedBy = 0;
+
+// While echo is off, Ctrl+C and the other terminating signals are caught so that the
+// terminal's modes are put back before the program ends; the signal is then raised
+// again with its usual action, so the program ends as it would have.
+class InterruptsWhileTyping {
+public:
+    InterruptsWhileTyping() {
+        g_interruptedBy = 0;
+        struct sigaction catcher {};
+        catcher.sa_handler = [](int signal) { g_interruptedBy = signal; };
+        sigemptyset(&catcher.sa_mask);
+        catcher.sa_flags = 0; // no SA_RESTART: the blocked read returns with EINTR
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            ::sigaction(kSignals[i], &catcher, &m_saved[i]);
+        }
+    }
+    ~InterruptsWhileTyping() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            ::sigaction(kSignals[i], &m_saved[i], nullptr);
+        }
+    }
+    InterruptsWhileTyping(const InterruptsWhileTyping&) = delete;
+    InterruptsWhileTyping& operator=(const InterruptsWhileTyping&) = delete;
+
+    static bool Interrupted() { return g_interruptedBy != 0; }
+    // After the terminal is restored and this object is gone.
+    static void RaiseAgain() {
+        if (g_interruptedBy != 0) {
+            ::raise(g_interruptedBy);
+        }
+    }
+
+private:
+    static constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    std::array<struct sigaction, 4> m_saved{};
+};
+
 } // namespace
 
 std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
@@ -36,8 +76,11 @@ bool TtyTerminal::ReadInto(SecureString& line) {
     char c = 0;
     while (true) {
         const ssize_t n = ::read(m_fd, &c, 1);
-        if (n < 0 && errno == EINTR) {
+        if (n < 0 && errno == EINTR && !InterruptsWhileTyping::Interrupted()) {
             continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            return false;
         }
         if (n <= 0) {
             return !line.empty();
@@ -62,10 +105,18 @@ std::optional<SecureString> TtyTerminal::ReadSecret(std::string_view prompt) {
         ::tcsetattr(m_fd, TCSAFLUSH, &quiet);
     }
     SecureString line;
-    const bool ok = ReadInto(line);
-    if (haveModes) {
-        ::tcsetattr(m_fd, TCSAFLUSH, &saved);
+    bool ok = false;
+    {
+        const InterruptsWhileTyping interrupts;
+        ok = ReadInto(line);
+        if (haveModes) {
+            ::tcsetattr(m_fd, TCSAFLUSH, &saved);
+        }
+        if (InterruptsWhileTyping::Interrupted()) {
+            WriteAll(m_fd, "\n"); // the typed line had no echo, nor its end
+        }
     }
+    InterruptsWhileTyping::RaiseAgain();
     if (!ok) {
         return std::nullopt;
     }

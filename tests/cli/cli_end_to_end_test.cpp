@@ -4,6 +4,13 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "cli/deferred_interrupts.h"
 #include "platform/dib/bmp_file.h"
@@ -62,6 +69,63 @@ TEST_F(VeilkitBinary, ExitCodesAndRoundTrip) {
     EXPECT_EQ(std::vector<std::uint8_t>(revealed.out.begin(), revealed.out.end()), RandomBytes(900));
     // No terminal and no passphrase source: a usage error, not a hang.
     EXPECT_EQ(Exec("reveal out.bmp -o y.bin --encrypt").code, 2);
+}
+
+// Ctrl+C at the passphrase prompt ends the program as usual, with the terminal's
+// echo back on: the binary runs on a pseudo-terminal of its own.
+TEST_F(VeilkitBinary, InterruptAtThePassphrasePromptRestoresEcho) {
+    auto picture = dib::Picture::Create(40, 30, 24, 0);
+    Write("pic.bmp", dib::EncodeBmp(*picture));
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slavePath = ::ptsname(master);
+    const std::string carrier = Path("pic.bmp");
+    const std::string out = Path("x.bin");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setsid();
+        const int slave = ::open(slavePath.c_str(), O_RDWR);
+        ::ioctl(slave, TIOCSCTTY, 0);
+        ::dup2(slave, STDIN_FILENO);
+        ::dup2(slave, STDOUT_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+        ::setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+        ::execl(VK_VEILKIT, VK_VEILKIT, "reveal", carrier.c_str(), "-o", out.c_str(), "--encrypt",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string shown;
+    while (shown.find("Enter passphrase: ") == std::string::npos) {
+        pollfd ready{master, POLLIN, 0};
+        ASSERT_GT(::poll(&ready, 1, 10000), 0) << shown;
+        char buffer[256];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        ASSERT_GT(n, 0) << shown;
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    const int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios modes{};
+    for (int tries = 0; tries < 200; ++tries) { // echo goes off just after the prompt
+        ASSERT_EQ(::tcgetattr(slave, &modes), 0);
+        if ((modes.c_lflag & ECHO) == 0) {
+            break;
+        }
+        ::usleep(10000);
+    }
+    EXPECT_EQ(modes.c_lflag & ECHO, 0u);
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    ASSERT_EQ(::tcgetattr(slave, &modes), 0);
+    EXPECT_NE(modes.c_lflag & ECHO, 0u);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    ::close(slave);
+    ::close(master);
 }
 
 volatile std::sig_atomic_t g_interrupts = 0;
