@@ -69,7 +69,15 @@ public:
     // picture or a sound is never overwritten unless asked).
     virtual bool HidesInPlace() const { return false; }
 
-    // The hidden file, or nothing after a message ("There is no file hidden ...").
+    // Whether a reveal may start, before the encryption question and the passphrase
+    // (a 16-colour picture cannot hold a file); false after a message.
+    virtual bool CheckRevealable(Output& output) {
+        (void)output;
+        return true;
+    }
+
+    // After CheckRevealable: the hidden file, or nothing after a message ("There is
+    // no file hidden ...").
     virtual std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) = 0;
 
     // Disk images: fills the unused sectors of the loaded image with random data

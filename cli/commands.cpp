@@ -150,6 +150,9 @@ ExitCode RunReveal(const Options& options, Console& console) {
     if (!carrier) {
         return ExitCode::Failure;
     }
+    if (!carrier->CheckRevealable(reporter)) {
+        return ExitCode::Failure;
+    }
     KeyMaterial keys;
     if (const ExitCode prepared = PrepareKeys(options, console, carrier->strings(), false, keys, reporter);
         prepared != ExitCode::Success) {

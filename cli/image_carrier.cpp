@@ -123,11 +123,15 @@ public:
         return Save(*altered, out, output);
     }
 
-    std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) override {
+    bool CheckRevealable(Output& output) override {
         if (const auto revealable = image::CheckRevealable(*m_picture); !revealable) {
             output.Message(image::MessageTextOf(revealable.error()));
-            return std::nullopt;
+            return false;
         }
+        return true;
+    }
+
+    std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) override {
         if (!keys.SetupCipher(true)) {
             output.Message(image::MessageTextOf(image::ImageError::OutOfMemory));
             return std::nullopt;

@@ -190,7 +190,10 @@ TEST_F(Veilkit, FailuresSpeakTheImageProgramsTexts) {
 
     auto fourBits = dib::Picture::Create(30, 30, 4, 16);
     Write("four.bmp", dib::EncodeBmp(*fourBits));
-    EXPECT_EQ(Run({"reveal", Path("four.bmp"), "-o", Path("r.bin"), "--no-encrypt"}).err,
+    // Told before any passphrase is asked for.
+    const auto fromFourBits = Run({"reveal", Path("four.bmp"), "-o", Path("r.bin"), "--encrypt"});
+    EXPECT_EQ(fromFourBits.code, 1);
+    EXPECT_EQ(fromFourBits.err,
               "veilkit: There is no file hidden inside this bitmap (monochrome and 16 colour bitmaps cannot have "
               "files hidden inside them.)\n");
     EXPECT_EQ(Run({"fill", Path("pic.bmp")}).code, 1);
