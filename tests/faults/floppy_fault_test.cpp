@@ -16,6 +16,7 @@
 #include "disk/disk_error.h"
 #include "disk/disk_program.h"
 #include "shell/testing/scripted_user_interface.h"
+#include "tests/disk/drive_a_window.h"
 #include "tests/faults/fault_harness.h"
 
 namespace vk::faults {
@@ -33,19 +34,6 @@ public:
     }
 };
 
-class DriveAWindow final : public DiskWindow {
-public:
-    bool SelectDrive(char& letter) override {
-        letter = 'A';
-        return true;
-    }
-    bool GetGarbage(GarbageGenerator&) override { return false; }
-    void RepaintMap() override {}
-    void RepaintCell(int) override {}
-    void SetCommandsEnabled(bool) override {}
-    void SetRestingText(std::string_view) override {}
-};
-
 // One disk program on drive A mapped to an image file.
 struct DiskSession {
     explicit DiskSession(const std::filesystem::path& image)
@@ -53,7 +41,7 @@ struct DiskSession {
         settings.usePolicy = POLICY_NEVER;
     }
     HookedUserInterface ui;
-    DriveAWindow window;
+    test::DriveAWindow window;
     MappedDrives drives;
     CipherSettings settings;
     DiskProgram program;

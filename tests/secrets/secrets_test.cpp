@@ -20,6 +20,7 @@
 #include "protect/digest.h"
 #include "protect/key_material.h"
 #include "shell/testing/scripted_user_interface.h"
+#include "tests/disk/drive_a_window.h"
 #include "sound/sound_program.h"
 #include "sound/wave_file.h"
 #include "tests/faults/fault_harness.h"
@@ -221,19 +222,6 @@ TEST_F(SecretsTest, SoundHideAndRevealLeaveNoSecret) {
     }
 }
 
-class DriveAWindow final : public DiskWindow {
-public:
-    bool SelectDrive(char& letter) override {
-        letter = 'A';
-        return true;
-    }
-    bool GetGarbage(GarbageGenerator&) override { return false; }
-    void RepaintMap() override {}
-    void RepaintCell(int) override {}
-    void SetCommandsEnabled(bool) override {}
-    void SetRestingText(std::string_view) override {}
-};
-
 TEST_F(SecretsTest, DiskHideAndRevealLeaveNoSecret) {
     if (std::string(VK_MKFS_FAT).empty()) {
         GTEST_SKIP() << "mkfs.fat missing";
@@ -243,7 +231,7 @@ TEST_F(SecretsTest, DiskHideAndRevealLeaveNoSecret) {
     for (const CipherCase& c : kCases) {
         SCOPED_TRACE(c.name);
         InspectingUserInterface ui(m_runtime);
-        DriveAWindow window;
+        test::DriveAWindow window;
         MappedDrives drives(DriveMap{DriveMapping{image}, DriveMapping{image}});
         CipherSettings settings;
         settings.algorithm = c.algorithm;
