@@ -1,5 +1,7 @@
 #include "floppy_fixture.h"
 
+#include "tests/test_temp_root.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -35,8 +37,7 @@ bool HaveFloppyTools() {
 }
 
 std::filesystem::path TestFolder(const std::string& name) {
-    const char* root = std::getenv("VK_TEST_TMP");
-    std::filesystem::path folder = std::filesystem::path(root != nullptr ? root : "/tmp/vk-test") / "disk" / name;
+    std::filesystem::path folder = vk::test::TestTempRoot() / "disk" / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;

@@ -1,5 +1,7 @@
 #include "tests/faults/fault_harness.h"
 
+#include "tests/test_temp_root.h"
+
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <signal.h>
@@ -16,11 +18,9 @@
 namespace vk::faults {
 
 void FaultTest::SetUp() {
-    const char* base = std::getenv("VK_TEST_TMP");
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_folder =
-        std::filesystem::path(base != nullptr ? base : std::filesystem::temp_directory_path().c_str()) /
-        (std::string("faults-") + info->test_suite_name() + "-" + info->name() + "-" + std::to_string(::getpid()));
+    m_folder = test::TestTempRoot() /
+               (std::string("faults-") + info->test_suite_name() + "-" + info->name() + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(m_folder);
     std::filesystem::create_directories(m_folder);
 }

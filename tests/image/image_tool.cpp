@@ -1,5 +1,7 @@
 #include "tests/image/image_tool.h"
 
+#include "tests/test_temp_root.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -16,8 +18,7 @@ bool HaveConvert() {
 }
 
 std::filesystem::path ScratchDir() {
-    const char* base = std::getenv("VK_TEST_TMP");
-    auto dir = std::filesystem::path(base != nullptr ? base : "/tmp") / ("image-" + std::to_string(getpid()));
+    auto dir = vk::test::TestTempRoot() / ("image-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     return dir;
 }

@@ -14,6 +14,7 @@
 #include "platform/dib/display.h"
 #include "protect/cipher_settings.h"
 #include "shell/testing/scripted_user_interface.h"
+#include "tests/test_temp_root.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ using namespace vk;
 class GifCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* tmp = std::getenv("VK_TEST_TMP");
-        m_dir = fs::path(tmp != nullptr ? tmp : "/tmp") / ("gif-commands-" + std::to_string(::getpid()));
+        m_dir = vk::test::TestTempRoot() / ("gif-commands-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
     }
     void TearDown() override { fs::remove_all(m_dir); }

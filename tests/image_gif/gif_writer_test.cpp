@@ -9,6 +9,7 @@
 #include "image/gif/gif_reader.h"
 #include "image/gif/gif_writer.h"
 #include "platform/atomic_file.h"
+#include "tests/test_temp_root.h"
 
 namespace vk::gif {
 namespace {
@@ -18,8 +19,7 @@ using testing::MakeIndexed;
 using testing::RecordingEvents;
 
 std::filesystem::path TempDir() {
-    const char* base = std::getenv("VK_TEST_TMP");
-    auto dir = std::filesystem::path(base != nullptr ? base : "/tmp") / "image_gif";
+    auto dir = vk::test::TestTempRoot() / "image_gif";
     std::filesystem::create_directories(dir);
     return dir;
 }

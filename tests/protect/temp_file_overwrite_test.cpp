@@ -2,6 +2,7 @@
 // silence for a file that cannot be opened.
 
 #include "protect/temp_file_overwrite.h"
+#include "tests/test_temp_root.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,7 @@ namespace fs = std::filesystem;
 class TempFileOverwrite : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("VK_TEST_TMP");
-        m_dir = fs::path(base != nullptr ? base : fs::temp_directory_path().c_str()) /
+        m_dir = vk::test::TestTempRoot() /
                 ("overwrite-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_dir);

@@ -11,14 +11,15 @@
 
 #include <unistd.h>
 
+#include "tests/test_temp_root.h"
+
 namespace vk::test {
 
 class TempFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("VK_TEST_TMP");
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::path(base != nullptr ? base : std::filesystem::temp_directory_path().c_str()) /
+        m_dir = TestTempRoot() /
                 (std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);

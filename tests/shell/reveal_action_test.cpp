@@ -9,6 +9,7 @@
 #include "shell/number_format.h"
 #include "shell/testing/scripted_user_interface.h"
 #include "shell_test_strings.h"
+#include "tests/test_temp_root.h"
 
 namespace vk {
 namespace {
@@ -64,8 +65,7 @@ struct ObservedUi : ScriptedUserInterface {
 class RevealActionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("VK_TEST_TMP");
-        m_dir = fs::path(base != nullptr ? base : fs::temp_directory_path().c_str()) /
+        m_dir = vk::test::TestTempRoot() /
                 ("reveal-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "private");

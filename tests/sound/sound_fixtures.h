@@ -12,6 +12,7 @@
 
 #include "platform/atomic_file.h"
 #include "sound/wave_file.h"
+#include "tests/test_temp_root.h"
 
 namespace vk::sound::testing {
 
@@ -46,8 +47,7 @@ inline std::vector<std::uint8_t> ReadAll(const std::filesystem::path& p) {
 }
 
 inline std::filesystem::path TempDir(const std::string& name) {
-    const char* base = std::getenv("VK_TEST_TMP");
-    auto dir = std::filesystem::path(base ? base : "/tmp") / ("sound-" + name + "-" + std::to_string(::getpid()));
+    auto dir = vk::test::TestTempRoot() / ("sound-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
