@@ -81,16 +81,13 @@ public:
     virtual std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) = 0;
 
     // Disk images: fills the unused sectors of the loaded image with random data
-    // and saves it to `path`. Other carriers say they cannot.
-    virtual bool Fill(const std::filesystem::path& path, Output& output) {
+    // (grown from --line when given) and saves it to `path`. Other carriers say
+    // they cannot.
+    virtual bool Fill(const std::filesystem::path& path, const CarrierOptions& options, Output& output) {
         (void)path;
+        (void)options;
         output.Message("Only disk images can be filled.");
         return false;
-    }
-    // The same with the fill's options (--line).
-    virtual bool Fill(const std::filesystem::path& path, const CarrierOptions& options, Output& output) {
-        (void)options;
-        return Fill(path, output);
     }
 };
 

@@ -141,10 +141,6 @@ public:
         return m_program->RevealBytes(keys);
     }
 
-    bool Fill(const std::filesystem::path& path, Output& output) override {
-        return Fill(path, CarrierOptions{}, output);
-    }
-
     bool Fill(const std::filesystem::path& path, const CarrierOptions& options, Output& output) override {
         m_ui.setOutput(output);
         return WritableImagePath(path, output) && FillLoaded(options, output) && Save(path, output);
