@@ -69,7 +69,7 @@ TEST_F(VeilkitDisk, HideInPlaceWithFillThenReveal) {
     const Outcome reveal = Veilkit({"reveal", image, "-o", (folder / "out.bin").string(), "--encrypt",
                                 "--passphrase-file", passphraseFile});
     ASSERT_EQ(reveal.code, 0) << reveal.err;
-    EXPECT_EQ(test::ReadWholeFile(folder / "out.bin"), secret);
+    EXPECT_EQ(test::ReadFileBytes(folder / "out.bin"), secret);
 
     const auto tooBig = test::PatternBytes(726009, 4);
     test::WriteWholeFile(folder / "big.bin", tooBig);
@@ -83,9 +83,9 @@ TEST_F(VeilkitDisk, FillIsSeededByTheLineOrTheSystem) {
     std::filesystem::copy_file(image, copy);
     ASSERT_EQ(Veilkit({"fill", image, "--line", "abc"}).code, 0);
     ASSERT_EQ(Veilkit({"fill", copy, "--line", "abc"}).code, 0);
-    EXPECT_EQ(test::ReadWholeFile(image), test::ReadWholeFile(copy)); // the same line, the same bytes
+    EXPECT_EQ(test::ReadFileBytes(image), test::ReadFileBytes(copy)); // the same line, the same bytes
     ASSERT_EQ(Veilkit({"fill", copy}).code, 0);
-    EXPECT_NE(test::ReadWholeFile(image), test::ReadWholeFile(copy));
+    EXPECT_NE(test::ReadFileBytes(image), test::ReadFileBytes(copy));
     EXPECT_TRUE(test::FloppyIsClean(copy));
     EXPECT_EQ(test::ReadFromFloppy(copy, "KEEP.TXT"), keep);
 

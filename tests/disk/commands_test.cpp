@@ -61,7 +61,7 @@ protected:
         ui.revealChoices.push_back(RevealChoice::File);
         ui.files.push_back(ChosenFile{out, "revealed.bin"});
         program.RevealCommand();
-        return test::ReadWholeFile(out);
+        return test::ReadFileBytes(out);
     }
 
     ScriptedUserInterface ui;

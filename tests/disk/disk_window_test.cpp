@@ -12,6 +12,7 @@
 #include "shell/qt/dialog_template.h"
 #include "shell/qt/help_viewer.h"
 #include "shell/qt/qt_user_interface.h"
+#include "tests/test_files.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -33,10 +34,7 @@
 namespace vk {
 namespace {
 
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadFileBytes;
 
 // Steps for the modal dialogs of a command.
 ModalDriver::Step AcceptDrive(int imageButton = 0) {
@@ -273,7 +271,7 @@ private slots:
         reveal.add(Click("vk::RevealDialog", 102)); // File
         window.dispatchCommand(CMD_REVEAL);
         QVERIFY(reveal.done());
-        QCOMPARE(ReadAll(out), secret);
+        QCOMPARE(ReadFileBytes(out), secret);
     }
 
     void escapeStopsAFill() {

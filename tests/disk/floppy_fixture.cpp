@@ -1,6 +1,6 @@
 #include "floppy_fixture.h"
 
-#include "tests/test_temp_root.h"
+#include "tests/test_files.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -64,7 +64,7 @@ std::vector<std::uint8_t> ReadFromFloppy(const std::filesystem::path& image, con
     std::system(("MTOOLS_SKIP_CHECK=1 " + Quote(VK_MTYPE) + " -i " + Quote(image.string()) + " ::" + Quote(name) +
                  " > " + Quote(out.string()) + " 2>/dev/null")
                     .c_str());
-    std::vector<std::uint8_t> bytes = ReadWholeFile(out);
+    std::vector<std::uint8_t> bytes = ReadFileBytes(out);
     std::filesystem::remove(out);
     return bytes;
 }
@@ -73,10 +73,6 @@ bool FloppyIsClean(const std::filesystem::path& image) {
     return Run(Quote(VK_FSCK_FAT) + " -n " + Quote(image.string())) == 0;
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_files.h"
+
 namespace vk::test {
 
 bool HaveFloppyTools();
@@ -23,7 +25,6 @@ std::vector<std::uint8_t> ReadFromFloppy(const std::filesystem::path& image, con
 // fsck.fat -n: true when the file system is clean.
 bool FloppyIsClean(const std::filesystem::path& image);
 
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
 void WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 // Bytes that differ from position to position.
 std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint32_t seed);

@@ -56,7 +56,7 @@ TEST(FloppyImages, HideAndFillLeaveFilesAndFileSystemIntact) {
         ui.revealChoices.push_back(RevealChoice::File);
         ui.files.push_back(ChosenFile{out, "out.bin"});
         program.RevealCommand();
-        EXPECT_EQ(test::ReadWholeFile(out), secret);
+        EXPECT_EQ(test::ReadFileBytes(out), secret);
         EXPECT_EQ(ui.messages.size(), 1U); // only the fill question
     }
 }

@@ -32,7 +32,7 @@ TEST(SectorFile, TransfersLandAtSectorTimes512AndNeverGrowTheFile) {
     EXPECT_EQ(file.read(1, 1, std::span<std::uint8_t>(one.data(), 100)), EINVAL); // buffer too small
     file.close();
 
-    const auto bytes = test::ReadWholeFile(image);
+    const auto bytes = test::ReadFileBytes(image);
     ASSERT_EQ(bytes.size(), 4U * 512);
     EXPECT_EQ(bytes[2 * 512 - 1], 0);
     EXPECT_EQ(bytes[2 * 512], 0x5A);

@@ -1,6 +1,6 @@
 #include "tests/faults/fault_harness.h"
 
-#include "tests/test_temp_root.h"
+#include "tests/test_files.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -38,8 +38,7 @@ void FaultTest::WriteBytes(const std::filesystem::path& path, const std::vector<
 }
 
 std::vector<std::uint8_t> FaultTest::ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test::ReadFileBytes(path);
 }
 
 std::set<std::string> FaultTest::Names(const std::filesystem::path& folder) {

@@ -30,7 +30,7 @@ TEST_P(BmpFromImageMagick, DecodesToTheSamePixels) {
     ASSERT_TRUE(RunConvert("-size 13x7 -seed 3 plasma:fractal -depth 8 src.ppm"));
     const std::string file = std::string(f.name) + ".bmp";
     ASSERT_TRUE(RunConvert(std::string("src.ppm ") + f.convertArgs + file));
-    const auto bytes = ReadAll(ScratchDir() / file);
+    const auto bytes = ReadFileBytes(ScratchDir() / file);
 
     auto picture = dib::DecodeBmp(bytes);
     ASSERT_TRUE(picture.ok()) << dib::BmpErrorText(picture.error());
@@ -76,7 +76,7 @@ TEST(BmpDecode, TopDownIsStoredBottomUp) {
         GTEST_SKIP() << "ImageMagick convert not found";
     }
     ASSERT_TRUE(RunConvert("-size 5x4 -seed 9 plasma:fractal -compress none BMP3:updown.bmp"));
-    auto bytes = ReadAll(ScratchDir() / "updown.bmp");
+    auto bytes = ReadFileBytes(ScratchDir() / "updown.bmp");
     const auto bottomUp = dib::DecodeBmp(bytes);
     ASSERT_TRUE(bottomUp.ok());
 

@@ -73,7 +73,7 @@ protected:
         if (!std::filesystem::exists(Path(out))) {
             return std::nullopt;
         }
-        return ReadAll(Path(out));
+        return ReadFileBytes(Path(out));
     }
 
     ScriptedUserInterface ui;

@@ -1,6 +1,6 @@
 #include "tests/image/image_tool.h"
 
-#include "tests/test_temp_root.h"
+#include "tests/test_files.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -33,10 +33,6 @@ bool RunConvert(const std::string& args) {
 #endif
 }
 
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteAll(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -48,7 +44,7 @@ std::optional<std::vector<std::uint8_t>> ConvertToRgb(const std::filesystem::pat
     if (!RunConvert("'" + picture.string() + "' -depth 8 'rgb:" + out.string() + "'")) {
         return std::nullopt;
     }
-    return ReadAll(out);
+    return ReadFileBytes(out);
 }
 
 std::vector<std::uint8_t> PictureToRgb(const dib::Picture& picture) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dib/picture.h"
+#include "tests/test_files.h"
 
 namespace vk::testing {
 
@@ -16,7 +17,7 @@ bool HaveConvert();
 // Runs `convert ARGS` in the scratch folder; true on exit status 0.
 bool RunConvert(const std::string& args);
 std::filesystem::path ScratchDir();
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path);
+using vk::test::ReadFileBytes;
 void WriteAll(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 // ImageMagick's reading of a picture file: top-down RGB triples.
 std::optional<std::vector<std::uint8_t>> ConvertToRgb(const std::filesystem::path& picture);

@@ -180,7 +180,7 @@ TEST_F(StoreTest, FailedHidesAndTheAlteredPicture) {
     ui.revealChoices.push_back(RevealChoice::File);
     ui.files.push_back(Target("out.bin"));
     EXPECT_TRUE(flow.RevealFile());
-    EXPECT_EQ(ReadAll(Path("out.bin")), NoiseBytes(100));
+    EXPECT_EQ(ReadFileBytes(Path("out.bin")), NoiseBytes(100));
 
     flaky.failBitmaps = true;
     EXPECT_FALSE(HideIn(flow));

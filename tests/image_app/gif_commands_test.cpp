@@ -14,7 +14,7 @@
 #include "platform/dib/display.h"
 #include "protect/cipher_settings.h"
 #include "shell/testing/scripted_user_interface.h"
-#include "tests/test_temp_root.h"
+#include "tests/test_files.h"
 
 namespace {
 

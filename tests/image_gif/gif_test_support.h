@@ -14,6 +14,7 @@
 
 #include "image/gif/gif_notice.h"
 #include "platform/dib/picture.h"
+#include "tests/test_files.h"
 
 namespace vk::gif::testing {
 
@@ -22,10 +23,7 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-inline std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vk::test::ReadFileBytes;
 
 // Colour of the pixel at (x, y), y counted from the top, of an 8-bit picture.
 inline Rgb ColourAt(const dib::Picture& p, std::int32_t x, std::int32_t y) {

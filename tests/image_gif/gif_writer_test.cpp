@@ -9,7 +9,7 @@
 #include "image/gif/gif_reader.h"
 #include "image/gif/gif_writer.h"
 #include "platform/atomic_file.h"
-#include "tests/test_temp_root.h"
+#include "tests/test_files.h"
 
 namespace vk::gif {
 namespace {

@@ -2,7 +2,7 @@
 // silence for a file that cannot be opened.
 
 #include "protect/temp_file_overwrite.h"
-#include "tests/test_temp_root.h"
+#include "tests/test_files.h"
 
 #include <gtest/gtest.h>
 

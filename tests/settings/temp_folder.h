@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "tests/test_temp_root.h"
+#include "tests/test_files.h"
 
 namespace vk::test {
 

@@ -9,7 +9,7 @@
 #include "shell/number_format.h"
 #include "shell/testing/scripted_user_interface.h"
 #include "shell_test_strings.h"
-#include "tests/test_temp_root.h"
+#include "tests/test_files.h"
 
 namespace vk {
 namespace {

@@ -20,7 +20,7 @@ int Veilkit(const std::string& args, const std::filesystem::path& err) {
 }
 
 std::string Text(const std::filesystem::path& p) {
-    const auto bytes = testing::ReadAll(p);
+    const auto bytes = testing::ReadFileBytes(p);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -42,16 +42,16 @@ TEST(VeilkitWithSounds, HidesRevealsAndSpeaksTheSoundProgramsWords) {
                       err),
               0)
         << Text(err);
-    EXPECT_EQ(testing::ReadAll(dir / "back.bin"), secret);
+    EXPECT_EQ(testing::ReadFileBytes(dir / "back.bin"), secret);
     if (!std::string(VK_SOXI).empty()) {
         EXPECT_TRUE(testing::Run(std::string(VK_SOXI) + " " + Quote(out) + " > /dev/null"));
     }
-    EXPECT_EQ(testing::ReadAll(out).size(), 44u + 100000u);
+    EXPECT_EQ(testing::ReadFileBytes(out).size(), 44u + 100000u);
 
     EXPECT_EQ(Veilkit("reveal " + Quote(in) + " -o " + Quote(dir / "none.bin") + " --no-encrypt", err), 1);
     EXPECT_NE(Text(err).find("There is no file hidden in the current sound wave"), std::string::npos) << Text(err);
 
-    auto broken = testing::ReadAll(in);
+    auto broken = testing::ReadFileBytes(in);
     broken[12] = 'F'; // "Fmt "
     ASSERT_TRUE(WriteFileAtomically(dir / "broken.wav", broken));
     EXPECT_EQ(Veilkit("info " + Quote(dir / "broken.wav"), err), 1);

@@ -12,7 +12,7 @@
 
 #include "platform/atomic_file.h"
 #include "sound/wave_file.h"
-#include "tests/test_temp_root.h"
+#include "tests/test_files.h"
 
 namespace vk::sound::testing {
 
@@ -41,10 +41,7 @@ inline std::vector<std::uint8_t> Ramp(std::size_t n) {
     return v;
 }
 
-inline std::vector<std::uint8_t> ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using vk::test::ReadFileBytes;
 
 inline std::filesystem::path TempDir(const std::string& name) {
     auto dir = vk::test::TestTempRoot() / ("sound-" + name + "-" + std::to_string(::getpid()));

@@ -71,7 +71,7 @@ protected:
             ui.revealChoices.clear();
             return std::nullopt;
         }
-        return testing::ReadAll(out);
+        return testing::ReadFileBytes(out);
     }
     void UsePassphrase(const char* text, int times) {
         for (int i = 0; i < times; ++i) {
@@ -284,7 +284,7 @@ TEST_F(SoundProgramTest, OpenSetsTitleStatusAndMenus) {
     EXPECT_TRUE(program.store().hasSamples());
 
     // Cut short in the samples: the old sound is gone and the title says so.
-    auto cut = testing::ReadAll(stereo);
+    auto cut = testing::ReadFileBytes(stereo);
     cut.resize(5000);
     ASSERT_FALSE(Open(Write("cut.wav", cut)));
     EXPECT_EQ(ui.messages.back().text, "File read error");

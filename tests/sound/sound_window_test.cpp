@@ -229,7 +229,7 @@ private slots:
             });
         });
         w.dispatchCommand(IDM_REVEAL);
-        QCOMPARE(testing::ReadAll(out), text);
+        QCOMPARE(testing::ReadFileBytes(out), text);
         QVERIFY(QtUserInterface::lastMessageText().isEmpty());
     }
 

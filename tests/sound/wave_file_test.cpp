@@ -150,14 +150,14 @@ TEST(WriteWaveFile, ReproducesCanonicalFileAndDropsTrailingChunks) {
         SoundStore store;
         ASSERT_TRUE(Read(store, *input).ok());
         ASSERT_TRUE(WriteWaveFile(dir / "out.wav", store.format, store.alteredSamples).ok());
-        EXPECT_EQ(testing::ReadAll(dir / "out.wav"), canonical);
+        EXPECT_EQ(testing::ReadFileBytes(dir / "out.wav"), canonical);
     }
 }
 
 TEST(WriteWaveFile, OddDataLengthHasNoPadByte) {
     const auto dir = testing::TempDir("odd");
     ASSERT_TRUE(WriteWaveFile(dir / "odd.wav", WaveFormat::Pcm(1, 8000, 8), Ramp(1001)).ok());
-    const auto bytes = testing::ReadAll(dir / "odd.wav");
+    const auto bytes = testing::ReadFileBytes(dir / "odd.wav");
     ASSERT_EQ(bytes.size(), 1045u);
     EXPECT_EQ(bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (bytes[7] << 24), 1037);
 }
@@ -189,7 +189,7 @@ TEST(WaveFilesWithSox, ReadsSoxOutputAndSoxReadsOurs) {
                                  std::to_string(c.bits) + " -e " + c.encoding + " -n '" + in.string() +
                                  "' synth " + std::to_string(c.samples) + "s sine 440 vol 0.5"));
         SoundStore store;
-        const auto bytes = testing::ReadAll(in);
+        const auto bytes = testing::ReadFileBytes(in);
         ASSERT_TRUE(Read(store, bytes).ok());
         EXPECT_EQ(store.format.channels(), c.channels);
         EXPECT_EQ(store.format.bitsPerSample(), c.bits);
@@ -200,7 +200,7 @@ TEST(WaveFilesWithSox, ReadsSoxOutputAndSoxReadsOurs) {
             const auto txt = dir / "soxi.txt";
             EXPECT_TRUE(testing::Run(std::string(VK_SOXI) + " " + flag + " '" + out.string() + "' > '" +
                                      txt.string() + "'"));
-            const auto v = testing::ReadAll(txt);
+            const auto v = testing::ReadFileBytes(txt);
             return std::stoi(std::string(v.begin(), v.end()));
         };
         EXPECT_EQ(soxi("-c"), c.channels);

@@ -1,0 +1,26 @@
+#pragma once
+// Files for tests: where to make them and how to read one back whole.
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace vk::test {
+
+// The build tree's test-tmp that ctest names in VK_TEST_TMP, else the system's
+// temporary folder.
+inline std::filesystem::path TestTempRoot() {
+    const char* base = std::getenv("VK_TEST_TMP");
+    return base != nullptr ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
+}
+
+// The file's bytes; empty when it cannot be read.
+inline std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace vk::test
