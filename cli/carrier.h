@@ -58,6 +58,8 @@ public:
     virtual InfoLines Info() const = 0;
     // After Load: the largest hidden file in bytes.
     virtual std::uint64_t Capacity() const = 0;
+    // The program's text for a file too large to hide in this carrier.
+    virtual std::string TooLargeText() const = 0;
 
     // Hides `file` (keys already derived when encryption is on) and saves the
     // altered carrier to `out`, whose extension may choose the format. False

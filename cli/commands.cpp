@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "cli/carrier.h"
 #include "cli/deferred_interrupts.h"
@@ -23,38 +25,53 @@ namespace vk::cli {
 
 namespace {
 
-// The whole file, read straight into a container of the caller's kind (wiped
-// memory for the file to hide). Only regular files: a folder has no bytes, and a
-// device such as /dev/zero would be read until memory ran out.
-template <class Bytes = std::vector<std::uint8_t>>
-std::optional<Bytes> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
+// A file opened for reading, closed with the object. Only regular files: a folder
+// has no bytes, and a device such as /dev/zero would be read until memory ran out.
+class InputFile {
+public:
+    static std::optional<InputFile> Open(const std::string& path) {
+        InputFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat info {};
+        if (file.m_fd < 0 || ::fstat(file.m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            return std::nullopt;
+        }
+        file.m_size = static_cast<std::uint64_t>(info.st_size);
+        return file;
     }
-    struct stat info {};
-    std::optional<Bytes> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        bytes.emplace();
-        bytes->resize(static_cast<std::size_t>(info.st_size));
+    InputFile(InputFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size) {}
+    InputFile& operator=(InputFile&&) = delete;
+    ~InputFile() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+
+    std::uint64_t size() const { return m_size; }
+
+    // The whole file, read straight into a container of the caller's kind (wiped
+    // memory for the file to hide); nothing when it shrank or a read failed.
+    template <class Bytes = std::vector<std::uint8_t>>
+    std::optional<Bytes> ReadAll() {
+        Bytes bytes(static_cast<std::size_t>(m_size));
         std::size_t got = 0;
-        while (got < bytes->size()) {
-            const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(m_fd, bytes.data() + got, bytes.size() - got);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
             if (n <= 0) {
-                break;
+                return std::nullopt;
             }
             got += static_cast<std::size_t>(n);
         }
-        if (got != bytes->size()) {
-            bytes.reset(); // shrank while read, or a read error
-        }
+        return bytes;
     }
-    ::close(fd);
-    return bytes;
-}
+
+private:
+    explicit InputFile(int fd) : m_fd(fd) {}
+    int m_fd;
+    std::uint64_t m_size = 0;
+};
 
 std::string TextOf(const ProgramStrings& strings, int number) {
     const std::string* text = strings.find(number);
@@ -63,7 +80,8 @@ std::string TextOf(const ProgramStrings& strings, int number) {
 
 // The carrier in `path`, loaded; null after a message.
 std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Reporter& reporter) {
-    const auto bytes = ReadWholeFile(path);
+    auto file = InputFile::Open(path);
+    const auto bytes = file ? file->ReadAll() : std::nullopt;
     if (!bytes) {
         reporter.Message("Cannot open " + path + ".");
         return nullptr;
@@ -122,8 +140,8 @@ ExitCode RunHide(const Options& options, Console& console) {
         console.err << "veilkit: hide: -o OUT is required for pictures and sounds\nTry 'veilkit --help'.\n";
         return ExitCode::Usage;
     }
-    const auto secret = ReadWholeFile<SecureBytes>(options.operands.at(1));
-    if (!secret) {
+    auto file = InputFile::Open(options.operands.at(1));
+    if (!file) {
         reporter.Message(TextOf(carrier->strings(), carrier->strings().openFailed));
         return ExitCode::Failure;
     }
@@ -131,6 +149,17 @@ ExitCode RunHide(const Options& options, Console& console) {
     if (const ExitCode prepared = PrepareKeys(options, console, carrier->strings(), true, keys, reporter);
         prepared != ExitCode::Success) {
         return prepared;
+    }
+    // Too large even before padding: said without reading a file that may be far
+    // larger than memory.
+    if (file->size() > carrier->Capacity()) {
+        reporter.Message(carrier->TooLargeText());
+        return ExitCode::Failure;
+    }
+    const auto secret = file->ReadAll<SecureBytes>();
+    if (!secret) {
+        reporter.Message(TextOf(carrier->strings(), carrier->strings().openFailed));
+        return ExitCode::Failure;
     }
     CarrierOptions carrierOptions = options.carrier;
     carrierOptions.quantize = EffectiveQuantizeOptions(options, console);

@@ -121,6 +121,8 @@ public:
         return bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0;
     }
 
+    std::string TooLargeText() const override { return *strings().find(26); } // "This file is too big ..."
+
     bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,
               const CarrierOptions& options, Output& output) override {
         m_ui.setOutput(output);

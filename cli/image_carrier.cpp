@@ -106,6 +106,10 @@ public:
         return payload > 8 ? payload - 8 : 0;
     }
 
+    std::string TooLargeText() const override {
+        return std::string(image::MessageTextOf(image::ImageError::TooLarge));
+    }
+
     bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,
               const CarrierOptions& options, Output& output) override {
         const auto progress = [&output](std::string_view text) { output.Progress(text); };

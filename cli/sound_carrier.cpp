@@ -58,6 +58,10 @@ public:
         return c > 0 ? static_cast<std::uint64_t>(c) : 0;
     }
 
+    std::string TooLargeText() const override {
+        return SoundMessage(sound::MessageFor(sound::EmbedError::TooLarge));
+    }
+
     bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,
               const CarrierOptions&, Output& output) override {
         const auto hidden = sound::HideInSound(m_store, keys, file, [&output](int percent) {

@@ -180,6 +180,12 @@ TEST_F(Veilkit, FailuresSpeakTheImageProgramsTexts) {
     const auto tooLarge = Run({"hide", Path("pic.bmp"), Path("large.bin"), "-o", Path("o.bmp"), "--no-encrypt"});
     EXPECT_EQ(tooLarge.err, "veilkit: This file is too large to hide inside the current bitmap.\n");
     EXPECT_FALSE(std::filesystem::exists(Path("o.bmp")));
+    // A file far larger than memory is refused by its size, without being read.
+    { std::ofstream sparse(Path("huge.bin")); }
+    std::filesystem::resize_file(Path("huge.bin"), std::uintmax_t{1} << 36);
+    const auto huge = Run({"hide", Path("pic.bmp"), Path("huge.bin"), "-o", Path("o.bmp"), "--no-encrypt"});
+    EXPECT_EQ(huge.err, "veilkit: This file is too large to hide inside the current bitmap.\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("o.bmp")));
     const auto missing = Run({"hide", Path("pic.bmp"), Path("none.bin"), "-o", Path("o.bmp"), "--no-encrypt"});
     EXPECT_EQ(missing.err, "veilkit: Cannot open file.\n");
 
