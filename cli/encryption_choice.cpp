@@ -207,6 +207,13 @@ QuantizeOptions EffectiveQuantizeOptions(const Options& options, const Console& 
 ExitCode PrepareKeys(const Options& options, Console& console, const ProgramStrings& strings, bool hiding,
                      KeyMaterial& keys, Reporter& reporter) {
     const CipherSettings settings = EffectiveSettings(options, console);
+    // The flags stand in for the Cryptographic Options dialog, which warns when it is
+    // left with DES in ECB mode; the operation goes on.
+    if ((options.cipher || options.mode) && settings.algorithm == ALG_DES && settings.mode == MODE_ECB) {
+        if (const std::string* warning = strings.find(strings.desEcbWarning)) {
+            reporter.Message(*warning);
+        }
+    }
     ExitCode code = ExitCode::Failure;
     const std::optional<bool> encrypt = ChooseEncryption(options, console, settings, strings, reporter, code);
     if (!encrypt) {

@@ -124,7 +124,13 @@ TEST_P(CliRoundTrip, HideThenReveal) {
     hide.insert(hide.end(), crypto.begin(), crypto.end());
     const auto hidden = Run(hide);
     ASSERT_EQ(hidden.code, 0) << hidden.err;
-    EXPECT_TRUE(hidden.err.empty()); // no progress off a terminal
+    // No progress off a terminal; only DES in ECB mode is warned about, as the
+    // options dialog does.
+    const bool weakest = GetParam().algorithm == ALG_DES && GetParam().mode == MODE_ECB;
+    EXPECT_EQ(hidden.err, weakest ? "veilkit: You have chosen DES in ECB mode. This is the weakest cryptographic "
+                                    "option supported by Veilkit and is vulnerable to attack by large "
+                                    "organisations and government agencies.\n"
+                                  : "");
 
     auto reveal = std::vector<std::string>{"reveal", Path("out.bmp"), "-o", Path("back.bin")};
     reveal.insert(reveal.end(), crypto.begin(), crypto.end());
