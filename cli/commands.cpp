@@ -25,17 +25,28 @@ namespace vk::cli {
 
 namespace {
 
-// A file opened for reading, closed with the object. Only regular files: a folder
-// has no bytes, and a device such as /dev/zero would be read until memory ran out.
+// A file opened for reading, closed with the object. Only regular files and block
+// devices (a floppy drive), whose sizes are known: a folder has no bytes, and a
+// device such as /dev/zero would be read until memory ran out.
 class InputFile {
 public:
     static std::optional<InputFile> Open(const std::string& path) {
         InputFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         struct stat info {};
-        if (file.m_fd < 0 || ::fstat(file.m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (file.m_fd < 0 || ::fstat(file.m_fd, &info) != 0) {
             return std::nullopt;
         }
-        file.m_size = static_cast<std::uint64_t>(info.st_size);
+        if (S_ISREG(info.st_mode)) {
+            file.m_size = static_cast<std::uint64_t>(info.st_size);
+        } else if (S_ISBLK(info.st_mode)) {
+            const off_t end = ::lseek(file.m_fd, 0, SEEK_END);
+            if (end < 0 || ::lseek(file.m_fd, 0, SEEK_SET) != 0) {
+                return std::nullopt;
+            }
+            file.m_size = static_cast<std::uint64_t>(end);
+        } else {
+            return std::nullopt;
+        }
         return file;
     }
     InputFile(InputFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size) {}
