@@ -1,36 +1,15 @@
 #include "image/app/gif_commands.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "image/image_program.h"
 #include "image/strings.h"
+#include "platform/file_bytes.h"
 
 namespace vk::image_app {
-namespace {
 
 using namespace vk::image;
-
-// Only regular files: a device such as /dev/zero would be read until memory ran out.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored)) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-} // namespace
 
 GifFiles::GifFiles(ImageProgram& program)
     : m_program(program), m_reader(*this), m_writer([this](int percent) {
@@ -77,9 +56,13 @@ bool GifFiles::OpenGifFile() {
     if (!PromptToSaveAsGif()) {
         return false;
     }
-    const auto bytes = ReadWholeFile(chosen->path);
+    const auto bytes = ReadRegularFile(chosen->path);
     if (!bytes) {
-        m_program.messages().ShowWarning(MSG_CANNOT_OPEN);
+        if (bytes.error() == FileBytesError::OutOfMemory) {
+            m_program.messages().ShowOutOfMemory();
+        } else {
+            m_program.messages().ShowWarning(MSG_CANNOT_OPEN);
+        }
         return false;
     }
     std::optional<dib::Picture> picture;

@@ -1,8 +1,7 @@
 #include <array>
-#include <fstream>
-#include <iterator>
 
 #include "platform/atomic_file.h"
+#include "platform/file_bytes.h"
 #include "platform/dib/bmp_file.h"
 #include "platform/le_bytes.h"
 
@@ -63,24 +62,11 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
 }
 
 Result<Picture, BmpError> ReadBmpFile(const std::filesystem::path& path) {
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored)) {
-        return Fail(BmpError::CannotOpen);
+    const auto bytes = ReadRegularFile(path);
+    if (!bytes) {
+        return Fail(bytes.error() == FileBytesError::OutOfMemory ? BmpError::OutOfMemory : BmpError::CannotOpen);
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return Fail(BmpError::CannotOpen);
-    }
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::bad_alloc&) {
-        return Fail(BmpError::OutOfMemory);
-    }
-    if (in.bad()) {
-        return Fail(BmpError::CannotOpen);
-    }
-    return DecodeBmp(bytes);
+    return DecodeBmp(*bytes);
 }
 
 Status<BmpError> WriteBmpFile(const Picture& picture, const std::filesystem::path& path) {

@@ -1,0 +1,18 @@
+#pragma once
+// Reading a whole file the user chose into memory.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace vk {
+
+enum class FileBytesError { CannotOpen, OutOfMemory };
+
+// Only regular files: a device such as /dev/zero or a folder is refused at once
+// instead of being read until memory runs out.
+Result<std::vector<std::uint8_t>, FileBytesError> ReadRegularFile(const std::filesystem::path& path);
+
+} // namespace vk
