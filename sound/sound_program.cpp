@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_descriptor.h"
 #include "protect/key_material.h"
 #include "shell/ask_encryption.h"
 #include "sound/byte_reader.h"
@@ -21,23 +22,7 @@ namespace {
 constexpr int kWaveFilter = 1;
 constexpr int kAllFilesFilter = 2;
 
-// A file opened for reading, closed when it goes.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const std::filesystem::path& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~ReadOnlyFile() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    int fd() const noexcept { return m_fd; }
-    bool ok() const noexcept { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
+int OpenForReading(const std::filesystem::path& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 
 } // namespace
 
@@ -104,14 +89,14 @@ bool SoundProgram::OpenWaveFile() {
     if (!AskSaveFirst(IDS_SAVE_BEFORE_OPEN)) {
         return false;
     }
-    const ReadOnlyFile file(chosen->path);
+    const FileDescriptor file(OpenForReading(chosen->path));
     if (!file.ok()) {
         return m_messages.ShowWarning(IDS_CANNOT_OPEN) != 0;
     }
     bool ok = false;
     {
         WaitCursor wait(m_ui);
-        ok = ReadSound(file.fd(), chosen->title);
+        ok = ReadSound(file.get(), chosen->title);
         if (ok) {
             ResetWaveView(m_view, m_store);
         }
@@ -156,11 +141,11 @@ bool SoundProgram::HideFile() {
     if (!AskSaveFirst(IDS_SAVE_BEFORE_HIDE)) {
         return false;
     }
-    const ReadOnlyFile file(chosen->path);
+    const FileDescriptor file(OpenForReading(chosen->path));
     if (!file.ok()) {
         return m_messages.ShowWarning(IDS_CANNOT_OPEN) != 0;
     }
-    const bool ok = HideFileInSound(file.fd());
+    const bool ok = HideFileInSound(file.get());
     m_store.hasHiddenFile = ok;
     return ok;
 }
