@@ -1,14 +1,19 @@
+# The test binary itself, whichever framework runs it.
+function(_vk_add_test_executable name sources libs)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${libs})
+    target_compile_definitions(${name} PRIVATE
+        VK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+        VK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
 # vk_add_gtest(NAME SOURCES ... LIBS ...)
 #   A GoogleTest binary whose cases CTest discovers one by one.
 #   The tests run with their working directory in the build tree and find
 #   fixtures through VK_TEST_DATA (tests/data) and VK_SOURCE_DIR.
 function(vk_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-    target_compile_definitions(${name} PRIVATE
-        VK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-        VK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    _vk_add_test_executable(${name} "${ARG_SOURCES}" "${ARG_LIBS};GTest::gtest;GTest::gtest_main")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "VK_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp")
 endfunction()
@@ -17,11 +22,7 @@ endfunction()
 #   A QtTest binary run on the offscreen platform with its own settings folder.
 function(vk_add_qttest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
-    target_compile_definitions(${name} PRIVATE
-        VK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-        VK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    _vk_add_test_executable(${name} "${ARG_SOURCES}" "${ARG_LIBS};Qt6::Test;Qt6::Widgets")
     # Each run starts from an empty settings folder: a window saves its settings when it
     # closes, and the next run must not start from what the last one left.
     set(home ${PROJECT_BINARY_DIR}/test-home/${name})
