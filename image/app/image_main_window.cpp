@@ -11,15 +11,13 @@
 
 #include "image/app/image_commands.h"
 #include "image/app/picture_view.h"
+#include "image/app/quantize/colour_table_carrier.h"
 #include "image/strings.h"
 #include "platform/dib/bmp_file.h"
 #include "platform/le_bytes.h"
 #include "platform/qt/clipboard/picture_clipboard.h"
 #include "shell/ask_encryption.h"
 #include "shell/qt/qt_user_interface.h"
-#ifdef VK_HAVE_QUANTIZE_DIALOGS
-#include "image/app/quantize/colour_table_carrier.h"
-#endif
 
 namespace vk::image_app {
 namespace {
@@ -65,10 +63,8 @@ ImageMainWindow::ImageMainWindow(ImageSettings settings, QWidget* parent)
     : MainFrame(image::ImageProgramStrings(), ImageFrameOptions(), parent), m_settings(std::move(settings)),
       m_program(ui(), m_display, m_settings.cipher, *this) {
     setObjectName("imageMainWindow");
-#ifdef VK_HAVE_QUANTIZE_DIALOGS
     // Pictures with a colour table: the choice of conversion or colour reduction.
     m_program.setColourTableCarrier(quantize_qt::MakeColourTableCarrier(m_settings.quantize, this));
-#endif
     m_view = new PictureView(this);
     m_view->setDisplayDepth(ScreenDepth());
     m_view->setPictureSource([this] { return shownPicture(); });
