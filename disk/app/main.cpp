@@ -5,7 +5,6 @@
 #include "disk/app/disk_main_window.h"
 #include "disk/app/screenshots.h"
 #include "platform/profile_file.h"
-#include "shell/qt/program_icon.h"
 #include "shell/qt/program_start.h"
 
 #include <QApplication>
@@ -23,6 +22,6 @@ int main(int argc, char** argv) {
     // The settings file is read by the window as it is built and saved when it goes.
     return vk::WINMAIN(argc, argv,
                        {QStringLiteral("vkdisk"), QStringLiteral("Veilkit (FDD)"),
-                        vk::ProgramIcon(QStringLiteral("vkdisk"))},
+                        QIcon()},
                        [] { return std::make_unique<vk::DiskMainWindow>(vk::SettingsFilePath()); });
 }

@@ -10,7 +10,6 @@
 #include "image/app/image_main_window.h"
 #include "image/app/image_startup.h"
 #include "image/app/screenshots.h"
-#include "shell/qt/program_icon.h"
 #include "shell/qt/program_start.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +21,6 @@ int main(int argc, char** argv) {
     }
     return vk::WINMAIN(
         argc, argv,
-        {QStringLiteral("vkimage"), QStringLiteral("Veilkit (BMP)"), vk::ProgramIcon(QStringLiteral("vkimage"))},
+        {QStringLiteral("vkimage"), QStringLiteral("Veilkit (BMP)"), QIcon()},
         [] { return vk::image_app::StartImageProgram(); });
 }

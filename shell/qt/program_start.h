@@ -20,7 +20,7 @@ namespace vk {
 struct ProgramIdentity {
     QString applicationName; // "vkimage": settings, desktop entry, window class
     QString title;           // "Veilkit (BMP)": the out-of-memory box's caption
-    QIcon icon;              // the main window's and the about box's icon
+    QIcon icon;              // empty: the program's own icon, made once the application exists
 };
 
 // Builds the application (second instances simply open their own window), runs the

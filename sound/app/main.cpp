@@ -8,7 +8,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "shell/qt/program_icon.h"
 #include "shell/qt/program_start.h"
 #include "sound/app/sound_window.h"
 
@@ -24,7 +23,7 @@ int main(int argc, char** argv) {
     } else {
         rc = vk::WINMAIN(argc, argv,
                          {QStringLiteral("vksound"), QStringLiteral("Veilkit (WAV)"),
-                          vk::ProgramIcon(QStringLiteral("vksound"))},
+                          QIcon()},
                          [] { return std::make_unique<vk::sound::SoundWindow>(); });
     }
     // Qt's audio back end can abort in a static destructor once sound was played;
