@@ -1,5 +1,7 @@
 #include "disk/fat12.h"
 
+#include "platform/le_bytes.h"
+
 namespace vk {
 
 int Fat12Entry(std::span<const std::uint8_t> fat, std::uint32_t n) {
@@ -7,7 +9,7 @@ int Fat12Entry(std::span<const std::uint8_t> fat, std::uint32_t n) {
     if (offset + 1 >= fat.size()) {
         return -1;
     }
-    const unsigned word = unsigned{fat[offset]} | (unsigned{fat[offset + 1]} << 8);
+    const unsigned word = GetU16(fat, static_cast<std::size_t>(offset));
     return static_cast<int>((n & 1U) != 0 ? word >> 4 : word & 0x0FFFU);
 }
 

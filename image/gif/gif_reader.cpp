@@ -6,12 +6,11 @@
 #include "image/gif/byte_reader.h"
 #include "image/gif/lzw_decoder.h"
 #include "image/quantize/sorted_colour_table.h"
+#include "platform/le_bytes.h"
 
 namespace vk::gif {
 
 namespace {
-
-std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 bool ReadColourMap(ByteReader& in, ColourMap& map, int entries) {
     for (int i = 0; i < entries; ++i) {
@@ -119,8 +118,8 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
     if (m_in.Read(screen) != screen.size()) {
         return Problem(GifMessage::ReadFailed, ReadStep::ScreenDescriptor);
     }
-    m_screenWidth = Word(&screen[0]);
-    m_screenHeight = Word(&screen[2]);
+    m_screenWidth = GetU16(screen, 0);
+    m_screenHeight = GetU16(screen, 2);
     // The picture is as large as the logical screen; dib limits refuse absurd ones.
     m_picture = dib::BlankPicture(m_screenWidth, m_screenHeight, 8);
     if (!m_picture) {
@@ -173,8 +172,8 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
         if (m_in.Read(descriptor) != descriptor.size()) {
             return Problem(GifMessage::ReadFailed, ReadStep::ImageDescriptor);
         }
-        const std::int32_t width = Word(&descriptor[4]);
-        const std::int32_t height = Word(&descriptor[6]);
+        const std::int32_t width = GetU16(descriptor, 4);
+        const std::int32_t height = GetU16(descriptor, 6);
         const std::uint8_t flags = descriptor[8];
         std::unique_ptr<LzwDecoder> decoder;
         try {
