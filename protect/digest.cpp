@@ -1,5 +1,6 @@
 #include "protect/digest.h"
 
+#include "platform/le_bytes.h"
 #include "platform/secure_memory.h"
 #include "protect/crypto_library.h"
 
@@ -20,8 +21,8 @@ void Md5Digest(const void* data, std::size_t length, std::uint8_t* out) {
 }
 
 Md5Value Md5OfWord(std::uint32_t value) {
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    std::uint8_t bytes[4];
+    PutU32(bytes, 0, value);
     Md5Value out{};
     Md5Digest(bytes, sizeof bytes, out.data());
     return out;

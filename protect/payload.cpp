@@ -1,5 +1,6 @@
 #include "protect/payload.h"
 
+#include "platform/le_bytes.h"
 #include "protect/block_chaining.h"
 #include "protect/key_material.h"
 
@@ -62,11 +63,7 @@ SecureBytes BuildPayload(KeyMaterial& keys, std::span<const std::uint8_t> file, 
 }
 
 std::int32_t PayloadLength(std::span<const std::uint8_t, 16> decryptedHeader) {
-    const std::uint32_t value = static_cast<std::uint32_t>(decryptedHeader[4]) |
-                                static_cast<std::uint32_t>(decryptedHeader[5]) << 8 |
-                                static_cast<std::uint32_t>(decryptedHeader[6]) << 16 |
-                                static_cast<std::uint32_t>(decryptedHeader[7]) << 24;
-    return static_cast<std::int32_t>(value);
+    return GetI32(decryptedHeader, 4);
 }
 
 } // namespace vk

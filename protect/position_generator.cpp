@@ -1,5 +1,6 @@
 #include "protect/position_generator.h"
 
+#include "platform/le_bytes.h"
 #include "platform/secure_memory.h"
 #include "protect/digest.h"
 #include "protect/digest_pipeline.h"
@@ -22,11 +23,6 @@ constexpr std::size_t kBatchWords = 4 * kBatchDigests;
 static_assert(DigestPipeline::kChunkWords % kBatchWords == 0);
 // Threads only pay for long runs: a header read or a small carrier never starts them.
 constexpr std::size_t kInlineRefillsBeforeThreads = 256;
-
-std::uint32_t LittleEndianWord(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // w mod n by multiplication (Lemire's fastmod), exact for every 32-bit w and n.
 inline std::uint32_t FastMod(std::uint32_t w, std::uint64_t m, std::uint32_t n) {
@@ -73,7 +69,7 @@ bool PositionGenerator::OpenWithSeed(std::uint32_t n, const std::array<std::uint
     m_handedOut = 0;
     m_reciprocal = UINT64_MAX / n + 1;
     for (std::size_t i = 0; i < 4; ++i) {
-        m_counter[i] = LittleEndianWord(seed.data() + 4 * i);
+        m_counter[i] = GetU32(seed, 4 * i);
     }
     m_batchNext = 0;
     m_batchEnd = 0;

@@ -1,5 +1,7 @@
 #include "sound/wave_view.h"
 
+#include "platform/le_bytes.h"
+
 #include <algorithm>
 
 namespace vk::sound {
@@ -10,7 +12,7 @@ std::int32_t FirstChannelValue(const WaveFormat& format, std::span<const std::ui
     if (format.sampleUnit() == 1) {
         return samples[at];
     }
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(samples[at] | (samples[at + 1] << 8)));
+    return static_cast<std::int16_t>(GetU16(samples, at));
 }
 
 void ResetWaveView(WaveView& view, const SoundStore& store) {
