@@ -118,7 +118,7 @@ private slots:
         QStringList shown;
         WhenDialogOpens([&](QFileDialog& dialog) {
             dialog.setDirectory(dir.path());
-            QTest::qWaitFor([&] { return ShownNames(dialog).size() >= 2; }, 2000);
+            (void)QTest::qWaitFor([&] { return ShownNames(dialog).size() >= 2; }, 2000);
             shown = ShownNames(dialog);
             dialog.reject();
         });
