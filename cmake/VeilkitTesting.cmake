@@ -14,8 +14,11 @@ endfunction()
 function(vk_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     _vk_add_test_executable(${name} "${ARG_SOURCES}" "${ARG_LIBS};GTest::gtest;GTest::gtest_main")
+    # Settings and data folders of the build tree, never the user's own.
+    set(home ${PROJECT_BINARY_DIR}/test-home/${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "VK_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp")
+        PROPERTIES ENVIRONMENT
+        "VK_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data")
 endfunction()
 
 # vk_add_qttest(NAME SOURCES ... LIBS ...)
