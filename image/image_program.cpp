@@ -9,7 +9,7 @@ ImageProgram::ImageProgram(UserInterface& ui, dib::DisplayServices& display, Cip
                            ImageWindow& window)
     : m_ui(ui), m_display(display), m_settings(settings), m_window(window), m_messages(ui, ImageProgramStrings()) {}
 
-std::string ImageProgram::RestingText() const {
+std::string ImageProgram::restingText() const {
     return image::RestingText(m_store.picture_loaded, m_store.last_x, m_store.last_y);
 }
 

@@ -65,7 +65,7 @@ public:
     void setColourTableCarrier(ColourTableCarrier carrier) { m_colourTableCarrier = std::move(carrier); }
 
     // The resting text of the status bar for the current store.
-    std::string RestingText() const;
+    std::string restingText() const;
 
     PictureStore& store() noexcept { return m_store; }
     const PictureStore& store() const noexcept { return m_store; }

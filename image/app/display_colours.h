@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vk::image_app {
+namespace vk::image {
 
 struct DisplayDepth {
     int bitsPerPixel = 24;
@@ -38,4 +38,4 @@ inline bool PaletteWarningNeeded(DisplayDepth display, int pictureTableSize) {
 inline constexpr const char* kPaletteWarningText =
     "DON'T PANIC: screen cannot display all BMP colours, image colours may appear malformed";
 
-} // namespace vk::image_app
+} // namespace vk::image

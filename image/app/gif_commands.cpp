@@ -7,7 +7,7 @@
 #include "image/strings.h"
 #include "platform/file_bytes.h"
 
-namespace vk::image_app {
+namespace vk::image {
 
 using namespace vk::image;
 
@@ -116,4 +116,4 @@ bool GifFiles::SaveAsGif() {
     return true;
 }
 
-} // namespace vk::image_app
+} // namespace vk::image

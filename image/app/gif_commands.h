@@ -9,7 +9,7 @@ namespace vk::image {
 class ImageProgram;
 }
 
-namespace vk::image_app {
+namespace vk::image {
 
 // One per program: the reader keeps its global colour map and the last percentage
 // it showed from file to file, the writer its last percentage, so both live as
@@ -32,4 +32,4 @@ private:
     gif::GifWriter m_writer;
 };
 
-} // namespace vk::image_app
+} // namespace vk::image

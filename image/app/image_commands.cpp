@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace vk::image_app {
+namespace vk::image {
 namespace {
 
 using L = MenuLine;
@@ -125,4 +125,4 @@ std::span<const Accelerator> Accelerators() {
     return kAccelerators;
 }
 
-} // namespace vk::image_app
+} // namespace vk::image

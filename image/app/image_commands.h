@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace vk::image_app {
+namespace vk::image {
 
 enum Command : int {
     CMD_OPEN_BMP = 101,
@@ -72,4 +72,4 @@ struct Accelerator {
 };
 std::span<const Accelerator> Accelerators();
 
-} // namespace vk::image_app
+} // namespace vk::image

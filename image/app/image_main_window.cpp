@@ -19,7 +19,7 @@
 #include "shell/ask_encryption.h"
 #include "shell/qt/qt_user_interface.h"
 
-namespace vk::image_app {
+namespace vk::image {
 namespace {
 
 FrameOptions ImageFrameOptions() {
@@ -64,7 +64,7 @@ ImageMainWindow::ImageMainWindow(ImageSettings settings, QWidget* parent)
       m_program(ui(), m_display, m_settings.cipher, *this) {
     setObjectName("imageMainWindow");
     // Pictures with a colour table: the choice of conversion or colour reduction.
-    m_program.setColourTableCarrier(quantize_qt::MakeColourTableCarrier(m_settings.quantize, this));
+    m_program.setColourTableCarrier(image::MakeColourTableCarrier(m_settings.quantize, this));
     m_view = new PictureView(this);
     m_view->setDisplayDepth(ScreenDepth());
     m_view->setPictureSource([this] { return shownPicture(); });
@@ -136,7 +136,7 @@ void ImageMainWindow::buildMenu() {
 
 void ImageMainWindow::refreshPasteState() {
     if (QAction* paste = commandAction(CMD_PASTE)) {
-        paste->setEnabled(qtplatform::PictureClipboard::offersPicture());
+        paste->setEnabled(PictureClipboard::offersPicture());
     }
 }
 
@@ -159,7 +159,7 @@ void ImageMainWindow::UpdateMenus() {
         action->setChecked(state.checked);
     }
     // The resting text follows the store: "Ready", or the capacity of the picture.
-    setRestingText(Text(m_program.RestingText()));
+    setRestingText(Text(m_program.restingText()));
 }
 
 void ImageMainWindow::Invalidate() {
@@ -302,19 +302,19 @@ void ImageMainWindow::copyPicture() {
     if (!store.altered.present()) {
         return;
     }
-    if (!qtplatform::PictureClipboard::putPicture(store.altered.dib->block())) {
+    if (!PictureClipboard::putPicture(store.altered.dib->block())) {
         m_program.messages().ShowWarning(image::MSG_CANNOT_CREATE_BITMAP);
     }
 }
 
 void ImageMainWindow::pastePicture() {
-    if (!qtplatform::PictureClipboard::offersPicture()) {
+    if (!PictureClipboard::offersPicture()) {
         return;
     }
     if (!m_program.PromptToSave(image::MSG_SAVE_BEFORE_CONTINUING)) {
         return;
     }
-    const auto dib = qtplatform::PictureClipboard::takePicture();
+    const auto dib = PictureClipboard::takePicture();
     if (!dib) {
         m_program.messages().ShowWarning(image::MSG_CANNOT_CREATE_BITMAP);
         return;
@@ -382,4 +382,4 @@ void ImageMainWindow::saveSettingsOnce() {
     }
 }
 
-} // namespace vk::image_app
+} // namespace vk::image

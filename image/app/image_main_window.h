@@ -18,7 +18,7 @@
 
 class QMenu;
 
-namespace vk::image_app {
+namespace vk::image {
 
 // The settings the program reads at start and writes when its window goes.
 struct ImageSettings {
@@ -81,4 +81,4 @@ private:
     bool m_settingsSaved = false;
 };
 
-} // namespace vk::image_app
+} // namespace vk::image

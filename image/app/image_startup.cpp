@@ -3,7 +3,7 @@
 #include "image/app/image_main_window.h"
 #include "shell/settings.h"
 
-namespace vk::image_app {
+namespace vk::image {
 
 std::unique_ptr<ImageMainWindow> StartImageProgram() {
     ImageSettings settings;
@@ -14,4 +14,4 @@ std::unique_ptr<ImageMainWindow> StartImageProgram() {
     return window;
 }
 
-} // namespace vk::image_app
+} // namespace vk::image

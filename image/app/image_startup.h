@@ -5,10 +5,10 @@
 
 #include <memory>
 
-namespace vk::image_app {
+namespace vk::image {
 
 class ImageMainWindow;
 
 std::unique_ptr<ImageMainWindow> StartImageProgram();
 
-} // namespace vk::image_app
+} // namespace vk::image

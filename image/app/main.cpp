@@ -16,11 +16,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) {
         QApplication app(argc, argv);
         // Default settings, never saved: pictures leave the user's settings alone.
-        vk::image_app::ImageMainWindow window(vk::image_app::ImageSettings{});
-        return vk::image_app::TakeScreenshots(window, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+        vk::image::ImageMainWindow window(vk::image::ImageSettings{});
+        return vk::image::TakeScreenshots(window, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     return vk::WINMAIN(
         argc, argv,
         {QStringLiteral("vkimage"), QStringLiteral("Veilkit (BMP)"), QIcon()},
-        [] { return vk::image_app::StartImageProgram(); });
+        [] { return vk::image::StartImageProgram(); });
 }

@@ -2,7 +2,7 @@
 
 #include "image/app/image_commands.h"
 
-namespace vk::image_app {
+namespace vk::image {
 
 CommandState MenuCommandState(int command, const PictureFlags& flags, Policy policy) {
     const auto checkable = [](bool enabled, bool checked) { return CommandState{enabled, true, checked}; };
@@ -30,4 +30,4 @@ CommandState MenuCommandState(int command, const PictureFlags& flags, Policy pol
     }
 }
 
-} // namespace vk::image_app
+} // namespace vk::image

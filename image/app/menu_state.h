@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace vk::image_app {
+namespace vk::image {
 
 struct PictureFlags {
     bool pictureLoaded = false;
@@ -25,4 +25,4 @@ struct CommandState {
 // The state of a menu command (101 ... 119 but 119, which is always "enabled" here).
 CommandState MenuCommandState(int command, const PictureFlags& flags, Policy policy);
 
-} // namespace vk::image_app
+} // namespace vk::image

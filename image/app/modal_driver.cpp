@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace vk::image_app {
+namespace vk::image {
 
 void OnNextModal(std::function<void(QWidget*)> act, QWidget* previous, int settleMs, int timeoutMs) {
     auto* timer = new QTimer(qApp);
@@ -59,4 +59,4 @@ void CancelModal(QWidget* modal) {
     modal->close();
 }
 
-} // namespace vk::image_app
+} // namespace vk::image

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace vk::image_app {
+namespace vk::image {
 
 // When a modal widget other than `previous` is active and shown, calls `act` with
 // it (after `settleMs`, so its layout and painting are done). After `timeoutMs`
@@ -17,4 +17,4 @@ void OnNextModal(std::function<void(QWidget*)> act, QWidget* previous = nullptr,
 // Ends a dialog or message box as Cancel would (also boxes whose Escape does nothing).
 void CancelModal(QWidget* modal);
 
-} // namespace vk::image_app
+} // namespace vk::image

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
-namespace vk::image_app {
+namespace vk::image {
 namespace {
 // The window class's background brush: the stock light grey.
 constexpr QColor kBackground(192, 192, 192);
@@ -144,4 +144,4 @@ void PictureView::paintEvent(QPaintEvent* event) {
     }
 }
 
-} // namespace vk::image_app
+} // namespace vk::image

@@ -10,7 +10,7 @@
 #include "image/app/display_colours.h"
 #include "image/app/scroll_model.h"
 
-namespace vk::image_app {
+namespace vk::image {
 
 class PictureView : public QAbstractScrollArea {
     Q_OBJECT
@@ -57,4 +57,4 @@ private:
     DisplayDepth m_display;
 };
 
-} // namespace vk::image_app
+} // namespace vk::image

@@ -2,13 +2,13 @@
 
 #include "platform/qt/clipboard/dib_image.h"
 
-namespace vk::image_app {
+namespace vk::image {
 
 std::unique_ptr<dib::DisplayBitmap> QtDisplayServices::DeviceBitmapFromPicture(const dib::Picture& picture,
                                                                                const dib::Palette*) {
     // A true-colour screen shows every colour of the picture itself; the logical
     // palette only matters to palette displays, which Qt does not drive.
-    QImage image = qtplatform::ImageFromPackedDib(picture.block());
+    QImage image = ImageFromPackedDib(picture.block());
     if (image.isNull()) {
         return nullptr;
     }
@@ -20,4 +20,4 @@ const QImage* ImageOf(const dib::DisplayBitmap* bitmap) {
     return ours != nullptr ? &ours->image() : nullptr;
 }
 
-} // namespace vk::image_app
+} // namespace vk::image

@@ -6,7 +6,7 @@
 
 #include "platform/dib/display.h"
 
-namespace vk::image_app {
+namespace vk::image {
 
 class ImageDisplayBitmap : public dib::DisplayBitmap {
 public:
@@ -27,4 +27,4 @@ public:
 // The image of a display bitmap made by QtDisplayServices; null for any other.
 const QImage* ImageOf(const dib::DisplayBitmap* bitmap);
 
-} // namespace vk::image_app
+} // namespace vk::image

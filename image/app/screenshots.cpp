@@ -22,7 +22,7 @@
 #include "shell/qt/help_viewer.h"
 #include "shell/qt/qt_user_interface.h"
 
-namespace vk::image_app {
+namespace vk::image {
 namespace {
 
 void Wait(int ms) {
@@ -250,4 +250,4 @@ bool TakeScreenshots(ImageMainWindow& window, const QString& directory) {
     return shoot.ok();
 }
 
-} // namespace vk::image_app
+} // namespace vk::image

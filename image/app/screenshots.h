@@ -4,11 +4,11 @@
 
 #include <QString>
 
-namespace vk::image_app {
+namespace vk::image {
 
 class ImageMainWindow;
 
 // False when a picture could not be written.
 bool TakeScreenshots(ImageMainWindow& window, const QString& directory);
 
-} // namespace vk::image_app
+} // namespace vk::image

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vk::image_app {
+namespace vk::image {
 
 void ScrollModel::setPicture(std::int32_t lastX, std::int32_t lastY) {
     m_lastX = std::max<std::int32_t>(lastX, 0);
@@ -84,4 +84,4 @@ int ScrollModel::moveVerticalTo(int thumb) {
     return MoveTo(m_offsetY, thumb, m_rangeY);
 }
 
-} // namespace vk::image_app
+} // namespace vk::image

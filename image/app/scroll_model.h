@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace vk::image_app {
+namespace vk::image {
 
 struct ClientArea {
     int width = 0;        // client width
@@ -58,4 +58,4 @@ private:
     int m_rangeY = 0;
 };
 
-} // namespace vk::image_app
+} // namespace vk::image

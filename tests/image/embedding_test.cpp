@@ -31,7 +31,7 @@ TEST(Capacity, FromTheDimensionsLessOne) {
 // 1000 bytes into 100 x 100 without encryption, as the format's example gives it.
 TEST_F(ImageProgramTest, WorkedExample) {
     Install(NoisePicture(100, 100));
-    EXPECT_EQ(program.RestingText(), "Maximum hidden size: 3,667 bytes");
+    EXPECT_EQ(program.restingText(), "Maximum hidden size: 3,667 bytes");
     const auto file = NoiseBytes(1000);
     ASSERT_TRUE(Hide(file)) << ::testing::PrintToString(ui.messageTexts());
 

@@ -57,7 +57,7 @@ TEST_F(StoreTest, OpenInstallsWithTitleAndResting) {
     EXPECT_EQ(store.last_x, 0);
     EXPECT_EQ(store.last_y, 39);
     EXPECT_EQ(recording.title, "Veilkit (BMP) - [narrow.bmp]");
-    EXPECT_EQ(flow.RestingText(), "Maximum hidden size: 0 bytes");
+    EXPECT_EQ(flow.restingText(), "Maximum hidden size: 0 bytes");
     EXPECT_EQ(ui.restingStatuses, 1);
     EXPECT_EQ(ui.fileRequests.at(0).filterIndex, 1);
     EXPECT_EQ(ui.fileRequests.at(0).filters.at(0).description, "Bitmap files(*.BMP)");

@@ -8,8 +8,8 @@
 
 namespace {
 
-using vk::qtplatform::ImageFromPackedDib;
-using vk::qtplatform::PackedDibFromImage;
+using vk::ImageFromPackedDib;
+using vk::PackedDibFromImage;
 
 void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace vk::image_app;
+using namespace vk::image;
 
 TEST(DisplayColours, StartupQuestionOnlyBelow256Colours) {
     EXPECT_EQ(StartupColourWarning({4}), 16);

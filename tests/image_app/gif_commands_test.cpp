@@ -51,7 +51,7 @@ protected:
     CipherSettings m_settings;
     image::NoWindow m_window;
     image::ImageProgram m_program{m_ui, m_display, m_settings, m_window};
-    image_app::GifFiles m_gif{m_program};
+    image::GifFiles m_gif{m_program};
 };
 
 // A 1 x 1 GIF87a whose one pixel is index 1; with a 2-entry global map of red and

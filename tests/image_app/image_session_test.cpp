@@ -27,7 +27,7 @@
 #include "shell/qt/qt_user_interface.h"
 #include "shell/settings.h"
 
-using namespace vk::image_app;
+using namespace vk::image;
 using vk::QtUserInterface;
 
 namespace {

@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace vk::image_app;
+using namespace vk::image;
 
 std::set<int> MenuCommands() {
     std::set<int> commands;

@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace vk::image_app;
+using namespace vk::image;
 
 std::string Enabled(const PictureFlags& flags) {
     std::string out;

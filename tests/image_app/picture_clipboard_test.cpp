@@ -9,8 +9,8 @@
 #include <QMimeData>
 #include <QtTest>
 
-using vk::qtplatform::ImageFromPackedDib;
-using vk::qtplatform::PictureClipboard;
+using vk::ImageFromPackedDib;
+using vk::PictureClipboard;
 
 class PictureClipboardTest : public QObject {
     Q_OBJECT
@@ -39,7 +39,7 @@ private slots:
     void copiedDibIsAnImageForOthers() {
         QImage image(2, 2, QImage::Format_RGB888);
         image.fill(qRgb(9, 99, 199));
-        QVERIFY(PictureClipboard::putPicture(vk::qtplatform::PackedDibFromImage(image)));
+        QVERIFY(PictureClipboard::putPicture(vk::PackedDibFromImage(image)));
         const QImage other = QGuiApplication::clipboard()->image();
         QCOMPARE(other.size(), QSize(2, 2));
         QCOMPARE(QColor(other.pixel(1, 1)), QColor(9, 99, 199));

@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
-using vk::image_app::PictureView;
+using vk::image::PictureView;
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 namespace {
 
-using vk::image_app::ClientArea;
-using vk::image_app::ScrollModel;
-using vk::image_app::ScrollStep;
+using vk::image::ClientArea;
+using vk::image::ScrollModel;
+using vk::image::ScrollStep;
 
 // A 300 x 200 picture in a 100 x 120 client area whose status bar is 20 high.
 constexpr ClientArea kSmall{100, 120, 20};

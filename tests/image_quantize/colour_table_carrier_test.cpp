@@ -123,7 +123,7 @@ private slots:
 void ColourTableCarrierTest::reductionGivesAShown8BitPictureCarryingTheFile() {
     Fixture f(120);
     QuantizeOptions settings;
-    auto carrier = quantize_qt::MakeColourTableCarrier(settings, nullptr);
+    auto carrier = image::MakeColourTableCarrier(settings, nullptr);
     AnswerDialog("dlgConversion", "radio103", "button1");
     QVERIFY(carrier(f.program, f.payload, f.keys));
     const auto& altered = f.program.store().altered;
@@ -141,7 +141,7 @@ void ColourTableCarrierTest::reductionGivesAShown8BitPictureCarryingTheFile() {
 void ColourTableCarrierTest::aFailedReductionIsToldBeforeTheDialogCloses() {
     Fixture f(4000); // more than the picture can carry
     QuantizeOptions settings;
-    auto carrier = quantize_qt::MakeColourTableCarrier(settings, nullptr);
+    auto carrier = image::MakeColourTableCarrier(settings, nullptr);
     AnswerDialog("dlgConversion", "radio103", "button1");
     QVERIFY(!carrier(f.program, f.payload, f.keys));
     QCOMPARE(f.ui.messageTexts(),
@@ -153,7 +153,7 @@ void ColourTableCarrierTest::aFailedReductionIsToldBeforeTheDialogCloses() {
 void ColourTableCarrierTest::conversionGivesA24BitPicture() {
     Fixture f(120);
     QuantizeOptions settings;
-    auto carrier = quantize_qt::MakeColourTableCarrier(settings, nullptr);
+    auto carrier = image::MakeColourTableCarrier(settings, nullptr);
     AnswerDialog("dlgConversion", "radio102", "button1");
     QVERIFY(carrier(f.program, f.payload, f.keys));
     QCOMPARE(f.program.store().altered.dib->bitCount(), 24);
@@ -163,7 +163,7 @@ void ColourTableCarrierTest::conversionGivesA24BitPicture() {
 void ColourTableCarrierTest::cancelHidesNothingAndSaysNothing() {
     Fixture f(120);
     QuantizeOptions settings;
-    auto carrier = quantize_qt::MakeColourTableCarrier(settings, nullptr);
+    auto carrier = image::MakeColourTableCarrier(settings, nullptr);
     AnswerDialog("dlgConversion", nullptr, "button2");
     QVERIFY(!carrier(f.program, f.payload, f.keys));
     QVERIFY(!f.program.store().altered.present());
@@ -174,7 +174,7 @@ void ColourTableCarrierTest::theAdvancedOptionsReachTheSettingsRecord() {
     Fixture f(16);
     QuantizeOptions settings;
     settings.dithering = true;
-    auto carrier = quantize_qt::MakeColourTableCarrier(settings, nullptr);
+    auto carrier = image::MakeColourTableCarrier(settings, nullptr);
     // Advanced..., untick dithering, OK; then Cancel the conversion choice.
     auto* timer = new QTimer;
     int step = 0;

@@ -18,7 +18,7 @@
 #include "shell/qt/dialog_template.h"
 
 using namespace vk;
-using namespace vk::quantize_qt;
+using namespace vk::image;
 
 namespace {
 

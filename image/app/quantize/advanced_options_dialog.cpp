@@ -7,7 +7,7 @@
 
 #include "shell/qt/dialog_template.h"
 
-namespace vk::quantize_qt {
+namespace vk::image {
 
 namespace {
 
@@ -82,4 +82,4 @@ void AdvancedOptionsDialog::accept() {
     QDialog::accept();
 }
 
-} // namespace vk::quantize_qt
+} // namespace vk::image

@@ -9,7 +9,7 @@
 class QCheckBox;
 class QRadioButton;
 
-namespace vk::quantize_qt {
+namespace vk::image {
 
 class AdvancedOptionsDialog : public QDialog {
     Q_OBJECT
@@ -30,4 +30,4 @@ private:
     QCheckBox* m_manual = nullptr;
 };
 
-} // namespace vk::quantize_qt
+} // namespace vk::image

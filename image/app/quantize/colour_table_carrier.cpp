@@ -7,7 +7,7 @@
 #include "image/strings.h"
 #include "shell/user_interface.h"
 
-namespace vk::quantize_qt {
+namespace vk::image {
 
 namespace {
 
@@ -92,4 +92,4 @@ image::ColourTableCarrier MakeColourTableCarrier(QuantizeOptions& settings, QWid
     };
 }
 
-} // namespace vk::quantize_qt
+} // namespace vk::image

@@ -9,11 +9,11 @@
 #include "image/image_program.h"
 #include "shell/settings.h"
 
-namespace vk::quantize_qt {
+namespace vk::image {
 
 // Works over the program's [Quantize] settings record, which lives as long as the
 // program: the Advanced Options dialog's OK changes the record, which the program
 // saves when it ends. `owner` owns the dialogs.
 image::ColourTableCarrier MakeColourTableCarrier(QuantizeOptions& settings, QWidget* owner);
 
-} // namespace vk::quantize_qt
+} // namespace vk::image

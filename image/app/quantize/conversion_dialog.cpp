@@ -9,7 +9,7 @@
 #include "image/app/quantize/advanced_options_dialog.h"
 #include "shell/qt/dialog_template.h"
 
-namespace vk::quantize_qt {
+namespace vk::image {
 
 ConversionDialog::ConversionDialog(quantize::ReductionOptions& options, QWidget* parent)
     : QDialog(parent), m_options(options) {
@@ -72,4 +72,4 @@ void ConversionDialog::ShowAdvancedOptions() {
     dialog.exec();
 }
 
-} // namespace vk::quantize_qt
+} // namespace vk::image

@@ -9,7 +9,7 @@
 class QPushButton;
 class QRadioButton;
 
-namespace vk::quantize_qt {
+namespace vk::image {
 
 enum class ConversionChoice { ConvertTo24Bits, ReduceColours };
 
@@ -31,4 +31,4 @@ private:
     QPushButton* m_advanced = nullptr;
 };
 
-} // namespace vk::quantize_qt
+} // namespace vk::image

@@ -6,7 +6,7 @@
 
 #include "shell/qt/dialog_template.h"
 
-namespace vk::quantize_qt {
+namespace vk::image {
 
 InputDialog::InputDialog(unsigned proposed, QWidget* anchor, QWidget* parent) : QDialog(parent) {
     setObjectName("dlgInput");
@@ -48,4 +48,4 @@ unsigned InputDialog::value() const {
 
 void InputDialog::reject() {}
 
-} // namespace vk::quantize_qt
+} // namespace vk::image

@@ -6,7 +6,7 @@
 
 class QLineEdit;
 
-namespace vk::quantize_qt {
+namespace vk::image {
 
 class InputDialog : public QDialog {
     Q_OBJECT
@@ -23,4 +23,4 @@ private:
     QLineEdit* m_edit = nullptr;
 };
 
-} // namespace vk::quantize_qt
+} // namespace vk::image

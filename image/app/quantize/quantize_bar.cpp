@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-namespace vk::quantize_qt {
+namespace vk::image {
 
 int BarX(int width, int value) {
     const long long product = static_cast<long long>(width) * value;
@@ -48,4 +48,4 @@ void QuantizeBar::paintEvent(QPaintEvent*) {
     }
 }
 
-} // namespace vk::quantize_qt
+} // namespace vk::image

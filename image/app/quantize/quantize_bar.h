@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-namespace vk::quantize_qt {
+namespace vk::image {
 
 // Where a count lies across a bar `width` pixels wide (the rounding of MulDiv).
 int BarX(int width, int value);
@@ -31,4 +31,4 @@ private:
     bool m_drawn = false;
 };
 
-} // namespace vk::quantize_qt
+} // namespace vk::image

@@ -9,7 +9,7 @@
 #include "image/app/quantize/quantize_bar.h"
 #include "shell/qt/dialog_template.h"
 
-namespace vk::quantize_qt {
+namespace vk::image {
 
 QuantizeDialog::QuantizeDialog(const dib::Picture& original, const quantize::ReductionOptions& options,
                                quantize::EmbedFn embed, StatusFn status, QWidget* parent)
@@ -113,4 +113,4 @@ unsigned QuantizeDialog::AskCount(int proposed) {
     return m_ask(proposed, m_reduced103);
 }
 
-} // namespace vk::quantize_qt
+} // namespace vk::image

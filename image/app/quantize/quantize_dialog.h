@@ -12,7 +12,7 @@
 
 class QLabel;
 
-namespace vk::quantize_qt {
+namespace vk::image {
 
 class QuantizeBar;
 
@@ -73,4 +73,4 @@ private:
     QLabel* m_hidden104 = nullptr;
 };
 
-} // namespace vk::quantize_qt
+} // namespace vk::image

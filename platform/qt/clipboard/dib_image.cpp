@@ -5,7 +5,7 @@
 
 #include "platform/le_bytes.h"
 
-namespace vk::qtplatform {
+namespace vk {
 namespace {
 
 constexpr std::uint32_t kInfoHeaderSize = 40;
@@ -148,4 +148,4 @@ std::vector<std::uint8_t> PackedDibFromImage(const QImage& image) {
     return dib;
 }
 
-} // namespace vk::qtplatform
+} // namespace vk

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace vk::qtplatform {
+namespace vk {
 
 // A null image when the block is not an uncompressed 1-, 4-, 8- or 24-bit picture
 // that fits in its bytes.
@@ -21,4 +21,4 @@ QImage ImageFromPackedDib(std::span<const std::uint8_t> dib);
 // Empty when the image is null.
 std::vector<std::uint8_t> PackedDibFromImage(const QImage& image);
 
-} // namespace vk::qtplatform
+} // namespace vk

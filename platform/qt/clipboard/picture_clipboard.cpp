@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QMimeData>
 
-namespace vk::qtplatform {
+namespace vk {
 
 bool PictureClipboard::offersPicture() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -36,4 +36,4 @@ std::optional<std::vector<std::uint8_t>> PictureClipboard::takePicture() {
     return dib;
 }
 
-} // namespace vk::qtplatform
+} // namespace vk

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace vk::qtplatform {
+namespace vk {
 
 class PictureClipboard {
 public:
@@ -23,4 +23,4 @@ public:
     static std::optional<std::vector<std::uint8_t>> takePicture();
 };
 
-} // namespace vk::qtplatform
+} // namespace vk
