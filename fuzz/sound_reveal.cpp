@@ -45,7 +45,8 @@ bool HideFirst(vk::sound::SoundProgram& program, vk::ScriptedUserInterface& ui, 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const vk::fuzz::RevealInput input = vk::fuzz::ReadRevealInput({data, size});
     vk::ScriptedUserInterface ui;
-    vk::sound::SoundProgram program(ui);
+    vk::sound::NoWindow window;
+    vk::sound::SoundProgram program(ui, window);
     program.settings() = input.settings;
     const std::vector<std::uint8_t> wave = MakeWave(input.carrier);
     vk::sound::SpanReader reader(wave);

@@ -33,8 +33,8 @@ std::string SoundWindowTitle(const SoundStore& store) {
     return FormatMessage(std::string(kTitleFormat), store.fileTitle);
 }
 
-SoundProgram::SoundProgram(UserInterface& ui)
-    : m_ui(ui), m_messages(ui, SoundProgramStrings()), m_title(kTitleNone) {}
+SoundProgram::SoundProgram(UserInterface& ui, SoundWindow& window)
+    : m_ui(ui), m_window(window), m_messages(ui, SoundProgramStrings()), m_title(kTitleNone) {}
 
 SoundMenuState SoundProgram::menuState() const {
     SoundMenuState s;
@@ -53,9 +53,7 @@ std::string SoundProgram::CapacityText() const {
 
 void SoundProgram::setRestingText(std::string text) {
     m_restingText = std::move(text);
-    if (m_restingListener) {
-        m_restingListener(m_restingText);
-    }
+    m_window.SetRestingText(m_restingText);
 }
 
 bool SoundProgram::AskSaveFirst(int question) {

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "shell/reveal_action.h"
 #include "shell/user_interface.h"
 #include "sound/sound_store.h"
+#include "sound/sound_window.h"
 #include "sound/wave_view.h"
 
 namespace vk {
@@ -35,7 +35,7 @@ struct SoundMenuState {
 
 class SoundProgram {
 public:
-    explicit SoundProgram(UserInterface& ui);
+    SoundProgram(UserInterface& ui, SoundWindow& window);
 
     SoundStore& store() noexcept { return m_store; }
     const SoundStore& store() const noexcept { return m_store; }
@@ -44,10 +44,6 @@ public:
     CipherSettings& settings() noexcept { return m_settings; }
     const Messages& messages() const noexcept { return m_messages; }
     const std::string& restingText() const noexcept { return m_restingText; }
-    // Told whenever the resting text changes, before it is shown.
-    void setRestingTextListener(std::function<void(const std::string&)> listener) {
-        m_restingListener = std::move(listener);
-    }
     const std::string& windowTitle() const noexcept { return m_title; }
     SoundMenuState menuState() const;
     // The sound's format and hidden capacity, the resting text after an Open.
@@ -82,12 +78,12 @@ private:
     void setRestingText(std::string text);
 
     UserInterface& m_ui;
+    SoundWindow& m_window;
     Messages m_messages;
     SoundStore m_store;
     WaveView m_view;
     CipherSettings m_settings;
     std::string m_restingText = "Ready";
-    std::function<void(const std::string&)> m_restingListener;
     std::string m_title;
 };
 

@@ -36,7 +36,8 @@ void HideAndReveal(benchmark::State& state) {
     const bool encrypted = state.range(2) != 0;
 
     ScriptedUserInterface ui;
-    SoundProgram program(ui);
+    NoWindow window;
+    SoundProgram program(ui, window);
     SoundStore& store = program.store();
     store.format = WaveFormat::Pcm(2, 44100, 16);
     store.dataLength = seconds * 44100u * 4u;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "shell/qt/program_start.h"
-#include "sound/app/sound_window.h"
+#include "sound/app/sound_main_window.h"
 
 namespace vk::sound {
 int SaveScreenshots(const QString& dir);
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         rc = vk::WINMAIN(argc, argv,
                          {QStringLiteral("vksound"), QStringLiteral("Veilkit (WAV)"),
                           QIcon()},
-                         [] { return std::make_unique<vk::sound::SoundWindow>(); });
+                         [] { return std::make_unique<vk::sound::SoundMainWindow>(); });
     }
     // Qt's audio back end can abort in a static destructor once sound was played;
     // the settings are saved and every file is flushed by now.

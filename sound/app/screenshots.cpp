@@ -12,7 +12,7 @@
 
 #include "platform/atomic_file.h"
 #include "shell/qt/qt_user_interface.h"
-#include "sound/app/sound_window.h"
+#include "sound/app/sound_main_window.h"
 #include "sound/sound_menu.h"
 #include "sound/sound_program.h"
 #include "sound/wave_file.h"
@@ -68,19 +68,19 @@ int SaveScreenshots(const QString& path) {
         WriteFileAtomically(secret, text);
     }
 
-    SoundWindow window;
+    SoundMainWindow window;
     window.show();
     QApplication::processEvents();
     bool ok = Save(&window, dir, QStringLiteral("vksound-empty"));
 
     QtUserInterface::setNextFile(QString::fromStdString(wave.string()));
-    window.dispatchCommand(IDM_OPEN);
+    window.dispatchCommand(CMD_OPEN);
     QApplication::processEvents();
     ok = Save(&window, dir, QStringLiteral("vksound-opened")) && ok;
 
     window.program().SetUsePolicy(POLICY_NEVER);
     QtUserInterface::setNextFile(QString::fromStdString(secret.string()));
-    window.dispatchCommand(IDM_HIDE);
+    window.dispatchCommand(CMD_HIDE);
     QApplication::processEvents();
     ok = Save(&window, dir, QStringLiteral("vksound-hidden")) && ok;
 
@@ -96,7 +96,7 @@ int SaveScreenshots(const QString& path) {
     }
 
     GrabNextDialog(dir, QStringLiteral("vksound-dialog-reveal"));
-    window.dispatchCommand(IDM_REVEAL);
+    window.dispatchCommand(CMD_REVEAL);
     // A second hide: the save question, then the encryption question or the passphrase.
     for (const auto& [policy, name] : {std::pair{POLICY_PROMPT, "vksound-dialog-question"},
                                        std::pair{POLICY_ALWAYS, "vksound-dialog-passphrase"}}) {
@@ -105,13 +105,13 @@ int SaveScreenshots(const QString& path) {
         QtUserInterface::setNextFile(QString::fromStdString(secret.string()));
         QtUserInterface::setNextAnswer(IDNO);
         GrabNextDialog(dir, QString::fromLatin1(name));
-        window.dispatchCommand(IDM_HIDE);
+        window.dispatchCommand(CMD_HIDE);
     }
     GrabNextDialog(dir, QStringLiteral("vksound-dialog-about"));
-    window.dispatchCommand(IDM_ABOUT);
+    window.dispatchCommand(CMD_ABOUT);
     window.program().SetUsePolicy(POLICY_PROMPT);
     GrabNextDialog(dir, QStringLiteral("vksound-dialog-options"));
-    window.dispatchCommand(IDM_CRYPT_OPTIONS);
+    window.dispatchCommand(CMD_CRYPT_OPTIONS);
     window.program().store().alteredSaved = true; // nothing to ask on the way out
     window.close();
     std::filesystem::remove_all(work);

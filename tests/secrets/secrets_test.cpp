@@ -199,7 +199,8 @@ TEST_F(SecretsTest, SoundHideAndRevealLeaveNoSecret) {
     for (const CipherCase& c : kCases) {
         SCOPED_TRACE(c.name);
         InspectingUserInterface ui(m_runtime);
-        sound::SoundProgram program(ui);
+        sound::NoWindow window;
+        sound::SoundProgram program(ui, window);
         program.settings().algorithm = c.algorithm;
         program.settings().mode = c.mode;
         program.settings().usePolicy = POLICY_ALWAYS;

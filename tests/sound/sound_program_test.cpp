@@ -80,7 +80,8 @@ protected:
     }
 
     ScriptedUserInterface ui;
-    SoundProgram program{ui};
+    NoWindow window;
+    SoundProgram program{ui, window};
     std::filesystem::path m_dir;
 };
 

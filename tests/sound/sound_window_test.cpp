@@ -23,7 +23,7 @@
 #include "shell/qt/qt_user_interface.h"
 #include "shell/qt/status_bar.h"
 #include "shell/settings.h"
-#include "sound/app/sound_window.h"
+#include "sound/app/sound_main_window.h"
 #include "sound/sound_menu.h"
 #include "sound/sound_program.h"
 #include "sound/wave_file.h"
@@ -114,10 +114,10 @@ class SoundWindowTest : public QObject {
         return path;
     }
     static void Require(bool ok) { QVERIFY(ok); }
-    static void Queue(SoundWindow&, const std::filesystem::path& p) {
+    static void Queue(SoundMainWindow&, const std::filesystem::path& p) {
         QtUserInterface::setNextFile(QString::fromStdString(p.string()));
     }
-    static QString Status(SoundWindow& w) { return w.statusBarWidget()->text(); }
+    static QString Status(SoundMainWindow& w) { return w.statusBarWidget()->text(); }
 
 private slots:
     void initTestCase() { m_dir = testing::TempDir("window"); }
@@ -128,30 +128,30 @@ private slots:
     }
 
     void startsEmptyWithItsMenus() {
-        SoundWindow w;
+        SoundMainWindow w;
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Veilkit (WAV) - [none]"));
         QCOMPARE(Status(w), QStringLiteral("Ready"));
         QCOMPARE(w.minimumSize(), w.maximumSize());
-        for (int c : {IDM_SAVE, IDM_HIDE, IDM_REVEAL, IDM_PLAY, IDM_PLAY_ORIGINAL}) {
+        for (int c : {CMD_SAVE, CMD_HIDE, CMD_REVEAL, CMD_PLAY, CMD_PLAY_ORIGINAL}) {
             QVERIFY2(!w.commandAction(c)->isEnabled(), qPrintable(QString::number(c)));
         }
-        for (int c : {IDM_OPEN, IDM_EXIT, IDM_POLICY_NEVER, IDM_POLICY_PROMPT, IDM_POLICY_ALWAYS, IDM_CRYPT_OPTIONS,
-                      IDM_HELP_CONTENTS, IDM_ABOUT}) {
+        for (int c : {CMD_OPEN, CMD_EXIT, CMD_POLICY_NEVER, CMD_POLICY_PROMPT, CMD_POLICY_ALWAYS, CMD_CRYPT_OPTIONS,
+                      CMD_HELP_CONTENTS, CMD_ABOUT}) {
             QVERIFY(w.commandAction(c)->isEnabled());
         }
-        QVERIFY(w.commandAction(IDM_POLICY_PROMPT)->isChecked());
-        QCOMPARE(w.commandAction(IDM_OPEN)->text(), QStringLiteral("&Open WAV file...\tCtrl+O"));
+        QVERIFY(w.commandAction(CMD_POLICY_PROMPT)->isChecked());
+        QCOMPARE(w.commandAction(CMD_OPEN)->text(), QStringLiteral("&Open WAV file...\tCtrl+O"));
         QVERIFY(!w.canvas()->scrollBar()->isVisible());
 
         // Menu help, and back to the resting text when the menu closes.
         w.fileMenu()->popup(w.mapToGlobal(QPoint(0, 0)));
         QTRY_VERIFY(w.fileMenu()->isVisible());
         QCOMPARE(Status(w), QStringLiteral("File management commands"));
-        w.fileMenu()->setActiveAction(w.commandAction(IDM_OPEN));
+        w.fileMenu()->setActiveAction(w.commandAction(CMD_OPEN));
         QCOMPARE(Status(w), QStringLiteral("Retrieve WAV file from disk"));
         // F1 on Exit: no help for it.
-        w.fileMenu()->setActiveAction(w.commandAction(IDM_EXIT));
+        w.fileMenu()->setActiveAction(w.commandAction(CMD_EXIT));
         QtUserInterface::setNextAnswer(IDOK);
         QTest::keyClick(w.fileMenu(), Qt::Key_F1);
         QTRY_COMPARE(QtUserInterface::lastMessageText(), QStringLiteral("No help is available on that topic"));
@@ -159,9 +159,9 @@ private slots:
         QTRY_COMPARE(Status(w), QStringLiteral("Ready"));
         QVERIFY(w.isVisible()); // Exit was not run
 
-        w.dispatchCommand(IDM_POLICY_NEVER);
-        QVERIFY(w.commandAction(IDM_POLICY_NEVER)->isChecked());
-        QVERIFY(!w.commandAction(IDM_POLICY_PROMPT)->isChecked());
+        w.dispatchCommand(CMD_POLICY_NEVER);
+        QVERIFY(w.commandAction(CMD_POLICY_NEVER)->isChecked());
+        QVERIFY(!w.commandAction(CMD_POLICY_PROMPT)->isChecked());
     }
 
     void policyFollowsTheSettingsFileAndIsSavedOnExit() {
@@ -169,10 +169,10 @@ private slots:
         stored.usePolicy = POLICY_ALWAYS;
         QVERIFY(SaveSettings(stored));
         {
-            SoundWindow w;
-            QVERIFY(w.commandAction(IDM_POLICY_ALWAYS)->isChecked());
-            QVERIFY(!w.commandAction(IDM_POLICY_PROMPT)->isChecked());
-            w.dispatchCommand(IDM_POLICY_NEVER);
+            SoundMainWindow w;
+            QVERIFY(w.commandAction(CMD_POLICY_ALWAYS)->isChecked());
+            QVERIFY(!w.commandAction(CMD_POLICY_PROMPT)->isChecked());
+            w.dispatchCommand(CMD_POLICY_NEVER);
             QVERIFY(w.close());
         }
         CipherSettings read;
@@ -182,7 +182,7 @@ private slots:
     }
 
     void hidesWithEncryptionSavesReopensAndReveals() {
-        SoundWindow w;
+        SoundMainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
@@ -196,27 +196,27 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Veilkit (WAV) - [source.wav]"));
         QCOMPARE(Status(w), QStringLiteral("8000Hz, 16 bits, stereo, 742 max hidden size"));
         QVERIFY(w.canvas()->scrollBar()->isVisible());
-        QVERIFY(w.commandAction(IDM_HIDE)->isEnabled());
+        QVERIFY(w.commandAction(CMD_HIDE)->isEnabled());
         QCOMPARE(RedPixels(w.canvas()), 0);
 
-        w.dispatchCommand(IDM_POLICY_ALWAYS);
+        w.dispatchCommand(CMD_POLICY_ALWAYS);
         Queue(w, secret);
         WhenDialogOpens([](QWidget* d) { TypePassphrase(d, QStringLiteral("secret phrase")); });
         QTest::keyClick(&w, Qt::Key_H, Qt::ControlModifier);
         QVERIFY(w.program().store().hasHiddenFile);
-        QVERIFY(w.commandAction(IDM_SAVE)->isEnabled());
-        QVERIFY(w.commandAction(IDM_PLAY)->isEnabled());
+        QVERIFY(w.commandAction(CMD_SAVE)->isEnabled());
+        QVERIFY(w.commandAction(CMD_PLAY)->isEnabled());
         QVERIFY(RedPixels(w.canvas()) > 0);
 
         const auto saved = m_dir / "saved.wav";
         Queue(w, saved);
-        w.dispatchCommand(IDM_SAVE);
+        w.dispatchCommand(CMD_SAVE);
         QVERIFY(w.program().store().alteredSaved);
 
         Queue(w, saved);
-        w.dispatchCommand(IDM_OPEN);
+        w.dispatchCommand(CMD_OPEN);
         QCOMPARE(w.windowTitle(), QStringLiteral("Veilkit (WAV) - [saved.wav]"));
-        QVERIFY(!w.commandAction(IDM_SAVE)->isEnabled());
+        QVERIFY(!w.commandAction(CMD_SAVE)->isEnabled());
 
         const auto out = m_dir / "revealed.txt";
         Queue(w, out);
@@ -228,7 +228,7 @@ private slots:
                 Click(reveal, "102");
             });
         });
-        w.dispatchCommand(IDM_REVEAL);
+        w.dispatchCommand(CMD_REVEAL);
         QCOMPARE(testing::ReadFileBytes(out), text);
         QVERIFY(QtUserInterface::lastMessageText().isEmpty());
     }
@@ -241,10 +241,10 @@ private slots:
         }
         const auto path = m_dir / "saw.wav";
         QVERIFY(WriteWaveFile(path, WaveFormat::Pcm(1, 8000, 8), saw).ok());
-        SoundWindow w;
+        SoundMainWindow w;
         w.show();
         Queue(w, path);
-        w.dispatchCommand(IDM_OPEN);
+        w.dispatchCommand(CMD_OPEN);
         const QImage image = w.canvas()->grab().toImage();
         const QRgb grey = qRgb(128, 128, 128), white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
         QCOMPARE(image.pixel(2, 2), grey);
@@ -264,17 +264,17 @@ private slots:
         const auto shortPath = m_dir / "short.wav";
         QVERIFY(WriteWaveFile(shortPath, WaveFormat::Pcm(1, 8000, 8), std::span(saw).first(100)).ok());
         Queue(w, shortPath);
-        w.dispatchCommand(IDM_OPEN);
+        w.dispatchCommand(CMD_OPEN);
         const QImage shortImage = w.canvas()->grab().toImage();
         QCOMPARE(shortImage.pixel(102, 5), black); // frame 99, the largest value, near the top
         QCOMPARE(shortImage.pixel(103, 3), qRgb(192, 192, 192));
     }
 
     void scrollsByKeysAndThumb() {
-        SoundWindow w;
+        SoundMainWindow w;
         w.show();
         Queue(w, wave("long.wav", 2400));
-        w.dispatchCommand(IDM_OPEN);
+        w.dispatchCommand(CMD_OPEN);
         QScrollBar* bar = w.canvas()->scrollBar();
         QCOMPARE(bar->objectName(), QStringLiteral("10000"));
         QCOMPARE(bar->minimum(), 0);
@@ -298,13 +298,13 @@ private slots:
     void playsToTheEndWithTheWindowDisabled() {
         const bool device = !qEnvironmentVariableIsSet("VK_EXPECT_NO_DEVICE") &&
                             !QMediaDevices::defaultAudioOutput().isNull();
-        SoundWindow w;
+        SoundMainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
         Queue(w, wave("play.wav", 2000)); // a quarter second
-        w.dispatchCommand(IDM_OPEN);
-        QSignalSpy finished(&w, &SoundWindow::playbackFinished);
+        w.dispatchCommand(CMD_OPEN);
+        QSignalSpy finished(&w, &SoundMainWindow::playbackFinished);
         QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
         QVERIFY(QtUserInterface::lastMessageText().isEmpty());
         if (!device) {
@@ -325,22 +325,22 @@ private slots:
         QVERIFY(!w.playing());
 
         // Closing while it plays stops the device.
-        w.dispatchCommand(IDM_PLAY_ORIGINAL);
+        w.dispatchCommand(CMD_PLAY_ORIGINAL);
         QVERIFY(w.playing());
         QVERIFY(w.close());
         QVERIFY(!w.playing());
     }
 
     void closeAsksAboutAnUnsavedHide() {
-        SoundWindow w;
+        SoundMainWindow w;
         w.show();
         Queue(w, wave("c.wav", 1000));
-        w.dispatchCommand(IDM_OPEN);
-        w.dispatchCommand(IDM_POLICY_NEVER);
+        w.dispatchCommand(CMD_OPEN);
+        w.dispatchCommand(CMD_POLICY_NEVER);
         const auto secret = m_dir / "c.txt";
         QVERIFY(WriteFileAtomically(secret, std::vector<std::uint8_t>(40, 'z')));
         Queue(w, secret);
-        w.dispatchCommand(IDM_HIDE);
+        w.dispatchCommand(CMD_HIDE);
         QVERIFY(w.program().store().hasHiddenFile);
         QtUserInterface::setNextAnswer(IDCANCEL);
         QVERIFY(!w.close());

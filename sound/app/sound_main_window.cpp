@@ -1,4 +1,4 @@
-#include "sound/app/sound_window.h"
+#include "sound/app/sound_main_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -28,13 +28,12 @@ FrameOptions SoundFrame() {
 
 } // namespace
 
-SoundWindow::SoundWindow(QWidget* parent)
-    : MainFrame(SoundProgramStrings(), SoundFrame(), parent), m_program(std::make_unique<SoundProgram>(ui())) {
+SoundMainWindow::SoundMainWindow(QWidget* parent)
+    : MainFrame(SoundProgramStrings(), SoundFrame(), parent), m_program(std::make_unique<SoundProgram>(ui(), *this)) {
     setObjectName(QStringLiteral("VKSOUND"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     LoadSettings(m_program->settings());
-    m_program->setRestingTextListener([this](const std::string& text) { setRestingText(Q(text)); });
 
     m_canvas = new SoundCanvas(*m_program, this);
     setContent(m_canvas);
@@ -62,11 +61,11 @@ SoundWindow::SoundWindow(QWidget* parent)
     UpdateSoundMenus();
 }
 
-SoundWindow::~SoundWindow() {
+SoundMainWindow::~SoundMainWindow() {
     m_wave.reset();
 }
 
-void SoundWindow::buildMenus() {
+void SoundMainWindow::buildMenus() {
     struct Item {
         int command;
         const char* text;
@@ -79,38 +78,38 @@ void SoundWindow::buildMenus() {
         }
     };
     m_fileMenu = addPopup(QStringLiteral("&File"), Q(kFileHeading));
-    add(m_fileMenu, {IDM_OPEN, "&Open WAV file...\tCtrl+O", "Ctrl+O"});
-    add(m_fileMenu, {IDM_SAVE, "&Save WAV file as...\tCtrl+A", "Ctrl+A"});
+    add(m_fileMenu, {CMD_OPEN, "&Open WAV file...\tCtrl+O", "Ctrl+O"});
+    add(m_fileMenu, {CMD_SAVE, "&Save WAV file as...\tCtrl+A", "Ctrl+A"});
     addSeparator(m_fileMenu);
-    add(m_fileMenu, {IDM_HIDE, "&Hide file...\tCtrl+H", "Ctrl+H"});
-    add(m_fileMenu, {IDM_REVEAL, "&Reveal file...\tCtrl+R", "Ctrl+R"});
+    add(m_fileMenu, {CMD_HIDE, "&Hide file...\tCtrl+H", "Ctrl+H"});
+    add(m_fileMenu, {CMD_REVEAL, "&Reveal file...\tCtrl+R", "Ctrl+R"});
     addSeparator(m_fileMenu);
-    add(m_fileMenu, {IDM_EXIT, "E&xit\tAlt+F4", "Alt+F4"});
+    add(m_fileMenu, {CMD_EXIT, "E&xit\tAlt+F4", "Alt+F4"});
 
     m_optionsMenu = addPopup(QStringLiteral("&Options"), Q(kOptionsHeading));
-    add(m_optionsMenu, {IDM_PLAY, "&Play\tCtrl+P", "Ctrl+P"});
-    add(m_optionsMenu, {IDM_PLAY_ORIGINAL, "Play &original\tCtrl+G", "Ctrl+G"});
+    add(m_optionsMenu, {CMD_PLAY, "&Play\tCtrl+P", "Ctrl+P"});
+    add(m_optionsMenu, {CMD_PLAY_ORIGINAL, "Play &original\tCtrl+G", "Ctrl+G"});
     addSeparator(m_optionsMenu);
     m_encryptionMenu = addSubPopup(m_optionsMenu, QStringLiteral("&Encryption"), Q(kEncryptionHeading));
-    add(m_encryptionMenu, {IDM_POLICY_NEVER, "&Never", nullptr});
-    add(m_encryptionMenu, {IDM_POLICY_PROMPT, "&Prompt", nullptr});
-    add(m_encryptionMenu, {IDM_POLICY_ALWAYS, "&Always", nullptr});
-    for (int c : {IDM_POLICY_NEVER, IDM_POLICY_PROMPT, IDM_POLICY_ALWAYS}) {
+    add(m_encryptionMenu, {CMD_POLICY_NEVER, "&Never", nullptr});
+    add(m_encryptionMenu, {CMD_POLICY_PROMPT, "&Prompt", nullptr});
+    add(m_encryptionMenu, {CMD_POLICY_ALWAYS, "&Always", nullptr});
+    for (int c : {CMD_POLICY_NEVER, CMD_POLICY_PROMPT, CMD_POLICY_ALWAYS}) {
         commandAction(c)->setCheckable(true);
     }
     addSeparator(m_optionsMenu);
-    add(m_optionsMenu, {IDM_CRYPT_OPTIONS, "&Options...\tCtrl+E", "Ctrl+E"});
+    add(m_optionsMenu, {CMD_CRYPT_OPTIONS, "&Options...\tCtrl+E", "Ctrl+E"});
 
     m_helpMenu = addPopup(QStringLiteral("&Help"), Q(kHelpHeading));
-    add(m_helpMenu, {IDM_HELP_CONTENTS, "&Contents\tF1", "F1"});
-    add(m_helpMenu, {IDM_HELP_SEARCH, "&Search for help on...", nullptr});
+    add(m_helpMenu, {CMD_HELP_CONTENTS, "&Contents\tF1", "F1"});
+    add(m_helpMenu, {CMD_HELP_SEARCH, "&Search for help on...", nullptr});
     addSeparator(m_helpMenu);
-    add(m_helpMenu, {IDM_HELP_HOWTO, "&How to use help", nullptr});
-    add(m_helpMenu, {IDM_ABOUT, "&About Veilkit...", nullptr});
+    add(m_helpMenu, {CMD_HELP_HOWTO, "&How to use help", nullptr});
+    add(m_helpMenu, {CMD_ABOUT, "&About Veilkit...", nullptr});
 
     std::map<int, int> menuHelp;
     std::map<int, int> contexts;
-    for (int c = IDM_OPEN; c <= IDM_CRYPT_OPTIONS; ++c) {
+    for (int c = CMD_OPEN; c <= CMD_CRYPT_OPTIONS; ++c) {
         if (const auto s = MenuHelpString(c)) {
             menuHelp[c] = *s;
         }
@@ -122,48 +121,52 @@ void SoundWindow::buildMenus() {
     setHelpContexts(std::move(contexts));
 }
 
-void SoundWindow::UpdateSoundMenus() {
-    const SoundMenuState s = m_program->menuState();
-    commandAction(IDM_HIDE)->setEnabled(s.hide);
-    commandAction(IDM_REVEAL)->setEnabled(s.reveal);
-    commandAction(IDM_PLAY_ORIGINAL)->setEnabled(s.playOriginal);
-    commandAction(IDM_SAVE)->setEnabled(s.save);
-    commandAction(IDM_PLAY)->setEnabled(s.play);
-    commandAction(IDM_POLICY_NEVER)->setChecked(s.checkedPolicy == POLICY_NEVER);
-    commandAction(IDM_POLICY_PROMPT)->setChecked(s.checkedPolicy == POLICY_PROMPT);
-    commandAction(IDM_POLICY_ALWAYS)->setChecked(s.checkedPolicy == POLICY_ALWAYS);
+void SoundMainWindow::SetRestingText(std::string_view text) {
+    setRestingText(Q(text));
 }
 
-void SoundWindow::afterCommand() {
+void SoundMainWindow::UpdateSoundMenus() {
+    const SoundMenuState s = m_program->menuState();
+    commandAction(CMD_HIDE)->setEnabled(s.hide);
+    commandAction(CMD_REVEAL)->setEnabled(s.reveal);
+    commandAction(CMD_PLAY_ORIGINAL)->setEnabled(s.playOriginal);
+    commandAction(CMD_SAVE)->setEnabled(s.save);
+    commandAction(CMD_PLAY)->setEnabled(s.play);
+    commandAction(CMD_POLICY_NEVER)->setChecked(s.checkedPolicy == POLICY_NEVER);
+    commandAction(CMD_POLICY_PROMPT)->setChecked(s.checkedPolicy == POLICY_PROMPT);
+    commandAction(CMD_POLICY_ALWAYS)->setChecked(s.checkedPolicy == POLICY_ALWAYS);
+}
+
+void SoundMainWindow::afterCommand() {
     setWindowTitle(Q(m_program->windowTitle()));
     UpdateSoundMenus();
     m_canvas->syncScrollBar();
     m_canvas->update();
 }
 
-void SoundWindow::OnCommand(int item) {
+void SoundMainWindow::OnCommand(int item) {
     switch (item) {
-    case IDM_OPEN: m_program->OpenWaveFile(); break;
-    case IDM_SAVE: m_program->SaveAlteredSound(); break;
-    case IDM_HIDE: m_program->HideFile(); break;
-    case IDM_REVEAL: m_program->RevealFile(); break;
-    case IDM_EXIT: close(); return;
-    case IDM_PLAY: playWave(true); break;
-    case IDM_PLAY_ORIGINAL: playWave(false); break;
-    case IDM_POLICY_NEVER: m_program->SetUsePolicy(POLICY_NEVER); break;
-    case IDM_POLICY_PROMPT: m_program->SetUsePolicy(POLICY_PROMPT); break;
-    case IDM_POLICY_ALWAYS: m_program->SetUsePolicy(POLICY_ALWAYS); break;
-    case IDM_CRYPT_OPTIONS: ShowCryptOptions(ui(), strings(), m_program->settings()); break;
-    case IDM_HELP_CONTENTS: HelpContents(); break;
-    case IDM_HELP_SEARCH: HelpSearch(); break;
-    case IDM_HELP_HOWTO: HelpOnHelp(); break;
-    case IDM_ABOUT: ShowAbout(); break;
+    case CMD_OPEN: m_program->OpenWaveFile(); break;
+    case CMD_SAVE: m_program->SaveAlteredSound(); break;
+    case CMD_HIDE: m_program->HideFile(); break;
+    case CMD_REVEAL: m_program->RevealFile(); break;
+    case CMD_EXIT: close(); return;
+    case CMD_PLAY: playWave(true); break;
+    case CMD_PLAY_ORIGINAL: playWave(false); break;
+    case CMD_POLICY_NEVER: m_program->SetUsePolicy(POLICY_NEVER); break;
+    case CMD_POLICY_PROMPT: m_program->SetUsePolicy(POLICY_PROMPT); break;
+    case CMD_POLICY_ALWAYS: m_program->SetUsePolicy(POLICY_ALWAYS); break;
+    case CMD_CRYPT_OPTIONS: ShowCryptOptions(ui(), strings(), m_program->settings()); break;
+    case CMD_HELP_CONTENTS: HelpContents(); break;
+    case CMD_HELP_SEARCH: HelpSearch(); break;
+    case CMD_HELP_HOWTO: HelpOnHelp(); break;
+    case CMD_ABOUT: ShowAbout(); break;
     default: break;
     }
     afterCommand();
 }
 
-void SoundWindow::playWave(bool altered) {
+void SoundMainWindow::playWave(bool altered) {
     const SoundStore& store = m_program->store();
     if (!store.hasSamples()) {
         return;
@@ -180,11 +183,11 @@ void SoundWindow::playWave(bool altered) {
     }
 }
 
-void SoundWindow::scrollBy(int amount, bool thumb) {
+void SoundMainWindow::scrollBy(int amount, bool thumb) {
     m_canvas->applyScroll(ScrollWaveform(m_program->view(), m_program->store(), amount, thumb));
 }
 
-void SoundWindow::keyPressEvent(QKeyEvent* event) {
+void SoundMainWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Left: scrollBy(-kLineStep, false); break;
     case Qt::Key_Right: scrollBy(kLineStep, false); break;
@@ -195,7 +198,7 @@ void SoundWindow::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void SoundWindow::closeEvent(QCloseEvent* event) {
+void SoundMainWindow::closeEvent(QCloseEvent* event) {
     if (!m_program->QueryClose()) {
         event->ignore();
         return;
@@ -205,7 +208,7 @@ void SoundWindow::closeEvent(QCloseEvent* event) {
     MainFrame::closeEvent(event);
 }
 
-void SoundWindow::OnClosing() {
+void SoundMainWindow::OnClosing() {
     SaveSettings(m_program->settings());
 }
 

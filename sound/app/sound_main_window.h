@@ -7,6 +7,7 @@
 
 #include "platform/qt/wave_out/wave_output.h"
 #include "shell/qt/main_frame.h"
+#include "sound/sound_window.h"
 
 class QMenu;
 
@@ -15,11 +16,11 @@ namespace vk::sound {
 class SoundCanvas;
 class SoundProgram;
 
-class SoundWindow : public MainFrame {
+class SoundMainWindow : public MainFrame, public SoundWindow {
     Q_OBJECT
 public:
-    explicit SoundWindow(QWidget* parent = nullptr);
-    ~SoundWindow() override;
+    explicit SoundMainWindow(QWidget* parent = nullptr);
+    ~SoundMainWindow() override;
 
     SoundProgram& program() { return *m_program; }
     SoundCanvas* canvas() const { return m_canvas; }
@@ -30,6 +31,9 @@ public:
     bool playing() const { return m_wave.playing(); }
 
     void UpdateSoundMenus();
+
+    // SoundWindow
+    void SetRestingText(std::string_view text) override;
 
 signals:
     void playbackFinished();

@@ -1,0 +1,22 @@
+#pragma once
+// What the sound program's command flows tell its window beyond the shared
+// UserInterface. The Qt window implements it; tests and the command line use
+// NoWindow.
+
+#include <string_view>
+
+namespace vk::sound {
+
+class SoundWindow {
+public:
+    virtual ~SoundWindow() = default;
+    // The text ShowRestingStatus shows from now on; called before it is shown.
+    virtual void SetRestingText(std::string_view text) = 0;
+};
+
+class NoWindow : public SoundWindow {
+public:
+    void SetRestingText(std::string_view) override {}
+};
+
+} // namespace vk::sound
