@@ -108,6 +108,11 @@ std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Reporter& reporter
     return carrier;
 }
 
+// Where to read more after a usage error.
+std::string UsageHint(Verb verb) {
+    return verb == Verb::None ? "Try 'veilkit --help'.\n" : "Try 'veilkit help " + std::string(VerbName(verb)) + "'.\n";
+}
+
 Reporter MakeReporter(const Options& options, const Console& console) {
     return Reporter(console.err, console.errIsTerminal && !options.quiet);
 }
@@ -148,7 +153,7 @@ ExitCode RunHide(const Options& options, Console& console) {
     } else if (carrier->HidesInPlace()) {
         out = options.operands.at(0);
     } else {
-        console.err << "veilkit: hide: -o OUT is required for pictures and sounds\nTry 'veilkit --help'.\n";
+        console.err << "veilkit: hide: -o OUT is required for pictures and sounds\n" << UsageHint(Verb::Hide);
         return ExitCode::Usage;
     }
     auto file = InputFile::Open(options.operands.at(1));
@@ -182,7 +187,7 @@ ExitCode RunReveal(const Options& options, Console& console) {
     // The revealed file would replace the only copy of the carrier it came from.
     std::error_code ignored;
     if (*options.output != "-" && std::filesystem::equivalent(*options.output, options.operands.at(0), ignored)) {
-        console.err << "veilkit: reveal: OUT is the carrier itself\nTry 'veilkit --help'.\n";
+        console.err << "veilkit: reveal: OUT is the carrier itself\n" << UsageHint(Verb::Reveal);
         return ExitCode::Usage;
     }
     Reporter reporter = MakeReporter(options, console);
@@ -238,7 +243,8 @@ ExitCode RunFill(const Options& options, Console& console) {
 ExitCode RunVeilkit(std::span<const std::string> arguments, Console& console) {
     auto parsed = ParseArguments(arguments);
     if (!parsed) {
-        console.err << "veilkit: " << parsed.error() << "\n" << "Try 'veilkit --help'.\n";
+        const UsageError& error = parsed.error();
+        console.err << "veilkit: " << error.text << "\n" << UsageHint(error.verb);
         return ExitCode::Usage;
     }
     const Options& options = *parsed;

@@ -1,9 +1,15 @@
 #pragma once
-// The command line's words: a verb, its operands and its options.
+// The command line's words: a verb, its operands and its options. Each option is
+// one row of the table in cli/option_table.cpp (its names, whether it takes a
+// value, the verbs it applies to, its help line and how it is recorded); each
+// verb is one row of the table in cli/verb_table.cpp.
 
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/carrier.h"
@@ -13,6 +19,22 @@
 namespace vk::cli {
 
 enum class Verb { None, Info, Capacity, Hide, Reveal, Fill };
+
+// The verbs an option applies to.
+class VerbSet {
+public:
+    constexpr VerbSet(std::initializer_list<Verb> verbs) {
+        for (Verb verb : verbs) {
+            m_bits |= Bit(verb);
+        }
+    }
+    static constexpr VerbSet All() { return {Verb::Info, Verb::Capacity, Verb::Hide, Verb::Reveal, Verb::Fill}; }
+    constexpr bool contains(Verb verb) const { return (m_bits & Bit(verb)) != 0; }
+
+private:
+    static constexpr std::uint32_t Bit(Verb verb) { return std::uint32_t{1} << static_cast<int>(verb); }
+    std::uint32_t m_bits = 0;
+};
 
 struct Options {
     Verb verb = Verb::None;
@@ -34,8 +56,44 @@ struct Options {
     std::optional<bool> solve;
 };
 
-// A usage error's text, without the program name.
-Result<Options, std::string> ParseArguments(std::span<const std::string> arguments);
+// One option. Rows are matched by their long name (or an unambiguous start of it,
+// as GNU programs do) and by their letter; an option given to a verb that is not
+// in `verbs` is a usage error.
+struct OptionRow {
+    std::string_view name;  // "output", for --output
+    char letter;            // 'o' for -o; 0: no short form
+    std::string_view value; // what the value is called in --help ("OUT"); empty: a flag without a value
+    VerbSet verbs;
+    std::string_view help; // for --help; "\n" starts another line of it
+    // Records the option (the value is empty for a flag); a usage error's text when
+    // the value is wrong or the option conflicts with one given before.
+    std::optional<std::string> (*record)(Options& options, const std::string& value);
+};
+
+std::span<const OptionRow> OptionTable();
+
+// One verb: its name, its operands and its help.
+struct VerbRow {
+    Verb verb;
+    std::string_view name;     // "hide"
+    std::string_view operands; // "CARRIER FILE [-o OUT]", for the synopsis
+    std::size_t operandCount;
+    bool needsOutput;             // -o is required
+    std::string_view summary;     // one line, for the list of commands
+    std::string_view description; // the paragraph under the synopsis
+};
+
+std::span<const VerbRow> VerbTable();
+const VerbRow* FindVerb(Verb verb);
+
+// What was wrong with the command line: the text, without the program name, and
+// the verb when one was given (its --help is the one to point to).
+struct UsageError {
+    std::string text;
+    Verb verb = Verb::None;
+};
+
+Result<Options, UsageError> ParseArguments(std::span<const std::string> arguments);
 
 // The verb's name as typed ("hide"), and its synopsis and options for --help.
 std::string_view VerbName(Verb verb);

@@ -38,6 +38,7 @@ struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;
     const char* errorPart;
+    friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UsageErrors : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
@@ -61,8 +62,85 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"BothEncryptFlags", {"reveal", "a", "-o", "b", "--encrypt", "--no-encrypt"},
                                 "exclude each other"},
                       UsageCase{"HideToStdout", {"hide", "a", "b", "-o", "-"}, "standard output"},
-                      UsageCase{"OutputWithoutName", {"reveal", "a", "-o"}, "needs a file name"}),
+                      UsageCase{"OutputWithoutValue", {"reveal", "a", "-o"}, "option '-o' needs a value (OUT)"},
+                      UsageCase{"EmptyOutput", {"reveal", "a", "--output="}, "needs a file name"},
+                      UsageCase{"FillOnInfo", {"info", "p.bmp", "--fill", "--line", "x"},
+                                "option '--fill' does not apply to 'info'\nTry 'veilkit help info'."},
+                      UsageCase{"CipherOnCapacity", {"capacity", "p.bmp", "--cipher=zolt"},
+                                "option '--cipher' does not apply to 'capacity'"},
+                      UsageCase{"OutputOnFill", {"fill", "d.img", "-o", "e.img"}, "'-o' does not apply to 'fill'"},
+                      UsageCase{"OptionBeforeVerb", {"--fill", "info", "p.bmp"}, "does not apply to 'info'"},
+                      UsageCase{"MistypedCommand", {"revael", "a"}, "unknown command 'revael'; did you mean 'reveal'?"},
+                      UsageCase{"MistypedHelpTopic", {"help", "hdie"}, "did you mean 'hide'?"},
+                      UsageCase{"MistypedOption", {"reveal", "a", "-o", "b", "--chiper=zolt"},
+                                "unknown option '--chiper'; did you mean '--cipher'?"},
+                      UsageCase{"FarFromAnyOption", {"info", "a", "--fast"}, "unknown option '--fast'\n"},
+                      UsageCase{"AmbiguousStart", {"reveal", "a", "-o", "b", "--no"},
+                                "'--no' is ambiguous; it could be '--no-encrypt', '--no-dither' or '--no-solve'"},
+                      UsageCase{"FlagWithValue", {"info", "a", "--quiet=yes"}, "option '--quiet' takes no value"},
+                      UsageCase{"UnknownLetter", {"info", "a", "-qx"}, "unknown option '-x'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The GNU spellings of one command line all read the same.
+TEST(OptionSyntax, GnuSpellingsReadAlike) {
+    const std::vector<std::vector<std::string>> spellings = {
+        {"reveal", "c.bmp", "-o", "out.bin", "-q", "--cipher", "zolt"},
+        {"reveal", "c.bmp", "--output=out.bin", "--quiet", "--cipher=ZOLT"},
+        {"reveal", "c.bmp", "--out", "out.bin", "--qui", "--ciph=zolt"},
+        {"reveal", "-oout.bin", "c.bmp", "-q", "--cipher", "zolt"},
+        {"-q", "reveal", "c.bmp", "-qoout.bin", "--cipher", "zolt"},
+        {"reveal", "-qo", "out.bin", "--cipher", "zolt", "--", "c.bmp"},
+    };
+    for (const auto& words : spellings) {
+        SCOPED_TRACE(::testing::PrintToString(words));
+        const auto options = cli::ParseArguments(words);
+        ASSERT_TRUE(options.ok()) << options.error().text;
+        EXPECT_EQ(options->verb, cli::Verb::Reveal);
+        EXPECT_EQ(options->operands, std::vector<std::string>{"c.bmp"});
+        EXPECT_EQ(options->output, "out.bin");
+        EXPECT_TRUE(options->quiet);
+        EXPECT_EQ(options->cipher, ALG_ZOLT);
+    }
+    // After "--" a word starting with a dash is an operand; "-" always is.
+    const auto dashes = cli::ParseArguments(std::vector<std::string>{"hide", "-o", "x.bmp", "-", "--", "-secret"});
+    ASSERT_TRUE(dashes.ok()) << dashes.error().text;
+    EXPECT_EQ(dashes->operands, (std::vector<std::string>{"-", "-secret"}));
+    const auto late = cli::ParseArguments(std::vector<std::string>{"info", "--", "-o", "x.bmp"});
+    ASSERT_FALSE(late.ok());
+    EXPECT_EQ(late.error().text, "info: too many operands");
+}
+
+// Each option's verbs are those its row names: every verb takes the common ones,
+// and an option is refused only by the verbs that do not name it.
+TEST(OptionSyntax, EveryRowIsRefusedExactlyWhereItDoesNotApply) {
+    for (const cli::OptionRow& row : cli::OptionTable()) {
+        for (const cli::VerbRow& verb : cli::VerbTable()) {
+            SCOPED_TRACE(std::string(row.name) + " on " + std::string(verb.name));
+            std::vector<std::string> words = {std::string(verb.name)};
+            for (std::size_t i = 0; i < verb.operandCount; ++i) {
+                words.push_back("operand" + std::to_string(i));
+            }
+            if (verb.needsOutput && row.name != "output") {
+                words.insert(words.end(), {"-o", "out"});
+            }
+            words.push_back("--" + std::string(row.name));
+            if (!row.value.empty()) {
+                // The first of the choices ("idea|trell|..."), or any word.
+                const std::string value(row.value.substr(0, row.value.find('|')));
+                words.push_back(value == "128" || row.value.find('|') != std::string_view::npos ? value : "x");
+            }
+            const auto parsed = cli::ParseArguments(words);
+            if (row.verbs.contains(verb.verb)) {
+                EXPECT_TRUE(parsed.ok() || parsed.error().text.find("does not apply") == std::string::npos)
+                    << parsed.error().text;
+            } else {
+                ASSERT_FALSE(parsed.ok());
+                EXPECT_EQ(parsed.error().text, "option '--" + std::string(row.name) + "' does not apply to '" +
+                                                   std::string(verb.name) + "'");
+            }
+        }
+    }
+}
 
 TEST_F(CliTest, VersionAndHelp) {
     EXPECT_EQ(Run({"--version"}).out, "veilkit 0.1.0\n");
@@ -71,6 +149,18 @@ TEST_F(CliTest, VersionAndHelp) {
     EXPECT_EQ(help.out.rfind("Usage: veilkit hide CARRIER FILE [-o OUT]", 0), 0u);
     EXPECT_EQ(Run({"--help", "reveal"}).out.rfind("Usage: veilkit reveal CARRIER -o OUT", 0), 0u);
     EXPECT_NE(Run({"--help"}).out.find("veilkit reveal CARRIER -o OUT"), std::string::npos);
+    EXPECT_EQ(Run({"-V"}).out, "veilkit 0.1.0\n");
+    EXPECT_EQ(Run({"help", "fill"}).out, Run({"fill", "--help"}).out);
+    EXPECT_EQ(Run({"help"}).out, Run({"--help"}).out);
+    // Each verb's help lists exactly the options that apply to it.
+    for (const cli::VerbRow& verb : cli::VerbTable()) {
+        const std::string help = Run({"help", std::string(verb.name)}).out;
+        for (const cli::OptionRow& row : cli::OptionTable()) {
+            const bool listed = help.find("--" + std::string(row.name) + (row.value.empty() ? " " : "=")) !=
+                                std::string::npos;
+            EXPECT_EQ(listed, row.verbs.contains(verb.verb)) << verb.name << " --" << row.name;
+        }
+    }
 }
 
 TEST_F(Veilkit, InfoAndCapacity) {

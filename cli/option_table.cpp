@@ -1,0 +1,232 @@
+// Every option of veilkit, one row each. To add an option: a field in Options
+// (or CarrierOptions), then a row here with its names, its value's name (empty
+// for a flag), the verbs it applies to, its help line and the function that
+// records it. The parser, --help and the "did you mean" suggestions read this
+// table; the bash completion in cli/completion/ lists the names again.
+
+#include <algorithm>
+#include <cctype>
+
+#include "cli/options.h"
+
+namespace vk::cli {
+
+namespace {
+
+using Result = std::optional<std::string>;
+constexpr Result kRecorded = std::nullopt;
+
+constexpr VerbSet kEncrypting{Verb::Hide, Verb::Reveal};
+constexpr VerbSet kWriting{Verb::Hide, Verb::Reveal};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The labels are the options dialog's ("3DES", "PCBC"); typed in any case.
+std::optional<CipherAlgorithm> ParseCipher(const std::string& word) {
+    for (CipherAlgorithm algorithm : {ALG_IDEA, ALG_TRELL, ALG_DES, ALG_3DES, ALG_ZOLT}) {
+        if (Lower(word) == Lower(std::string(AlgorithmLabel(algorithm)))) {
+            return algorithm;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ChainMode> ParseMode(const std::string& word) {
+    for (ChainMode mode : {MODE_CBC, MODE_ECB, MODE_OFB, MODE_CFB, MODE_PCBC}) {
+        if (Lower(word) == Lower(std::string(ModeLabel(mode)))) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int16_t> ParseTrellBits(const std::string& word) {
+    for (std::int16_t bits : {128, 256, 384, 512}) {
+        if (word == std::to_string(bits)) {
+            return bits;
+        }
+    }
+    return std::nullopt;
+}
+
+Result RecordEncrypt(Options& options, bool encrypt) {
+    if (options.encrypt && *options.encrypt != encrypt) {
+        return std::string("--encrypt and --no-encrypt exclude each other");
+    }
+    options.encrypt = encrypt;
+    return kRecorded;
+}
+
+Result RecordColourTable(Options& options, CarrierOptions::ColourTable choice) {
+    if (options.carrier.colourTable != CarrierOptions::ColourTable::Default && options.carrier.colourTable != choice) {
+        return std::string("--convert24 and --reduce exclude each other");
+    }
+    options.carrier.colourTable = choice;
+    return kRecorded;
+}
+
+const OptionRow kOptions[] = {
+    {"help", 'h', "", VerbSet::All(), "describes the command",
+     [](Options& o, const std::string&) -> Result {
+         o.help = true;
+         return kRecorded;
+     }},
+    {"version", 'V', "", VerbSet::All(), "prints the version",
+     [](Options& o, const std::string&) -> Result {
+         o.version = true;
+         return kRecorded;
+     }},
+    {"quiet", 'q', "", VerbSet::All(), "no progress",
+     [](Options& o, const std::string&) -> Result {
+         o.quiet = true;
+         return kRecorded;
+     }},
+    {"output", 'o', "OUT", kWriting, "where the result goes ('-': standard output)",
+     [](Options& o, const std::string& value) -> Result {
+         if (value.empty()) {
+             return std::string("option '--output' needs a file name");
+         }
+         o.output = value;
+         return kRecorded;
+     }},
+    {"encrypt", 0, "", kEncrypting, "encrypt (default: the settings file's Use)",
+     [](Options& o, const std::string&) { return RecordEncrypt(o, true); }},
+    {"no-encrypt", 0, "", kEncrypting, "do not encrypt",
+     [](Options& o, const std::string&) { return RecordEncrypt(o, false); }},
+    {"cipher", 0, "idea|trell|des|3des|zolt", kEncrypting, "the cipher (default: the settings file's)",
+     [](Options& o, const std::string& value) -> Result {
+         o.cipher = ParseCipher(value);
+         return o.cipher ? kRecorded : Result("--cipher takes idea, trell, des, 3des or zolt");
+     }},
+    {"mode", 0, "cbc|ecb|ofb|cfb|pcbc", kEncrypting, "the chaining mode (default: the settings file's)",
+     [](Options& o, const std::string& value) -> Result {
+         o.mode = ParseMode(value);
+         return o.mode ? kRecorded : Result("--mode takes cbc, ecb, ofb, cfb or pcbc");
+     }},
+    {"trell-bits", 0, "128|256|384|512", kEncrypting, "the TRELL key size (default: the settings file's)",
+     [](Options& o, const std::string& value) -> Result {
+         o.trellBits = ParseTrellBits(value);
+         return o.trellBits ? kRecorded : Result("--trell-bits takes 128, 256, 384 or 512");
+     }},
+    {"passphrase-file", 0, "FILE", kEncrypting,
+     "the passphrase is FILE's first line ('-': standard input);\n"
+     "else $VEILKIT_PASSPHRASE, else it is asked on the terminal",
+     [](Options& o, const std::string& value) -> Result {
+         if (value.empty()) {
+             return std::string("--passphrase-file needs a file name");
+         }
+         o.passphraseFile = value;
+         return kRecorded;
+     }},
+    {"convert24",
+     0,
+     "",
+     {Verb::Hide},
+     "pictures with a colour table: convert to 24 bits",
+     [](Options& o, const std::string&) { return RecordColourTable(o, CarrierOptions::ColourTable::Convert24); }},
+    {"reduce",
+     0,
+     "",
+     {Verb::Hide},
+     "pictures with a colour table: reduce the colours (the default)",
+     [](Options& o, const std::string&) { return RecordColourTable(o, CarrierOptions::ColourTable::Reduce); }},
+    {"representative",
+     0,
+     "box|colours|pixels",
+     {Verb::Hide},
+     "colour reduction: each colour's representative (defaults of\nthese five: the settings file's [Quantize])",
+     [](Options& o, const std::string& value) -> Result {
+         const std::string w = Lower(value);
+         if (w == "box") {
+             o.representative = QuantizeOptions::CENTRE_OF_BOX;
+         } else if (w == "colours" || w == "colors") {
+             o.representative = QuantizeOptions::AVERAGE_OF_COLOURS;
+         } else if (w == "pixels") {
+             o.representative = QuantizeOptions::AVERAGE_OF_PIXELS;
+         } else {
+             return std::string("--representative takes box, colours or pixels");
+         }
+         return kRecorded;
+     }},
+    {"split",
+     0,
+     "luminosity|rgb",
+     {Verb::Hide},
+     "colour reduction: split boxes by luminosity or by RGB",
+     [](Options& o, const std::string& value) -> Result {
+         const std::string w = Lower(value);
+         if (w == "luminosity") {
+             o.split = QuantizeOptions::LARGEST_LUMINOSITY;
+         } else if (w == "rgb") {
+             o.split = QuantizeOptions::LARGEST_RGB;
+         } else {
+             return std::string("--split takes luminosity or rgb");
+         }
+         return kRecorded;
+     }},
+    {"dither",
+     0,
+     "",
+     {Verb::Hide},
+     "colour reduction: dither (Floyd-Steinberg)",
+     [](Options& o, const std::string&) -> Result {
+         o.dither = true;
+         return kRecorded;
+     }},
+    {"no-dither",
+     0,
+     "",
+     {Verb::Hide},
+     "colour reduction: do not dither",
+     [](Options& o, const std::string&) -> Result {
+         o.dither = false;
+         return kRecorded;
+     }},
+    {"solve",
+     0,
+     "",
+     {Verb::Hide},
+     "colour reduction: try to solve y=mx+c",
+     [](Options& o, const std::string&) -> Result {
+         o.solve = true;
+         return kRecorded;
+     }},
+    {"no-solve",
+     0,
+     "",
+     {Verb::Hide},
+     "colour reduction: do not try to solve y=mx+c",
+     [](Options& o, const std::string&) -> Result {
+         o.solve = false;
+         return kRecorded;
+     }},
+    {"fill",
+     0,
+     "",
+     {Verb::Hide},
+     "disk images: fill the other unused sectors with random data",
+     [](Options& o, const std::string&) -> Result {
+         o.carrier.fillAfterHide = true;
+         return kRecorded;
+     }},
+    {"line",
+     0,
+     "TEXT",
+     {Verb::Hide, Verb::Fill},
+     "the fill's random data grows from TEXT (default: the\nsystem's random source)",
+     [](Options& o, const std::string& value) -> Result {
+         o.carrier.garbageLine = value;
+         return kRecorded;
+     }},
+};
+
+} // namespace
+
+std::span<const OptionRow> OptionTable() {
+    return kOptions;
+}
+
+} // namespace vk::cli

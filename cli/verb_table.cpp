@@ -1,0 +1,46 @@
+// The verbs of veilkit, one row each: name, operands and help. Their options
+// are the rows of cli/option_table.cpp that name them.
+
+#include "cli/options.h"
+
+namespace vk::cli {
+
+namespace {
+
+const VerbRow kVerbs[] = {
+    {Verb::Info, "info", "CARRIER", 1, false, "format, size, depth and capacity",
+     "Prints the carrier's format, size, depth and capacity, one \"key: value\" per line.\n"},
+    {Verb::Capacity, "capacity", "CARRIER", 1, false, "the largest file CARRIER can hide, in bytes",
+     "Prints the largest file CARRIER can hide, in bytes.\n"},
+    {Verb::Hide, "hide", "CARRIER FILE [-o OUT]", 2, false, "hides FILE, writes the altered carrier to OUT",
+     "Hides FILE in CARRIER and writes the altered carrier to OUT; for pictures OUT's\n"
+     "extension (.bmp, .gif) chooses the format. A floppy image is altered in place\n"
+     "unless -o names a copy; pictures and sounds need -o.\n"},
+    {Verb::Reveal, "reveal", "CARRIER -o OUT", 1, true, "writes the hidden file to OUT",
+     "Writes the file hidden in CARRIER to OUT ('-': standard output).\n"},
+    {Verb::Fill, "fill", "DISK", 1, false, "random data in a disk image's unused sectors",
+     "Fills the unused sectors of the disk image DISK with random data, grown from\n"
+     "--line TEXT or else from the system's random source.\n"},
+};
+
+} // namespace
+
+std::span<const VerbRow> VerbTable() {
+    return kVerbs;
+}
+
+const VerbRow* FindVerb(Verb verb) {
+    for (const VerbRow& row : kVerbs) {
+        if (row.verb == verb) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+std::string_view VerbName(Verb verb) {
+    const VerbRow* row = FindVerb(verb);
+    return row != nullptr ? row->name : std::string_view();
+}
+
+} // namespace vk::cli
