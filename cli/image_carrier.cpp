@@ -10,7 +10,7 @@
 #include "image/capacity.h"
 #include "image/embedding.h"
 #include "image/hide_in_picture.h"
-#include "image/strings.h"
+#include "image/image_strings.h"
 #include "platform/dib/bmp_file.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
@@ -205,9 +205,9 @@ private:
             const auto saved = writer.Save(altered, out);
             if (!saved) {
                 const gif::GifWriteError error = saved.error();
-                output.Message(ImageText(error == gif::GifWriteError::CannotCreate ? image::MSG_CANNOT_CREATE_FILE
-                                         : error == gif::GifWriteError::CannotWrite ? image::MSG_CANNOT_WRITE
-                                                                                    : image::MSG_OUT_OF_MEMORY));
+                output.Message(ImageText(error == gif::GifWriteError::CannotCreate ? image::IDS_CANNOT_CREATE_FILE
+                                         : error == gif::GifWriteError::CannotWrite ? image::IDS_CANNOT_WRITE
+                                                                                    : image::IDS_OUT_OF_MEMORY));
                 return false;
             }
             return true;

@@ -10,16 +10,12 @@
 #include "sound/byte_reader.h"
 #include "sound/sample_bits.h"
 #include "sound/sound_embedding.h"
-#include "sound/sound_program_strings.h"
+#include "sound/sound_error.h"
 #include "sound/sound_strings.h"
 #include "sound/wave_file.h"
 
 namespace vk::cli {
 namespace {
-
-std::string SoundMessage(int number) {
-    return std::string(sound::SoundText(number));
-}
 
 std::string Percent(std::string_view format, int percent) {
     return FormatMessage(std::string(format), percent);
@@ -33,7 +29,7 @@ public:
         sound::SpanReader reader(bytes);
         const auto read = sound::ReadWaveFile(m_store, reader, "");
         if (!read) {
-            output.Message(SoundMessage(sound::MessageFor(read.error())));
+            output.Message(sound::MessageTextOf(read.error()));
             return false;
         }
         m_store.soundLoaded = true;
@@ -59,7 +55,7 @@ public:
     }
 
     std::string TooLargeText() const override {
-        return SoundMessage(sound::MessageFor(sound::EmbedError::TooLarge));
+        return std::string(sound::MessageTextOf(sound::SoundError::TooLarge));
     }
 
     bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,
@@ -68,13 +64,13 @@ public:
             output.Progress(Percent(sound::kHidingFormat, percent));
         });
         if (!hidden) {
-            output.Message(SoundMessage(sound::MessageFor(hidden.error())));
+            output.Message(sound::MessageTextOf(hidden.error()));
             return false;
         }
         const DeferredInterrupts whileSaving;
         const auto written = sound::WriteWaveFile(out, m_store.format, m_store.alteredSamples);
         if (!written) {
-            output.Message(SoundMessage(sound::MessageFor(written.error())));
+            output.Message(sound::MessageTextOf(written.error()));
             return false;
         }
         return true;
@@ -83,19 +79,19 @@ public:
     std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) override {
         if (!keys.SetupCipher(true)) {
             keys.ClearKeys();
-            output.Message(SoundMessage(sound::IDS_OUT_OF_MEMORY));
+            output.Message(sound::MessageTextOf(sound::SoundError::OutOfMemory));
             return std::nullopt;
         }
         std::optional<SecureBytes> file;
         const auto length = sound::FindHiddenLength(m_store, keys);
         if (!length) {
-            output.Message(SoundMessage(sound::MessageFor(length.error())));
+            output.Message(sound::MessageTextOf(length.error()));
         } else {
             auto payload = sound::ExtractPayload(m_store, keys, *length, [&output](int percent) {
                 output.Progress(Percent(sound::kRevealingFormat, percent));
             });
             if (!payload) {
-                output.Message(SoundMessage(sound::MessageFor(payload.error())));
+                output.Message(sound::MessageTextOf(payload.error()));
             } else {
                 file.emplace(payload->begin() + 8, payload->begin() + 8 + *length);
             }

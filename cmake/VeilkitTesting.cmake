@@ -16,7 +16,9 @@ function(vk_add_gtest name)
     _vk_add_test_executable(${name} "${ARG_SOURCES}" "${ARG_LIBS};GTest::gtest;GTest::gtest_main")
     # Settings and data folders of the build tree, never the user's own.
     set(home ${PROJECT_BINARY_DIR}/test-home/${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    # A parameterised case is named by its suite's name generator (or its index),
+    # never by the parameter's bytes, so `ctest -R` can select it in every build.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
         PROPERTIES ENVIRONMENT
         "VK_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data")
 endfunction()

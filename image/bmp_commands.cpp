@@ -1,7 +1,7 @@
 // Open BMP file and Save as BMP.
 
 #include "image/image_program.h"
-#include "image/strings.h"
+#include "image/image_strings.h"
 #include "platform/dib/bmp_file.h"
 
 namespace vk::image {
@@ -11,7 +11,7 @@ bool ImageProgram::OpenBmpFile() {
     if (!chosen) {
         return false;
     }
-    if (!PromptToSave(MSG_SAVE_BEFORE_CONTINUING)) {
+    if (!PromptToSave(IDS_SAVE_BEFORE_CONTINUING)) {
         return false;
     }
     auto picture = dib::ReadBmpFile(chosen->path);

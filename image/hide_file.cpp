@@ -5,7 +5,7 @@
 #include "image/hidden_file_reader.h"
 #include "image/hide_in_picture.h"
 #include "image/image_program.h"
-#include "image/strings.h"
+#include "image/image_strings.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
 #include "shell/ask_encryption.h"
@@ -20,7 +20,7 @@ bool ImageProgram::HideFile() {
     if (!chosen) {
         return false;
     }
-    if (!PromptToSave(MSG_SAVE_HIDDEN_BEFORE_CONTINUING)) {
+    if (!PromptToSave(IDS_SAVE_HIDDEN_BEFORE_CONTINUING)) {
         return false;
     }
     const bool hidden = BuildAndPlacePayload(chosen->path);
@@ -78,7 +78,7 @@ bool ImageProgram::PrepareCarrier(std::span<const std::uint8_t> payload, const K
         return Report(ImageError::OutOfMemory);
     }
     // The display bitmap is made before the bits are written.
-    if (!MakeShownPicture(std::move(*copy), m_store.altered, MSG_CANNOT_CREATE_BITMAP)) {
+    if (!MakeShownPicture(std::move(*copy), m_store.altered, IDS_CANNOT_CREATE_BITMAP)) {
         return false;
     }
     return EmbedIntoPicture(*m_store.altered.dib, payload, keys);
@@ -89,7 +89,7 @@ bool ImageProgram::ConvertTo24AndEmbed(std::span<const std::uint8_t> payload, co
     if (!converted) {
         return Report(ImageError::ConversionFailed);
     }
-    if (!MakeShownPicture(std::move(*converted), m_store.altered, MSG_CONVERSION_FAILED)) {
+    if (!MakeShownPicture(std::move(*converted), m_store.altered, IDS_CONVERSION_FAILED)) {
         return false;
     }
     return EmbedIntoPicture(*m_store.altered.dib, payload, keys);

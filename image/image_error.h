@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-#include "platform/dib/bmp_file.h"
+#include "image/image_strings.h"
+#include "shell/error_table.h"
 
 namespace vk::image {
 
@@ -24,10 +25,33 @@ enum class ImageError {
     Cancelled,           // the user said no; no message
 };
 
-// The string-table number for an error; 0 for Cancelled, which shows nothing.
-int MessageNumberOf(ImageError error);
+// One row per error, in the order above.
+inline constexpr ErrorTable<ImageError, 14> kImageErrors = {{
+    {ImageError::OutOfMemory, IDS_OUT_OF_MEMORY},
+    {ImageError::CannotOpenFile, IDS_CANNOT_OPEN},
+    {ImageError::TooLarge, IDS_TOO_LARGE},
+    {ImageError::TooSmall, IDS_TOO_SMALL},
+    {ImageError::CannotReadFile, IDS_CANNOT_READ},
+    {ImageError::CannotCreateBitmap, IDS_CANNOT_CREATE_BITMAP},
+    {ImageError::CannotCreatePalette, IDS_CANNOT_CREATE_PALETTE},
+    {ImageError::ConversionFailed, IDS_CONVERSION_FAILED},
+    {ImageError::FewColours, IDS_NO_FILE_FEW_COLOURS},
+    {ImageError::Compressed, IDS_COMPRESSED},
+    {ImageError::NoFileHidden, IDS_NO_FILE_HIDDEN},
+    {ImageError::CannotCreateFile, IDS_CANNOT_CREATE_FILE},
+    {ImageError::CannotWriteFile, IDS_CANNOT_WRITE},
+    {ImageError::Cancelled, kNoMessage},
+}};
+static_assert(InEnumOrder(kImageErrors));
+
+// The string-table number for an error; kNoMessage for Cancelled, which shows nothing.
+constexpr int MessageNumberOf(ImageError error) {
+    return MessageNumberIn(kImageErrors, error);
+}
 
 // The message text of an error (empty for Cancelled); for the command line.
-std::string_view MessageTextOf(ImageError error);
+inline std::string_view MessageTextOf(ImageError error) {
+    return MessageTextIn(ImageProgramStrings(), MessageNumberOf(error));
+}
 
 } // namespace vk::image

@@ -1,7 +1,7 @@
 #include "image/image_program.h"
 
 #include "image/capacity.h"
-#include "image/strings.h"
+#include "image/image_strings.h"
 
 namespace vk::image {
 
@@ -28,7 +28,7 @@ std::unique_ptr<dib::DisplayBitmap> ImageProgram::MakeDisplayBitmap(const dib::P
     }
     const std::optional<dib::Palette> palette = m_display.MakePalette(picture);
     if (!palette) {
-        m_messages.ShowWarning(MSG_CANNOT_CREATE_PALETTE);
+        m_messages.ShowWarning(IDS_CANNOT_CREATE_PALETTE);
         return nullptr;
     }
     return m_display.DeviceBitmapFromPicture(picture, &*palette);
@@ -42,7 +42,7 @@ bool ImageProgram::MakeShownPicture(dib::Picture picture, ShownPicture& slot, in
     }
     auto palette = m_display.MakePalette(picture);
     if (!palette) {
-        m_messages.ShowWarning(MSG_CANNOT_CREATE_PALETTE);
+        m_messages.ShowWarning(IDS_CANNOT_CREATE_PALETTE);
         return false;
     }
     slot.dib = std::move(picture);
@@ -53,7 +53,7 @@ bool ImageProgram::MakeShownPicture(dib::Picture picture, ShownPicture& slot, in
 
 bool ImageProgram::InstallPicture(dib::Picture picture, std::string_view title) {
     ShownPicture incoming;
-    if (!MakeShownPicture(std::move(picture), incoming, MSG_CANNOT_CREATE_BITMAP)) {
+    if (!MakeShownPicture(std::move(picture), incoming, IDS_CANNOT_CREATE_BITMAP)) {
         return false;
     }
     m_store.ReleaseOriginal();

@@ -2,7 +2,7 @@
 // reveal dialog extract the whole payload for File or Screen.
 
 #include "image/image_program.h"
-#include "image/strings.h"
+#include "image/image_strings.h"
 #include "protect/key_material.h"
 #include "shell/ask_encryption.h"
 #include "shell/reveal_action.h"

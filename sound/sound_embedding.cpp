@@ -28,31 +28,17 @@ void Report(const PercentReport& progress, int percent) {
 
 } // namespace
 
-int MessageFor(EmbedError error) {
-    switch (error) {
-    case EmbedError::TooLarge:
-        return IDS_TOO_LARGE;
-    case EmbedError::TooSmall:
-        return IDS_TOO_SMALL;
-    case EmbedError::OutOfMemory:
-        return IDS_OUT_OF_MEMORY;
-    case EmbedError::NoHiddenFile:
-        return IDS_NO_HIDDEN_FILE;
-    }
-    return IDS_NO_HIDDEN_FILE;
-}
-
-Status<EmbedError> CheckHideSize(const SoundStore& store, const KeyMaterial& keys, std::int64_t fileLength) {
+Status<SoundError> CheckHideSize(const SoundStore& store, const KeyMaterial& keys, std::int64_t fileLength) {
     if (PaddedLength(keys, fileLength, PaddingRule::Blocks) > HiddenCapacity(store)) {
-        return Fail(EmbedError::TooLarge);
+        return Fail(SoundError::TooLarge);
     }
     if (fileLength <= 16) {
-        return Fail(EmbedError::TooSmall);
+        return Fail(SoundError::TooSmall);
     }
     return Done{};
 }
 
-Status<EmbedError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<const std::uint8_t> file,
+Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<const std::uint8_t> file,
                                const PercentReport& progress) {
     if (auto size = CheckHideSize(store, keys, static_cast<std::int64_t>(file.size())); !size) {
         return size;
@@ -63,14 +49,14 @@ Status<EmbedError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<c
         // Every hide starts again from the original sound.
         store.alteredSamples = store.originalSamples;
     } catch (const std::bad_alloc&) {
-        return Fail(EmbedError::OutOfMemory);
+        return Fail(SoundError::OutOfMemory);
     }
     if (payload.empty()) {
-        return Fail(EmbedError::OutOfMemory);
+        return Fail(SoundError::OutOfMemory);
     }
     PositionGenerator generator;
     if (!generator.Open(CarrierPositions(HiddenCapacity(store)), keys)) {
-        return Fail(EmbedError::OutOfMemory);
+        return Fail(SoundError::OutOfMemory);
     }
     Draws draws{generator};
     SpreadBits(store.alteredSamples, store.format.sampleUnit(), payload, draws,
@@ -78,10 +64,10 @@ Status<EmbedError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<c
     return Done{};
 }
 
-Result<std::int32_t, EmbedError> ReadHiddenLength(const SoundStore& store, const KeyMaterial& keys) {
+Result<std::int32_t, SoundError> ReadHiddenLength(const SoundStore& store, const KeyMaterial& keys) {
     PositionGenerator generator;
     if (!generator.Open(CarrierPositions(HiddenCapacity(store)), keys)) {
-        return Fail(EmbedError::OutOfMemory);
+        return Fail(SoundError::OutOfMemory);
     }
     std::array<std::uint8_t, kHeaderBytes> header{};
     Draws draws{generator};
@@ -93,36 +79,36 @@ Result<std::int32_t, EmbedError> ReadHiddenLength(const SoundStore& store, const
     return length;
 }
 
-Result<std::int32_t, EmbedError> FindHiddenLength(const SoundStore& store, const KeyMaterial& keys) {
+Result<std::int32_t, SoundError> FindHiddenLength(const SoundStore& store, const KeyMaterial& keys) {
     const std::int32_t capacity = HiddenCapacity(store);
     if (!store.hasSamples() || capacity < static_cast<std::int32_t>(kHeaderBytes)) {
-        return Fail(EmbedError::NoHiddenFile);
+        return Fail(SoundError::NoHiddenFile);
     }
     auto length = ReadHiddenLength(store, keys);
     if (!length) {
         return length;
     }
     if (*length <= 0 || PaddedLength(keys, *length, PaddingRule::Blocks) > capacity) {
-        return Fail(EmbedError::NoHiddenFile);
+        return Fail(SoundError::NoHiddenFile);
     }
     return length;
 }
 
-Result<SecureBytes, EmbedError> ExtractPayload(const SoundStore& store, const KeyMaterial& keys,
+Result<SecureBytes, SoundError> ExtractPayload(const SoundStore& store, const KeyMaterial& keys,
                                                std::int32_t length, const PercentReport& progress) {
     const std::int64_t padded = PaddedLength(keys, length, PaddingRule::Blocks);
     if (padded <= 0 || padded > HiddenCapacity(store)) {
-        return Fail(EmbedError::NoHiddenFile);
+        return Fail(SoundError::NoHiddenFile);
     }
     SecureBytes payload;
     try {
         payload.resize(static_cast<std::size_t>(padded));
     } catch (const std::bad_alloc&) {
-        return Fail(EmbedError::OutOfMemory);
+        return Fail(SoundError::OutOfMemory);
     }
     PositionGenerator generator;
     if (!generator.Open(CarrierPositions(HiddenCapacity(store)), keys)) {
-        return Fail(EmbedError::OutOfMemory);
+        return Fail(SoundError::OutOfMemory);
     }
     Draws draws{generator};
     GatherBits(store.alteredSamples, store.format.sampleUnit(), payload, draws,

@@ -9,6 +9,7 @@
 
 #include "platform/result.h"
 #include "platform/secure_memory.h"
+#include "sound/sound_error.h"
 #include "sound/sound_store.h"
 
 namespace vk {
@@ -17,39 +18,30 @@ class KeyMaterial;
 
 namespace vk::sound {
 
-enum class EmbedError {
-    TooLarge,     // the padded payload exceeds the hidden capacity
-    TooSmall,     // files of 16 bytes or fewer are refused
-    OutOfMemory,  // payload, extraction block or position map
-    NoHiddenFile, // no header to read, or its length is not plausible
-};
-
-int MessageFor(EmbedError error);
-
 // Called with each new whole percentage, starting with 0.
 using PercentReport = std::function<void(int percent)>;
 
 // The size checks of a hide, made before the file is read: too large first.
-Status<EmbedError> CheckHideSize(const SoundStore& store, const KeyMaterial& keys, std::int64_t fileLength);
+Status<SoundError> CheckHideSize(const SoundStore& store, const KeyMaterial& keys, std::int64_t fileLength);
 
 // Builds the payload (encrypting it when the keys say so) and spreads it over a fresh
 // copy of the original sound. On OutOfMemory from the position map the altered
 // sound equals the original.
-Status<EmbedError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<const std::uint8_t> file,
+Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<const std::uint8_t> file,
                                const PercentReport& progress);
 
 // The length stored in the first 16 payload bytes (decrypted when the keys say so),
 // without checks; OutOfMemory when the position map cannot be had.
-Result<std::int32_t, EmbedError> ReadHiddenLength(const SoundStore& store, const KeyMaterial& keys);
+Result<std::int32_t, SoundError> ReadHiddenLength(const SoundStore& store, const KeyMaterial& keys);
 
 // ReadHiddenLength with the reveal's checks: a capacity of at least 16 bytes, a
 // positive length whose padded length fits. Computed in 64 bits, so a length near
 // 2^31 cannot wrap round below the capacity.
-Result<std::int32_t, EmbedError> FindHiddenLength(const SoundStore& store, const KeyMaterial& keys);
+Result<std::int32_t, SoundError> FindHiddenLength(const SoundStore& store, const KeyMaterial& keys);
 
 // The whole padded payload read again from its start and decrypted; bytes
 // 8 ... 8 + length - 1 are the hidden file.
-Result<SecureBytes, EmbedError> ExtractPayload(const SoundStore& store, const KeyMaterial& keys,
+Result<SecureBytes, SoundError> ExtractPayload(const SoundStore& store, const KeyMaterial& keys,
                                                std::int32_t length, const PercentReport& progress);
 
 } // namespace vk::sound

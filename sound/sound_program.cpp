@@ -12,7 +12,6 @@
 #include "sound/byte_reader.h"
 #include "sound/sample_bits.h"
 #include "sound/sound_embedding.h"
-#include "sound/sound_program_strings.h"
 #include "sound/sound_strings.h"
 #include "sound/wave_file.h"
 
@@ -74,7 +73,7 @@ bool SoundProgram::ReadSound(int fd, std::string fileTitle) {
     FdReader reader(fd);
     const auto result = ReadWaveFile(m_store, reader, std::move(fileTitle));
     if (!result.ok()) {
-        return m_messages.ShowWarning(MessageFor(result.error())) != 0;
+        return m_messages.ShowWarning(MessageNumberOf(result.error())) != 0;
     }
     return true;
 }
@@ -119,13 +118,13 @@ bool SoundProgram::SaveAlteredSound() {
     if (!chosen) {
         return false;
     }
-    Status<WaveError> result = Done{};
+    Status<SoundError> result = Done{};
     {
         WaitCursor wait(m_ui);
         result = WriteWaveFile(chosen->path, m_store.format, m_store.alteredSamples);
     }
     if (!result.ok()) {
-        return m_messages.ShowWarning(MessageFor(result.error())) != 0;
+        return m_messages.ShowWarning(MessageNumberOf(result.error())) != 0;
     }
     m_store.alteredSaved = true;
     return true;
@@ -159,9 +158,9 @@ bool SoundProgram::HideFileInSound(int fd) {
         return m_messages.ShowWarning(IDS_READ_ERROR) != 0;
     }
     if (const auto size = CheckHideSize(m_store, keys, st.st_size); !size) {
-        return m_messages.ShowWarning(MessageFor(size.error())) != 0;
+        return m_messages.ShowWarning(MessageNumberOf(size.error())) != 0;
     }
-    Status<EmbedError> hidden = Done{};
+    Status<SoundError> hidden = Done{};
     try {
         SecureBytes content(static_cast<std::size_t>(st.st_size));
         FdReader reader(fd);
@@ -173,10 +172,10 @@ bool SoundProgram::HideFileInSound(int fd) {
             m_ui.ShowStatus(FormatMessage(std::string(kHidingFormat), percent));
         });
     } catch (const std::bad_alloc&) {
-        hidden = Fail(EmbedError::OutOfMemory);
+        hidden = Fail(SoundError::OutOfMemory);
     }
     if (!hidden) {
-        return m_messages.ShowWarning(MessageFor(hidden.error())) != 0;
+        return m_messages.ShowWarning(MessageNumberOf(hidden.error())) != 0;
     }
     m_ui.ShowRestingStatus();
     m_store.alteredSaved = false;
@@ -187,7 +186,7 @@ std::optional<std::int32_t> SoundProgram::FindHiddenLength(const KeyMaterial& ke
     WaitCursor wait(m_ui);
     const auto length = vk::sound::FindHiddenLength(m_store, keys);
     if (!length) {
-        m_messages.ShowWarning(MessageFor(length.error()));
+        m_messages.ShowWarning(MessageNumberOf(length.error()));
         return std::nullopt;
     }
     return *length;
@@ -199,8 +198,8 @@ Result<SecureBytes, ExtractFailure> SoundProgram::ExtractPayload(const KeyMateri
         m_ui.ShowStatus(FormatMessage(std::string(kRevealingFormat), percent));
     });
     if (!payload) {
-        m_messages.ShowWarning(MessageFor(payload.error()));
-        return Fail(payload.error() == EmbedError::OutOfMemory ? ExtractFailure::OutOfMemory
+        m_messages.ShowWarning(MessageNumberOf(payload.error()));
+        return Fail(payload.error() == SoundError::OutOfMemory ? ExtractFailure::OutOfMemory
                                                                 : ExtractFailure::Failed);
     }
     m_ui.ShowRestingStatus();

@@ -63,26 +63,29 @@ std::string_view SoundText(int n) {
     return kStrings[static_cast<std::size_t>(n)];
 }
 
-int MessageFor(WaveError error) {
-    switch (error) {
-    case WaveError::ReadError:
-        return IDS_READ_ERROR;
-    case WaveError::NotRiff:
-        return IDS_NOT_WAVE;
-    case WaveError::Unsupported:
-        return IDS_UNSUPPORTED;
-    case WaveError::TooManyChannels:
-        return IDS_TOO_MANY_CHANNELS;
-    case WaveError::TooManyBits:
-        return IDS_TOO_MANY_BITS;
-    case WaveError::OutOfMemory:
-        return IDS_OUT_OF_MEMORY;
-    case WaveError::CannotCreate:
-        return IDS_CANNOT_CREATE;
-    case WaveError::WriteFailure:
-        return IDS_WRITE_FAILURE;
-    }
-    return IDS_READ_ERROR;
+const ProgramStrings& SoundProgramStrings() {
+    static const ProgramStrings strings = [] {
+        ProgramStrings s;
+        s.title = std::string(kTitle);
+        s.outOfMemory = IDS_OUT_OF_MEMORY;
+        s.filterText = IDS_FILTER;
+        s.filterMissing = IDS_LOAD_FAILED;
+        s.noHelp = IDS_NO_HELP;
+        s.desEcbWarning = IDS_WEAK_DES;
+        s.askEncryption = IDS_USE_ENCRYPTION;
+        s.createFailed = IDS_CANNOT_CREATE;
+        s.writeFailed = IDS_WRITE_FAILURE;
+        s.openFailed = IDS_CANNOT_OPEN;
+        s.cancelled = 0;
+        s.allFilesFilter = 2;
+        s.groupedLength = false;
+        s.closeRevealFirst = false;
+        for (int n = 1; n <= kStringCount; ++n) {
+            s.strings.emplace(n, std::string(SoundText(n)));
+        }
+        return s;
+    }();
+    return strings;
 }
 
 } // namespace vk::sound

@@ -1,10 +1,10 @@
 #pragma once
 // The sound program's string table, by the numbers its code asks for, and the
-// message number of each WAV error.
+// table in the form the shared shell reads.
 
 #include <string_view>
 
-#include "sound/wave_error.h"
+#include "shell/program_strings.h"
 
 namespace vk::sound {
 
@@ -46,7 +46,7 @@ inline constexpr int kStringCount = 44;
 // Text of string n (1 ... 44); empty for numbers outside the table.
 std::string_view SoundText(int n);
 
-// The message for a WAV error.
-int MessageFor(WaveError error);
+// The whole table with the shell's numbers filled in; one object for the program's life.
+const ProgramStrings& SoundProgramStrings();
 
 } // namespace vk::sound

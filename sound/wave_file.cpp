@@ -32,50 +32,50 @@ std::optional<std::uint32_t> ReadU32(ByteReader& file) {
     return GetU32(b, 0);
 }
 
-Failure<WaveError> TagFailure(TagRead r, WaveError mismatch) {
-    return Fail(r == TagRead::Failed ? WaveError::ReadError : mismatch);
+Failure<SoundError> TagFailure(TagRead r, SoundError mismatch) {
+    return Fail(r == TagRead::Failed ? SoundError::ReadError : mismatch);
 }
 
 } // namespace
 
-Status<WaveError> ReadWaveFile(SoundStore& store, ByteReader& file, std::string fileTitle) {
+Status<SoundError> ReadWaveFile(SoundStore& store, ByteReader& file, std::string fileTitle) {
     if (auto r = ReadTag(file, "RIFF"); r != TagRead::Match) {
-        return TagFailure(r, WaveError::NotRiff);
+        return TagFailure(r, SoundError::NotRiff);
     }
     std::uint8_t riffLength[4];
     if (!file.read(riffLength, sizeof riffLength)) {
-        return Fail(WaveError::ReadError);
+        return Fail(SoundError::ReadError);
     }
     if (auto r = ReadTag(file, "WAVE"); r != TagRead::Match) {
-        return TagFailure(r, WaveError::Unsupported);
+        return TagFailure(r, SoundError::Unsupported);
     }
     if (auto r = ReadTag(file, "fmt "); r != TagRead::Match) {
-        return TagFailure(r, WaveError::Unsupported);
+        return TagFailure(r, SoundError::Unsupported);
     }
     if (ReadU32(file) != 16u) {
-        return Fail(WaveError::Unsupported);
+        return Fail(SoundError::Unsupported);
     }
     std::array<std::uint8_t, WaveFormat::kSize> raw{};
     const auto got = file.read(raw.data(), raw.size());
     if (!got) {
-        return Fail(WaveError::ReadError);
+        return Fail(SoundError::ReadError);
     }
     if (*got != raw.size()) {
-        return Fail(WaveError::Unsupported);
+        return Fail(SoundError::Unsupported);
     }
     const WaveFormat format(raw);
     if (format.channels() > 2) {
-        return Fail(WaveError::TooManyChannels);
+        return Fail(SoundError::TooManyChannels);
     }
     if (format.bitsPerSample() > 16) {
-        return Fail(WaveError::TooManyBits);
+        return Fail(SoundError::TooManyBits);
     }
     // No channel or no bits would leave nothing to draw or to hide in.
     if (format.channels() == 0 || format.bitsPerSample() == 0) {
-        return Fail(WaveError::Unsupported);
+        return Fail(SoundError::Unsupported);
     }
     if (auto r = ReadTag(file, "data"); r != TagRead::Match) {
-        return TagFailure(r, WaveError::Unsupported);
+        return TagFailure(r, SoundError::Unsupported);
     }
 
     // The header is accepted: the previous sound goes.
@@ -84,27 +84,27 @@ Status<WaveError> ReadWaveFile(SoundStore& store, ByteReader& file, std::string 
 
     const auto length = ReadU32(file);
     if (!length) {
-        return Fail(WaveError::ReadError);
+        return Fail(SoundError::ReadError);
     }
     // An empty data chunk holds nothing to hide in or play.
     if (*length == 0) {
-        return Fail(WaveError::Unsupported);
+        return Fail(SoundError::Unsupported);
     }
     // Refused before allocating: a claim beyond the end of the file can never be read.
     if (*length > file.remaining()) {
-        return Fail(WaveError::ReadError);
+        return Fail(SoundError::ReadError);
     }
     try {
         store.originalSamples.resize(*length);
         store.alteredSamples.resize(*length);
     } catch (const std::bad_alloc&) {
         store.release();
-        return Fail(WaveError::OutOfMemory);
+        return Fail(SoundError::OutOfMemory);
     }
     const auto read = file.read(store.originalSamples.data(), *length);
     if (!read || *read != *length) {
         store.release();
-        return Fail(WaveError::ReadError);
+        return Fail(SoundError::ReadError);
     }
     std::memcpy(store.alteredSamples.data(), store.originalSamples.data(), *length);
     store.dataLength = *length;
@@ -127,19 +127,19 @@ std::array<std::uint8_t, kWaveHeaderSize> WaveHeader(const WaveFormat& format, s
     return h;
 }
 
-Status<WaveError> WriteWaveFile(const std::filesystem::path& fileName, const WaveFormat& format,
+Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const WaveFormat& format,
                                 std::span<const std::uint8_t> samples) {
     // The length fields are 32 bits wide and the RIFF length adds 36 to the data length.
     if (samples.size() > 0xFFFFFFFFu - 36) {
-        return Fail(WaveError::WriteFailure);
+        return Fail(SoundError::WriteFailure);
     }
     AtomicFileWriter writer(fileName);
     if (!writer.ok()) {
-        return Fail(WaveError::CannotCreate);
+        return Fail(SoundError::CannotCreate);
     }
     const auto header = WaveHeader(format, static_cast<std::uint32_t>(samples.size()));
     if (!writer.write(header) || !writer.write(samples) || !writer.commit()) {
-        return Fail(WaveError::WriteFailure);
+        return Fail(SoundError::WriteFailure);
     }
     return Done{};
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "image/image_program.h"
-#include "image/strings.h"
+#include "image/image_strings.h"
 #include "platform/file_bytes.h"
 
 namespace vk::image {
@@ -40,7 +40,7 @@ bool GifFiles::PromptToSaveAsGif() {
     if (!store.has_hidden_file || store.altered_saved) {
         return true;
     }
-    const int answer = m_program.messages().AskQuestion(MB_YESNOCANCEL_QUESTION, MSG_SAVE_BEFORE_CONTINUING);
+    const int answer = m_program.messages().AskQuestion(MB_YESNOCANCEL_QUESTION, IDS_SAVE_BEFORE_CONTINUING);
     if (answer == IDYES) {
         const bool gifWritable = store.altered.present() && gif::IsGifWritable(*store.altered.dib);
         return gifWritable ? SaveAsGif() : m_program.SaveAsBmp();
@@ -61,7 +61,7 @@ bool GifFiles::OpenGifFile() {
         if (bytes.error() == FileBytesError::OutOfMemory) {
             m_program.messages().ShowOutOfMemory();
         } else {
-            m_program.messages().ShowWarning(MSG_CANNOT_OPEN);
+            m_program.messages().ShowWarning(IDS_CANNOT_OPEN);
         }
         return false;
     }
@@ -103,11 +103,11 @@ bool GifFiles::SaveAsGif() {
             m_program.messages().ShowOutOfMemory();
             break;
         case gif::GifWriteError::CannotCreate:
-            m_program.messages().ShowWarning(MSG_CANNOT_CREATE_FILE);
+            m_program.messages().ShowWarning(IDS_CANNOT_CREATE_FILE);
             break;
         case gif::GifWriteError::CannotWrite:
         case gif::GifWriteError::NotPalettePicture:
-            m_program.messages().ShowWarning(MSG_CANNOT_WRITE);
+            m_program.messages().ShowWarning(IDS_CANNOT_WRITE);
             break;
         }
         return false;

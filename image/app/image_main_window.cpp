@@ -12,7 +12,7 @@
 #include "image/app/image_commands.h"
 #include "image/app/picture_view.h"
 #include "image/app/quantize/colour_table_carrier.h"
-#include "image/strings.h"
+#include "image/image_strings.h"
 #include "platform/dib/bmp_file.h"
 #include "platform/le_bytes.h"
 #include "platform/qt/clipboard/picture_clipboard.h"
@@ -178,7 +178,7 @@ PictureView::Shown ImageMainWindow::shownPicture() const {
 
 void ImageMainWindow::warnAboutDisplayColours() {
     if (const auto colours = StartupColourWarning(ScreenDepth())) {
-        m_program.messages().AskQuestion(BoxType{Buttons::Ok, Icon::Information}, image::MSG_FEW_DISPLAY_COLOURS,
+        m_program.messages().AskQuestion(BoxType{Buttons::Ok, Icon::Information}, image::IDS_FEW_DISPLAY_COLOURS,
                                          *colours);
     }
 }
@@ -303,7 +303,7 @@ void ImageMainWindow::copyPicture() {
         return;
     }
     if (!PictureClipboard::putPicture(store.altered.dib->block())) {
-        m_program.messages().ShowWarning(image::MSG_CANNOT_CREATE_BITMAP);
+        m_program.messages().ShowWarning(image::IDS_CANNOT_CREATE_BITMAP);
     }
 }
 
@@ -311,16 +311,16 @@ void ImageMainWindow::pastePicture() {
     if (!PictureClipboard::offersPicture()) {
         return;
     }
-    if (!m_program.PromptToSave(image::MSG_SAVE_BEFORE_CONTINUING)) {
+    if (!m_program.PromptToSave(image::IDS_SAVE_BEFORE_CONTINUING)) {
         return;
     }
     const auto dib = PictureClipboard::takePicture();
     if (!dib) {
-        m_program.messages().ShowWarning(image::MSG_CANNOT_CREATE_BITMAP);
+        m_program.messages().ShowWarning(image::IDS_CANNOT_CREATE_BITMAP);
         return;
     }
     if (dib->size() < 40) {
-        m_program.messages().ShowWarning(image::MSG_CANNOT_CREATE_BITMAP);
+        m_program.messages().ShowWarning(image::IDS_CANNOT_CREATE_BITMAP);
         return;
     }
     auto picture = dib::DecodeBmp(BmpFileFromPackedDib(*dib));
@@ -328,7 +328,7 @@ void ImageMainWindow::pastePicture() {
         if (picture.error() == dib::BmpError::OutOfMemory) {
             m_program.messages().ShowOutOfMemory();
         } else {
-            m_program.messages().ShowWarning(image::MSG_CANNOT_CREATE_BITMAP);
+            m_program.messages().ShowWarning(image::IDS_CANNOT_CREATE_BITMAP);
         }
         return;
     }
@@ -359,7 +359,7 @@ void ImageMainWindow::keyPressEvent(QKeyEvent* event) {
 void ImageMainWindow::closeEvent(QCloseEvent* event) {
     const image::PictureStore& store = m_program.store();
     if (store.has_hidden_file && !store.altered_saved) {
-        const int answer = m_program.messages().AskQuestion(MB_YESNOCANCEL_QUESTION, image::MSG_SAVE_BEFORE_EXIT);
+        const int answer = m_program.messages().AskQuestion(MB_YESNOCANCEL_QUESTION, image::IDS_SAVE_BEFORE_EXIT);
         if (answer == IDCANCEL || (answer == IDYES && !m_program.SaveAsBmp())) {
             event->ignore();
             return;

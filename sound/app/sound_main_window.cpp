@@ -12,7 +12,6 @@
 #include "sound/app/sound_canvas.h"
 #include "sound/sound_menu.h"
 #include "sound/sound_program.h"
-#include "sound/sound_program_strings.h"
 #include "sound/sound_strings.h"
 
 namespace vk::sound {

@@ -17,7 +17,7 @@
 #include "shell/reveal_action.h"
 #include "shell/settings.h"
 #include "shell/testing/scripted_user_interface.h"
-#include "sound/sound_program_strings.h"
+#include "sound/sound_strings.h"
 #include "sound/wave_file.h"
 #include "tests/faults/fault_harness.h"
 

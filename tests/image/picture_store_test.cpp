@@ -1,6 +1,6 @@
 // The picture store's install and the BMP commands with their save prompts.
 
-#include "image/strings.h"
+#include "image/image_strings.h"
 #include "tests/image/image_fixture.h"
 
 namespace vk::testing {

@@ -8,7 +8,6 @@
 #include "shell/testing/scripted_user_interface.h"
 #include "sound/sample_bits.h"
 #include "sound/sound_embedding.h"
-#include "sound/sound_program_strings.h"
 #include "sound/sound_strings.h"
 #include "sound/sound_program.h"
 #include "sound/wave_file.h"
@@ -344,18 +343,18 @@ TEST_F(SoundProgramTest, SaveQuestionsGuardAnUnsavedHide) {
 
 TEST(SoundStrings, EveryErrorAndSharedNumberHasItsText) {
     const std::pair<int, const char*> errors[] = {
-        {MessageFor(WaveError::ReadError), "File read error"},
-        {MessageFor(WaveError::NotRiff), "This is not a valid wave file"},
-        {MessageFor(WaveError::Unsupported), "Invalid or unsupported wave file format"},
-        {MessageFor(WaveError::TooManyChannels), "Wave formats with more than two channels are not supported"},
-        {MessageFor(WaveError::TooManyBits), "Wave formats with greater than 16 bits per sample are not supported"},
-        {MessageFor(WaveError::OutOfMemory), "Serious failure: out of memory"},
-        {MessageFor(WaveError::CannotCreate), "Cannot create the specified file"},
-        {MessageFor(WaveError::WriteFailure), "File write failure"},
-        {MessageFor(EmbedError::TooLarge), "This file is too large to hide inside the currently loaded sound wave"},
-        {MessageFor(EmbedError::TooSmall), "This file is too small to hide, files must be greater than 16 bytes long"},
-        {MessageFor(EmbedError::OutOfMemory), "Serious failure: out of memory"},
-        {MessageFor(EmbedError::NoHiddenFile), "There is no file hidden in the current sound wave"},
+        {MessageNumberOf(SoundError::ReadError), "File read error"},
+        {MessageNumberOf(SoundError::NotRiff), "This is not a valid wave file"},
+        {MessageNumberOf(SoundError::Unsupported), "Invalid or unsupported wave file format"},
+        {MessageNumberOf(SoundError::TooManyChannels), "Wave formats with more than two channels are not supported"},
+        {MessageNumberOf(SoundError::TooManyBits), "Wave formats with greater than 16 bits per sample are not supported"},
+        {MessageNumberOf(SoundError::OutOfMemory), "Serious failure: out of memory"},
+        {MessageNumberOf(SoundError::CannotCreate), "Cannot create the specified file"},
+        {MessageNumberOf(SoundError::WriteFailure), "File write failure"},
+        {MessageNumberOf(SoundError::TooLarge), "This file is too large to hide inside the currently loaded sound wave"},
+        {MessageNumberOf(SoundError::TooSmall), "This file is too small to hide, files must be greater than 16 bytes long"},
+        {MessageNumberOf(SoundError::OutOfMemory), "Serious failure: out of memory"},
+        {MessageNumberOf(SoundError::NoHiddenFile), "There is no file hidden in the current sound wave"},
     };
     for (const auto& [number, text] : errors) {
         EXPECT_EQ(SoundText(number), text);

@@ -60,7 +60,7 @@ std::vector<std::uint8_t> Build(const HeaderSpec& s) {
     return out;
 }
 
-Status<WaveError> Read(SoundStore& store, const std::vector<std::uint8_t>& bytes) {
+Status<SoundError> Read(SoundStore& store, const std::vector<std::uint8_t>& bytes) {
     SpanReader reader(bytes);
     return ReadWaveFile(store, reader, "new.wav");
 }
@@ -104,7 +104,7 @@ TEST(ReadWaveFile, RefusesEachBrokenLayoutWithItsMessage) {
         SoundStore store = LoadedStore();
         const auto result = Read(store, Build(c.spec));
         ASSERT_FALSE(result.ok());
-        EXPECT_EQ(MessageFor(result.error()), c.message);
+        EXPECT_EQ(MessageNumberOf(result.error()), c.message);
         if (c.previousKept) {
             EXPECT_EQ(store.dataLength, 64u);
             EXPECT_EQ(store.format.channels(), 2);
@@ -166,7 +166,7 @@ TEST(WriteWaveFile, FailedCreateLeavesExistingFileAlone) {
     const auto dir = testing::TempDir("nodir");
     const auto result = WriteWaveFile(dir / "missing" / "out.wav", WaveFormat::Pcm(1, 8000, 8), Ramp(10));
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(MessageFor(result.error()), 13);
+    EXPECT_EQ(MessageNumberOf(result.error()), 13);
 }
 
 // sox makes the fixtures; soxi checks what we write.
@@ -220,7 +220,7 @@ TEST(WaveFilesWithSox, ReadsSoxOutputAndSoxReadsOurs) {
         before.insert(before.begin() + 36, list.begin(), list.end());
         const auto refused = Read(again, before);
         ASSERT_FALSE(refused.ok());
-        EXPECT_EQ(MessageFor(refused.error()), 8);
+        EXPECT_EQ(MessageNumberOf(refused.error()), 8);
     }
 }
 

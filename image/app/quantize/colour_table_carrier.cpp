@@ -4,7 +4,7 @@
 #include "image/app/quantize/quantize_dialog.h"
 #include "image/embedding.h"
 #include "image/quantize/quantize_settings.h"
-#include "image/strings.h"
+#include "image/image_strings.h"
 #include "shell/user_interface.h"
 
 namespace vk::image {
@@ -18,7 +18,7 @@ bool ConvertTo24BitsAndEmbed(image::ImageProgram& program, std::span<const std::
     if (!converted) {
         return program.Report(image::ImageError::ConversionFailed);
     }
-    if (!program.MakeShownPicture(std::move(*converted), store.altered, image::MSG_CONVERSION_FAILED)) {
+    if (!program.MakeShownPicture(std::move(*converted), store.altered, image::IDS_CONVERSION_FAILED)) {
         return false;
     }
     return program.EmbedIntoPicture(*store.altered.dib, payload, keys);
@@ -34,7 +34,7 @@ bool InstallReduced(image::ImageProgram& program, Result<quantize::ReductionOutc
     }
     program.ui().ShowStatus("creating display bitmap...");
     if (!program.MakeShownPicture(std::move(result.value().picture), program.store().altered,
-                                  image::MSG_CONVERSION_FAILED)) {
+                                  image::IDS_CONVERSION_FAILED)) {
         return false;
     }
     program.ui().ShowRestingStatus();

@@ -1,4 +1,4 @@
-#include "image/strings.h"
+#include "image/image_strings.h"
 
 namespace vk::image {
 
@@ -7,15 +7,15 @@ namespace {
 ProgramStrings MakeStrings() {
     ProgramStrings s;
     s.title = kImageTitle;
-    s.outOfMemory = MSG_OUT_OF_MEMORY;
-    s.filterText = MSG_FILTERS;
-    s.filterMissing = MSG_NO_RESOURCE;
-    s.noHelp = MSG_NO_HELP;
-    s.desEcbWarning = MSG_DES_ECB;
-    s.askEncryption = MSG_ASK_ENCRYPTION;
-    s.createFailed = MSG_CANNOT_CREATE_FILE;
-    s.writeFailed = MSG_CANNOT_WRITE;
-    s.openFailed = MSG_CANNOT_OPEN;
+    s.outOfMemory = IDS_OUT_OF_MEMORY;
+    s.filterText = IDS_FILTERS;
+    s.filterMissing = IDS_NO_RESOURCE;
+    s.noHelp = IDS_NO_HELP;
+    s.desEcbWarning = IDS_DES_ECB;
+    s.askEncryption = IDS_ASK_ENCRYPTION;
+    s.createFailed = IDS_CANNOT_CREATE_FILE;
+    s.writeFailed = IDS_CANNOT_WRITE;
+    s.openFailed = IDS_CANNOT_OPEN;
     s.cancelled = 0;
     s.allFilesFilter = kAllFilesFilter;
     s.groupedLength = true;

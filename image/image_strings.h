@@ -1,0 +1,44 @@
+#pragma once
+// The image program's string table and the numbers its code refers to by name.
+
+#include "shell/program_strings.h"
+
+namespace vk::image {
+
+inline constexpr const char* kImageTitle = "Veilkit (BMP)";
+
+enum ImageString : int {
+    IDS_OUT_OF_MEMORY = 1,
+    IDS_SAVE_BEFORE_EXIT = 2,
+    IDS_DES_ECB = 3,
+    IDS_NO_RESOURCE = 5,
+    IDS_FILTERS = 6,
+    IDS_SAVE_BEFORE_CONTINUING = 7,
+    IDS_SAVE_HIDDEN_BEFORE_CONTINUING = 9,
+    IDS_CONVERSION_FAILED = 10,
+    IDS_ASK_ENCRYPTION = 11,
+    IDS_CANNOT_OPEN = 12,
+    IDS_TOO_LARGE = 13,
+    IDS_TOO_SMALL = 14,
+    IDS_CANNOT_CREATE_BITMAP = 15,
+    IDS_CANNOT_READ = 16,
+    IDS_NO_FILE_HIDDEN = 17,
+    IDS_CANNOT_CREATE_FILE = 18,
+    IDS_CANNOT_WRITE = 19,
+    IDS_CANNOT_CREATE_PALETTE = 20,
+    IDS_INTERNAL_ERROR = 21,
+    IDS_NO_FILE_FEW_COLOURS = 22,
+    IDS_COMPRESSED = 23,
+    IDS_FEW_DISPLAY_COLOURS = 24,
+    IDS_NO_HELP = 34,
+};
+
+// Filter indexes of IDS_FILTERS.
+inline constexpr int kBitmapFilter = 1;
+inline constexpr int kGifFilter = 2;
+inline constexpr int kAllFilesFilter = 3;
+
+// The whole table with the shell's numbers filled in; one object for the program's life.
+const ProgramStrings& ImageProgramStrings();
+
+} // namespace vk::image
