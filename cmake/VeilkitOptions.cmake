@@ -1,5 +1,8 @@
 # Warnings and sanitizers for every target of the project.
 add_compile_options(-Wall -Wextra)
+# Symbols are bound at load time: a lazy look-up saves every register, key bytes
+# included, onto the stack of whatever call first reaches a library function.
+add_link_options("LINKER:-z,now" "LINKER:-z,relro")
 if(VK_WERROR)
     add_compile_options(-Werror)
 endif()

@@ -20,6 +20,20 @@ inline void SecureWipe(void* data, std::size_t n) noexcept {
     }
 }
 
+// Zeroes the stack below the caller's frame and the vector registers. Call it after
+// key set-up, digests and ciphers: their dead frames, and the registers that a symbol
+// look-up or a signal would save onto the stack, still hold key bytes.
+void WipeStackAndRegisters() noexcept;
+
+// Runs WipeStackAndRegisters when it leaves scope.
+class StackWipeOnExit {
+public:
+    StackWipeOnExit() noexcept = default;
+    ~StackWipeOnExit() { WipeStackAndRegisters(); }
+    StackWipeOnExit(const StackWipeOnExit&) = delete;
+    StackWipeOnExit& operator=(const StackWipeOnExit&) = delete;
+};
+
 // An allocator that wipes every block before freeing it, so a container's
 // secrets do not survive a reallocation or its destruction.
 template <class T>

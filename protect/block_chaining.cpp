@@ -130,12 +130,14 @@ void Decrypt(const KeyMaterial& keys, std::uint8_t* buffer, std::size_t length) 
 void EncryptBuffer(const KeyMaterial& keys, std::span<std::uint8_t> buffer) {
     if (keys.encryptionActive() && !buffer.empty()) {
         Encrypt(keys, buffer.data(), buffer.size());
+        WipeStackAndRegisters(); // the cipher's frames held schedule and blocks
     }
 }
 
 void DecryptBuffer(const KeyMaterial& keys, std::span<std::uint8_t> buffer) {
     if (keys.encryptionActive() && !buffer.empty()) {
         Decrypt(keys, buffer.data(), buffer.size());
+        WipeStackAndRegisters(); // the cipher's frames held schedule and blocks
     }
 }
 

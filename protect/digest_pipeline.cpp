@@ -44,6 +44,8 @@ void DigestPipeline::stopWorkers() noexcept {
 DigestPipeline::~DigestPipeline() { stopWorkers(); }
 
 void DigestPipeline::work(unsigned index, unsigned workers) {
+    // A finished thread's stack is kept for the next thread, with what it held.
+    StackWipeOnExit wipeStack;
     const std::size_t slots = m_slots.size();
     for (std::uint64_t k = index; !m_stop.load(std::memory_order_acquire); k += workers) {
         Slot& slot = *m_slots[k % slots];

@@ -45,6 +45,8 @@ void KeyMaterial::DeriveKeys(const CipherSettings& settings, std::string_view pa
         m_settings.mode = MODE_PCBC;
     }
 
+    // Declared first, so it runs after the digests below are wiped.
+    StackWipeOnExit wipeStack;
     std::array<Md5Value, 5> d{};
     WipeOnExit wipeDigests(d);
     Md5Digest(passphrase.data(), passphrase.size(), d[0].data());
@@ -84,6 +86,8 @@ bool KeyMaterial::SetupCipher(bool forReveal) {
     if (!m_encryptionActive) {
         return true;
     }
+    // The schedules are built below this frame from the key bytes.
+    StackWipeOnExit wipeStack;
     switch (m_settings.algorithm) {
     case ALG_TRELL:
         m_trellKeySet = SET_TRELL_KEY(m_keyBuffer.data(), TrellKeyLength(m_settings.trellKeyBits), kTrellRounds,
@@ -107,6 +111,7 @@ void KeyMaterial::ClearKeys() {
         m_trellKeySet = false;
     }
     wipeKeys();
+    WipeStackAndRegisters();
 }
 
 void KeyMaterial::wipeKeys() noexcept {

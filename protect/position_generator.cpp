@@ -159,8 +159,10 @@ void PositionGenerator::Close() {
     if (m_batch) {
         SecureWipe(m_batch.get(), sizeof(Batch));
     }
-    // The counter would let anyone continue the sequence.
+    // The counter would let anyone continue the sequence; the digest code's frames
+    // and registers held counters and words too.
     SecureWipe(m_counter.data(), sizeof m_counter);
+    WipeStackAndRegisters();
     m_usedWords = 0;
     m_n = 0;
     m_handedOut = 0;

@@ -101,7 +101,7 @@ std::vector<Sighting> ScanWritableMemory(const std::vector<MaskedNeedle>& needle
                 const std::size_t size = needle.masked.size();
                 for (std::size_t i = 0; i + size <= n && i < kChunk; ++i) {
                     if (MatchesAt(buffer.data() + i, needle)) {
-                        sightings.push_back({needle.name, region.line});
+                        sightings.push_back({needle.name, region.line, at + i});
                         break;
                     }
                 }

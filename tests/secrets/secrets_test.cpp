@@ -1,4 +1,4 @@
-// After a hide and a reveal to Screen with each cipher, in a sound and on a floppy,
+// After a hide and a reveal to Screen with each cipher, in a sound, a picture and on a floppy,
 // nothing of the passphrase or of the keys derived from it is left in the process's
 // writable memory, and the Screen file lived only in a private folder, readable by its
 // owner alone, and is gone.
@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "disk/disk_program.h"
+#include "image/image_program.h"
+#include "platform/dib/display.h"
 #include "protect/digest.h"
 #include "protect/key_material.h"
 #include "shell/testing/scripted_user_interface.h"
@@ -24,6 +26,7 @@
 #include "sound/sound_program.h"
 #include "sound/wave_file.h"
 #include "tests/faults/fault_harness.h"
+#include "tests/image/image_fixture.h"
 #include "tests/secrets/memory_scan.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -157,14 +160,15 @@ protected:
     // file, no file left, and (outside the sanitizer build) no secret in memory.
     void ExpectCleanReveal(const InspectingUserInterface& ui) const {
         ASSERT_EQ(ui.viewedTexts, std::vector<std::string>{std::string(kNote)})
-            << testing::PrintToString(ui.messageTexts());
+            << ::testing::PrintToString(ui.messageTexts());
         EXPECT_EQ(ui.problems, std::vector<std::string>{});
         EXPECT_TRUE(std::filesystem::is_empty(m_runtime));
 #ifndef VK_ADDRESS_SANITIZER
         // The sanitizer's allocator reserves terabytes and keeps freed blocks aside; the
         // scan runs in the ordinary build.
         for (const Sighting& sighting : ScanWritableMemory(m_needles)) {
-            ADD_FAILURE() << sighting.needle << " found in " << sighting.region;
+            ADD_FAILURE() << sighting.needle << " found at 0x" << std::hex << sighting.address << " in "
+                          << sighting.region;
         }
 #endif
     }
@@ -218,6 +222,30 @@ TEST_F(SecretsTest, SoundHideAndRevealLeaveNoSecret) {
 
         ui.passphrases.emplace_back(Passphrase());
         ui.revealChoices = {RevealChoice::Screen, RevealChoice::Cancel};
+        program.RevealFile();
+        ExpectCleanReveal(ui);
+    }
+}
+
+TEST_F(SecretsTest, PictureHideAndRevealLeaveNoSecret) {
+    for (const CipherCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        InspectingUserInterface ui(m_runtime);
+        dib::HeadlessDisplay display;
+        image::NoWindow window;
+        CipherSettings settings;
+        settings.algorithm = c.algorithm;
+        settings.mode = c.mode;
+        settings.usePolicy = POLICY_ALWAYS;
+        image::ImageProgram program(ui, display, settings, window);
+        ASSERT_TRUE(program.InstallPicture(vk::testing::NoisePicture(64, 48), "carrier.bmp"));
+
+        ui.files.push_back(ChosenFile{m_hiddenFile, "note.txt"});
+        ui.passphrases.emplace_back(Passphrase());
+        EXPECT_TRUE(program.HideFile()) << ::testing::PrintToString(ui.messageTexts());
+
+        ui.passphrases.emplace_back(Passphrase());
+        ui.revealChoices = {RevealChoice::Screen};
         program.RevealFile();
         ExpectCleanReveal(ui);
     }
