@@ -1,0 +1,72 @@
+#include "analysis/sample_pair_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vk::analysis {
+
+void SamplePairCounts::add(std::span<const std::int32_t> row) {
+    for (std::size_t i = 1; i < row.size(); ++i) {
+        const std::int32_t lo = std::min(row[i - 1], row[i]);
+        const std::int32_t hi = std::max(row[i - 1], row[i]);
+        const std::int64_t m = static_cast<std::int64_t>(hi >> 1) - (lo >> 1);
+        if (m >= kSets) {
+            continue;
+        }
+        const auto set = static_cast<std::size_t>(m);
+        ++m_inSet[set];
+        if (m == 0) {
+            m_unequalInC0 += lo != hi;
+        } else if ((lo & 1) == 1 && (hi & 1) == 0) {
+            ++m_lowOddHighEven[set];
+        } else if ((lo & 1) == 0 && (hi & 1) == 1) {
+            ++m_lowEvenHighOdd[set];
+        }
+    }
+    m_pairs += row.size() > 1 ? row.size() - 1 : 0;
+}
+
+SamplePairCounts& SamplePairCounts::operator+=(const SamplePairCounts& other) {
+    for (std::size_t m = 0; m < kSets; ++m) {
+        m_lowOddHighEven[m] += other.m_lowOddHighEven[m];
+        m_lowEvenHighOdd[m] += other.m_lowEvenHighOdd[m];
+        m_inSet[m] += other.m_inSet[m];
+    }
+    m_unequalInC0 += other.m_unequalInC0;
+    m_pairs += other.m_pairs;
+    return *this;
+}
+
+std::optional<double> SamplePairCounts::estimate() const {
+    // With q the share of samples whose lowest bit was flipped, summing the
+    // assumption over m = 0 ... j gives 2C q^2 - 2(B + C) q + (A + B) = 0 with
+    //   A = 2 |W'| - (x'_{j+1} + y'_{j+1}),  B = 2 sum_{m=1..j} (y'_m - x'_m) + (y'_{j+1} - x'_{j+1}),
+    //   C = 2 |C_0| - |C_{j+1}|,
+    // x' (low odd, high even) and y' (low even, high odd) as observed. Random bits
+    // flip half the samples they land on, so the embedded share is 2q.
+    constexpr std::size_t j = kTraceSets;
+    auto d = [](std::uint64_t v) { return static_cast<double>(v); };
+    const double xNext = d(m_lowOddHighEven[j + 1]);
+    const double yNext = d(m_lowEvenHighOdd[j + 1]);
+    double b = yNext - xNext;
+    for (std::size_t m = 1; m <= j; ++m) {
+        b += 2.0 * (d(m_lowEvenHighOdd[m]) - d(m_lowOddHighEven[m]));
+    }
+    const double a = 2.0 * d(m_unequalInC0) - (xNext + yNext);
+    const double c = 2.0 * d(m_inSet[0]) - d(m_inSet[j + 1]);
+    if (m_pairs < 64 || c <= 0.0) {
+        return std::nullopt;
+    }
+    const double qa = 2.0 * c;
+    const double qb = -2.0 * (b + c);
+    const double qc = a + b;
+    const double discriminant = qb * qb - 4.0 * qa * qc;
+    if (discriminant < 0.0) {
+        return std::nullopt;
+    }
+    const double root = std::sqrt(discriminant);
+    const double q = std::min((-qb + root) / (2.0 * qa), (-qb - root) / (2.0 * qa));
+    return std::clamp(2.0 * q, 0.0, 1.0);
+}
+
+} // namespace vk::analysis

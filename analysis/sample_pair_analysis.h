@@ -1,0 +1,48 @@
+#pragma once
+// Sample pair analysis (Dumitrescu, Wu and Wang, "Detection of LSB steganography
+// via sample pair analysis", IEEE Trans. Signal Processing 51(7), 2003), over the
+// trace sets C_0 ... C_j of horizontally adjacent pairs. C_m holds the pairs whose
+// values without their lowest bits differ by m; overwriting lowest bits moves
+// pairs only within their trace set. Assuming that odd differences 2m+1 are as
+// often "larger value even" as "larger value odd" in a natural signal, the share
+// of changed samples solves a quadratic in the observed counts.
+//
+// Only close pairs (m <= kTraceSets) are used: a loud sound's far-apart neighbours
+// carry no trace of the lowest bits and only add noise.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace vk::analysis {
+
+class SamplePairCounts {
+public:
+    static constexpr int kTraceSets = 127;
+
+    void add(std::span<const std::int32_t> row);
+    SamplePairCounts& operator+=(const SamplePairCounts& other);
+
+    std::uint64_t pairs() const noexcept { return m_pairs; }
+
+    // The share of samples (0 ... 1) estimated to carry hidden bits; nothing when
+    // the counts admit no estimate (too few close pairs, a flat signal).
+    std::optional<double> estimate() const;
+
+private:
+    static constexpr int kSets = kTraceSets + 2;
+    // Per trace set m >= 1: the pairs whose smaller value is odd and larger even
+    // (difference 2m-1), whose smaller is even and larger odd (2m+1), and all.
+    std::array<std::uint64_t, kSets> m_lowOddHighEven{};
+    std::array<std::uint64_t, kSets> m_lowEvenHighOdd{};
+    std::array<std::uint64_t, kSets> m_inSet{};
+    std::uint64_t m_unequalInC0 = 0; // C_0: 2k next to 2k+1
+    std::uint64_t m_pairs = 0;
+};
+
+inline std::optional<double> SpaEstimate(const SamplePairCounts& counts) {
+    return counts.estimate();
+}
+
+} // namespace vk::analysis

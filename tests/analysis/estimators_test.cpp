@@ -1,0 +1,156 @@
+// The estimators against pictures and sounds with a known share of positions
+// overwritten (or moved by one) at random.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "analysis/carrier_analysis.h"
+#include "analysis/chi_square_attack.h"
+
+namespace vk::analysis {
+namespace {
+
+enum class Change { Overwrite, Match };
+
+// A smooth, slightly noisy scene, as a camera gives: gradients and waves plus sensor noise.
+std::vector<std::uint8_t> NaturalPicture(std::size_t w, std::size_t h, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> noise(0.0, 2.0);
+    std::vector<std::uint8_t> px(w * h * 3);
+    for (std::size_t y = 0; y < h; ++y) {
+        for (std::size_t x = 0; x < w; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const double v =
+                    128 + 60 * std::sin(0.021 * x + c) * std::cos(0.017 * y) + 0.1 * x - 0.05 * y + noise(rng);
+                px[(y * w + x) * 3 + c] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+            }
+        }
+    }
+    return px;
+}
+
+std::vector<std::uint8_t> NaturalSound(std::size_t frames, unsigned seed) {
+    // Mostly quiet, as speech and music are between their peaks.
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> noise(0.0, 3.0);
+    std::vector<std::uint8_t> bytes(frames * 4);
+    for (std::size_t i = 0; i < frames; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            const double v = 300 * std::sin(0.031 * i + c) + 900 * std::sin(0.0047 * i) + noise(rng);
+            const auto s = static_cast<std::int16_t>(std::lround(v));
+            bytes[i * 4 + c * 2] = static_cast<std::uint8_t>(s & 0xFF);
+            bytes[i * 4 + c * 2 + 1] = static_cast<std::uint8_t>((s >> 8) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+// Gives a random bit to the given share of the byte-sized values at stride `step`
+// (offset `low` within each value, the low byte).
+void Embed(std::vector<std::uint8_t>& bytes, std::size_t step, double share, Change change, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::bernoulli_distribution chosen(share);
+    std::bernoulli_distribution bit(0.5);
+    for (std::size_t i = 0; i < bytes.size(); i += step) {
+        if (!chosen(rng)) {
+            continue;
+        }
+        std::uint8_t& b = bytes[i];
+        const int want = bit(rng);
+        if ((b & 1) == want) {
+            continue;
+        }
+        if (change == Change::Overwrite) {
+            b ^= 1;
+        } else if (b == 0) {
+            b = 1;
+        } else if (b == 255) {
+            b = 254;
+        } else {
+            b = static_cast<std::uint8_t>(bit(rng) ? b + 1 : b - 1);
+        }
+    }
+}
+
+TEST(Estimators, ReadTheOverwrittenShareOfAPicture) {
+    const std::size_t w = 600, h = 400;
+    for (const double share : {0.0, 0.1, 0.25, 0.5, 0.9}) {
+        auto px = NaturalPicture(w, h, 1);
+        Embed(px, 1, share, Change::Overwrite, 2);
+        const CarrierEstimate e = AnalyseColourBytes(px, w, h, w * 3, 3);
+        ASSERT_TRUE(e.rs && e.spa) << share;
+        EXPECT_NEAR(*e.rs, share, 0.06) << "RS at " << share;
+        EXPECT_NEAR(*e.spa, share, 0.06) << "SPA at " << share;
+        ASSERT_EQ(e.channels.size(), 3u);
+        EXPECT_EQ(e.channels[2].name, "red");
+        EXPECT_EQ(e.positions, w * h * 3);
+    }
+}
+
+TEST(Estimators, MatchingHidesFromRsAndSpa) {
+    const std::size_t w = 600, h = 400;
+    auto px = NaturalPicture(w, h, 3);
+    Embed(px, 1, 0.5, Change::Match, 4);
+    const CarrierEstimate e = AnalyseColourBytes(px, w, h, w * 3, 3);
+    ASSERT_TRUE(e.headline());
+    EXPECT_LT(*e.headline(), 0.1);
+}
+
+TEST(Estimators, AlphaIsNotAColourByte) {
+    const std::size_t w = 300, h = 200;
+    const auto rgb = NaturalPicture(w, h, 5);
+    std::vector<std::uint8_t> rgba;
+    for (std::size_t i = 0; i < w * h; ++i) {
+        rgba.insert(rgba.end(), {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], static_cast<std::uint8_t>(i * 7)});
+    }
+    const CarrierEstimate three = AnalyseColourBytes(rgb, w, h, w * 3, 3);
+    const CarrierEstimate four = AnalyseColourBytes(rgba, w, h, w * 4, 4);
+    EXPECT_EQ(three.positions, four.positions);
+    EXPECT_DOUBLE_EQ(three.spa.value(), four.spa.value());
+}
+
+TEST(Estimators, ReadTheOverwrittenShareOfASound) {
+    const std::size_t frames = 200000;
+    for (const double share : {0.0, 0.25, 0.5}) {
+        auto pcm = NaturalSound(frames, 7);
+        Embed(pcm, 2, share, Change::Overwrite, 8);
+        const CarrierEstimate e = AnalysePcm(pcm, 2, 2);
+        ASSERT_TRUE(e.spa) << share;
+        EXPECT_NEAR(*e.spa, share, 0.06) << share;
+        EXPECT_FALSE(e.rs);
+        ASSERT_EQ(e.channels.size(), 2u);
+        EXPECT_EQ(e.channels[0].name, "left");
+    }
+}
+
+TEST(Estimators, ChiSquareSeesOnlyAFullyOverwrittenCarrier) {
+    const std::size_t w = 600, h = 400;
+    auto clean = NaturalPicture(w, h, 9);
+    auto full = clean;
+    Embed(full, 1, 1.0, Change::Overwrite, 10);
+    EXPECT_LT(AnalyseColourBytes(clean, w, h, w * 3, 3).chiSquare.value(), 0.05);
+    EXPECT_GT(AnalyseColourBytes(full, w, h, w * 3, 3).chiSquare.value(), 0.5);
+}
+
+TEST(Estimators, TooLittleToJudgeGivesNoEstimate) {
+    const std::vector<std::uint8_t> flat(3 * 4 * 4, 100);
+    const CarrierEstimate e = AnalyseColourBytes(flat, 4, 4, 12, 3);
+    EXPECT_FALSE(e.headline());
+    EXPECT_FALSE(AnalysePcm({}, 2, 2).spa);
+}
+
+TEST(Estimators, UpperGammaMatchesKnownChiSquareTails) {
+    // Chi-square upper tails: Q(k/2, x/2).
+    EXPECT_NEAR(UpperGammaQ(0.5, 3.841 / 2), 0.05, 1e-3);    // 1 degree of freedom
+    EXPECT_NEAR(UpperGammaQ(5.0, 18.307 / 2), 0.05, 1e-3);   // 10 degrees
+    EXPECT_NEAR(UpperGammaQ(50.0, 124.342 / 2), 0.05, 1e-3); // 100 degrees
+    EXPECT_DOUBLE_EQ(UpperGammaQ(3.0, 0.0), 1.0);
+}
+
+} // namespace
+} // namespace vk::analysis
