@@ -16,14 +16,10 @@
 #include "protect/payload.h"
 #include "shell/messages.h"
 
-#ifdef VK_HAVE_GIF
 #include "image/gif/gif_reader.h"
 #include "image/gif/gif_writer.h"
-#endif
-#ifdef VK_HAVE_QUANTIZE
 #include "image/quantize/colour_reduction.h"
 #include "image/quantize/quantize_settings.h"
-#endif
 
 namespace vk::cli {
 
@@ -41,7 +37,6 @@ std::string ImageText(int number) {
     return text != nullptr ? *text : std::string();
 }
 
-#ifdef VK_HAVE_GIF
 class GifEvents : public gif::GifReadEvents {
 public:
     explicit GifEvents(Output& output) : m_output(output) {}
@@ -54,7 +49,6 @@ public:
 private:
     Output& m_output;
 };
-#endif
 
 
 class ImageCarrier : public Carrier {
@@ -62,7 +56,6 @@ public:
     const ProgramStrings& strings() const override { return image::ImageProgramStrings(); }
 
     bool Load(std::span<const std::uint8_t> bytes, Output& output) override {
-#ifdef VK_HAVE_GIF
         if (bytes.size() >= 3 && bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F') {
             GifEvents events(output);
             gif::GifReader reader(events);
@@ -75,7 +68,6 @@ public:
             m_picture = std::move(*picture);
             return true;
         }
-#endif
         auto picture = dib::DecodeBmp(bytes);
         if (!picture) {
             output.Message(dib::BmpErrorText(picture.error()));
@@ -161,7 +153,6 @@ private:
     // How a picture with a colour table is reduced; empty where reduction is
     // not built (the picture is then converted to 24 bits).
     image::ColourTableHide ReductionFor(const CarrierOptions& options, Output& output) const {
-#ifdef VK_HAVE_QUANTIZE
         quantize::ReductionOptions reduction = quantize::FromSettings(options.quantize);
         reduction.manualAssistance = false; // nobody to ask on the command line
         return [reduction, &output](const dib::Picture& original, std::span<const std::uint8_t> payload,
@@ -183,18 +174,11 @@ private:
             }
             return std::move(outcome->picture);
         };
-#else
-        if (options.colourTable == CarrierOptions::ColourTable::Reduce) {
-            output.Message("Colour reduction is not built into this veilkit; converting to 24 bits.");
-        }
-        return {};
-#endif
     }
 
     static bool Save(const dib::Picture& altered, const std::filesystem::path& out, Output& output) {
         const DeferredInterrupts whileSaving;
         if (IsGifPath(out)) {
-#ifdef VK_HAVE_GIF
             if (!gif::IsGifWritable(altered)) {
                 output.Message("Only pictures with 256 colours can be saved as GIF; write a .bmp file.");
                 return false;
@@ -211,10 +195,6 @@ private:
                 return false;
             }
             return true;
-#else
-            output.Message("GIF files are not built into this veilkit; write a .bmp file.");
-            return false;
-#endif
         }
         if (const auto written = dib::WriteBmpFile(altered, out); !written) {
             output.Message(dib::BmpErrorText(written.error()));
@@ -231,11 +211,7 @@ bool LooksLikePicture(std::span<const std::uint8_t> bytes) {
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
         return true;
     }
-#ifdef VK_HAVE_GIF
     return bytes.size() >= 6 && std::equal(bytes.begin(), bytes.begin() + 3, "GIF");
-#else
-    return false;
-#endif
 }
 
 const CarrierRegistration kPictureCarrier{

@@ -1,4 +1,2 @@
-if(TARGET vk_disk)
-    vk_add_fuzzer(disk_analysis SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/disk_analysis.cpp LIBS vk_disk
-                  CORPUS tests/data/fuzz/disk)
-endif()
+vk_add_fuzzer(disk_analysis SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/disk_analysis.cpp LIBS vk_disk
+              CORPUS tests/data/fuzz/disk)

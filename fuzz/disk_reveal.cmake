@@ -1,4 +1,2 @@
-if(TARGET vk_disk)
-    vk_add_fuzzer(disk_reveal SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/disk_reveal.cpp LIBS vk_disk vk_shell_testing
-                  CORPUS tests/data/fuzz/disk-reveal)
-endif()
+vk_add_fuzzer(disk_reveal SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/disk_reveal.cpp LIBS vk_disk vk_shell_testing
+              CORPUS tests/data/fuzz/disk-reveal)

@@ -1,4 +1,2 @@
-if(TARGET vk_image_gif)
-    vk_add_fuzzer(gif_reader SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gif_reader.cpp LIBS vk_image_gif
-                  CORPUS tests/data/fuzz/gif tests/data/gif)
-endif()
+vk_add_fuzzer(gif_reader SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gif_reader.cpp LIBS vk_image_gif
+              CORPUS tests/data/fuzz/gif tests/data/gif)

@@ -1,4 +1,2 @@
-if(TARGET vk_image)
-    vk_add_fuzzer(image_reveal SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/image_reveal.cpp LIBS vk_image
-                  CORPUS tests/data/fuzz/image-reveal)
-endif()
+vk_add_fuzzer(image_reveal SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/image_reveal.cpp LIBS vk_image
+              CORPUS tests/data/fuzz/image-reveal)

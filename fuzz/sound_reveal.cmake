@@ -1,4 +1,2 @@
-if(TARGET vk_sound)
-    vk_add_fuzzer(sound_reveal SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sound_reveal.cpp LIBS vk_sound vk_shell_testing
-                  CORPUS tests/data/fuzz/sound-reveal)
-endif()
+vk_add_fuzzer(sound_reveal SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sound_reveal.cpp LIBS vk_sound vk_shell_testing
+              CORPUS tests/data/fuzz/sound-reveal)

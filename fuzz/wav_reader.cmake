@@ -1,4 +1,2 @@
-if(TARGET vk_sound)
-    vk_add_fuzzer(wav_reader SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/wav_reader.cpp LIBS vk_sound
-                  CORPUS tests/data/fuzz/wav)
-endif()
+vk_add_fuzzer(wav_reader SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/wav_reader.cpp LIBS vk_sound
+              CORPUS tests/data/fuzz/wav)

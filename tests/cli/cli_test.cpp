@@ -400,9 +400,6 @@ TEST_F(Veilkit, ProgressOnlyOnATerminal) {
 // A picture with a colour table: reduced by default (and then storable as GIF),
 // or converted to 24 bits on request.
 TEST_F(Veilkit, ColourTablePictures) {
-#if !defined(VK_HAVE_GIF) || !defined(VK_HAVE_QUANTIZE)
-    GTEST_SKIP() << "GIF files or colour reduction not built";
-#else
     auto eight = dib::Picture::Create(90, 70, 8, 256);
     for (int i = 0; i < 256; ++i) {
         eight->setColour(i, {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
@@ -427,7 +424,6 @@ TEST_F(Veilkit, ColourTablePictures) {
         Run({"hide", Path("eight.bmp"), Path("secret.bin"), "-o", Path("c.gif"), "--no-encrypt", "--convert24"});
     EXPECT_EQ(noGif.code, 1);
     EXPECT_EQ(noGif.err, "veilkit: Only pictures with 256 colours can be saved as GIF; write a .bmp file.\n");
-#endif
 }
 
 // What the command line hides, the image program reveals after saving the
