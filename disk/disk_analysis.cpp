@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 // BIOS parameter block offsets of a FAT boot sector.
@@ -94,4 +94,4 @@ void ApplyAnalysis(DiskLayout& layout, const DiskAnalysis& analysis) {
     layout.sectorMap = analysis.sectorMap;
 }
 
-} // namespace vk
+} // namespace vk::disk

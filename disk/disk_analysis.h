@@ -6,7 +6,7 @@
 #include "platform/result.h"
 #include "platform/sectors/absolute_disk.h"
 
-namespace vk {
+namespace vk::disk {
 
 struct DiskAnalysis {
     std::int16_t totalSectors = 0;
@@ -24,4 +24,4 @@ Result<DiskAnalysis, DiskError> AnalyseDisk(AbsoluteDisk& disk, char letter);
 // Replaces the layout's counts and map; the drive letter stays.
 void ApplyAnalysis(DiskLayout& layout, const DiskAnalysis& analysis);
 
-} // namespace vk
+} // namespace vk::disk

@@ -1,7 +1,12 @@
 #pragma once
 // What can go wrong in the disk program's core, and the message each gives.
 
-namespace vk {
+#include <string_view>
+
+#include "disk/disk_strings.h"
+#include "shell/error_table.h"
+
+namespace vk::disk {
 
 enum class DiskError {
     BootSectorUnreadable,
@@ -22,7 +27,35 @@ enum class DiskError {
     Cancelled,
 };
 
-// The string-table number of the warning for `error`.
-int MessageNumber(DiskError error);
+// One row per error, in the order above.
+inline constexpr ErrorTable<DiskError, 16> kDiskErrors = {{
+    {DiskError::BootSectorUnreadable, IDS_NO_BOOT_SECTOR},
+    {DiskError::UnsupportedSectorSize, IDS_SECTOR_SIZE},
+    {DiskError::UnsupportedFatSize, IDS_FAT_SIZE},
+    {DiskError::TooManySectors, IDS_TOO_MANY_SECTORS},
+    {DiskError::OutOfMemory, IDS_OUT_OF_MEMORY},
+    {DiskError::FatUnreadable, IDS_NO_FAT},
+    {DiskError::NoFreeSector, IDS_NO_FREE_SECTORS},
+    {DiskError::WriteFailed, IDS_WRITE_FAILED},
+    {DiskError::ReadFailed, IDS_READ_FAILED},
+    {DiskError::FileTooBig, IDS_TOO_BIG},
+    {DiskError::CannotOpenFile, IDS_CANNOT_OPEN},
+    {DiskError::FileReadFailed, IDS_READ_ERROR},
+    {DiskError::NothingHidden, IDS_NO_HIDDEN_FILE},
+    {DiskError::CannotCreateOutput, IDS_CANNOT_CREATE},
+    {DiskError::OutputWriteFailed, IDS_WRITE_FAILURE},
+    {DiskError::Cancelled, IDS_CANCELLED},
+}};
+static_assert(InEnumOrder(kDiskErrors));
 
-} // namespace vk
+// The string-table number of the warning for an error.
+constexpr int MessageNumberOf(DiskError error) {
+    return MessageNumberIn(kDiskErrors, error);
+}
+
+// The text of that warning; for the command line.
+inline std::string_view MessageTextOf(DiskError error) {
+    return MessageTextIn(DiskProgramStrings(), MessageNumberOf(error));
+}
+
+} // namespace vk::disk

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vk {
+namespace vk::disk {
 
 int FindFreeSector(const DiskLayout& layout, std::int32_t index) {
     if (index < 0) {
@@ -21,4 +21,4 @@ int FindFreeSector(const DiskLayout& layout, std::int32_t index) {
     return -1;
 }
 
-} // namespace vk
+} // namespace vk::disk

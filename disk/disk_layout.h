@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace vk {
+namespace vk::disk {
 
 inline constexpr int kMapSectors = 2880;
 inline constexpr std::uint32_t kDiskSectorBytes = 512;
@@ -39,4 +39,4 @@ struct DiskLayout {
 // sectors still count), or -1 when the disk has not that many.
 int FindFreeSector(const DiskLayout& layout, std::int32_t index);
 
-} // namespace vk
+} // namespace vk::disk

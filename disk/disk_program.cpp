@@ -2,13 +2,13 @@
 
 #include "disk/disk_analysis.h"
 #include "disk/disk_error.h"
-#include "disk/disk_program_strings.h"
+#include "disk/disk_strings.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 std::string Printf(const char* format, long a, long b = 0) {
@@ -22,7 +22,6 @@ std::string Printf(const char* format, long a, long b = 0) {
 DiskProgram::LongOperation::LongOperation(DiskProgram& program) : m_program(program) {
     m_program.m_ui.SetWaitCursor(true);
     m_program.m_cancelRequested = false;
-    m_program.m_lastPercentage = -1;
     m_program.m_busy = true;
     m_program.m_window.SetCommandsEnabled(false);
 }
@@ -44,6 +43,8 @@ void DiskProgram::SetResting(std::string text) {
     m_ui.ShowRestingStatus();
 }
 
+bool DiskProgram::Warn(DiskError error) { return m_messages.ShowWarning(MessageNumberOf(error)) != 0; }
+
 bool DiskProgram::PumpMessages() {
     if (m_ui.EscapePressed() || m_window.CloseRequested()) {
         m_cancelRequested = true;
@@ -51,19 +52,20 @@ bool DiskProgram::PumpMessages() {
     return m_cancelRequested;
 }
 
-void DiskProgram::ShowProgress(const char* format, int percentage) {
-    if (percentage != m_lastPercentage) {
-        m_lastPercentage = percentage;
-        m_ui.ShowStatus(Printf(format, percentage));
-    }
+SectorLoop DiskProgram::LoopReporting(const char* format) {
+    SectorLoop loop;
+    loop.cancelRequested = [this] { return PumpMessages(); };
+    loop.progress = [this, format](int percent) { m_ui.ShowStatus(Printf(format, percent)); };
+    loop.touched = [this](int sector) { m_window.RepaintCell(sector); };
+    return loop;
 }
 
 bool DiskProgram::SelectDrive() { return m_window.SelectDrive(m_layout.driveLetter); }
 
 bool DiskProgram::AnalyseDisk() {
-    auto analysis = vk::AnalyseDisk(m_disk, m_layout.driveLetter);
+    auto analysis = disk::AnalyseDisk(m_disk, m_layout.driveLetter);
     if (!analysis) {
-        return m_messages.ShowWarning(MessageNumber(analysis.error())) != 0;
+        return Warn(analysis.error());
     }
     ApplyAnalysis(m_layout, *analysis);
     return true;
@@ -105,35 +107,4 @@ void DiskProgram::AnalyseCommand() {
     m_ui.ShowRestingStatus();
 }
 
-bool DiskProgram::WriteDiskSector(int sector, std::span<const std::uint8_t, 512> data) {
-    if (sector < 0 || sector >= kMapSectors ||
-        m_disk.WriteSectors(m_layout.driveNumber(), static_cast<std::uint32_t>(sector), 1, data) != 0) {
-        return m_messages.ShowWarning(MessageNumber(DiskError::WriteFailed)) != 0;
-    }
-    m_layout.sectorMap[static_cast<std::size_t>(sector)] |= SECTOR_PROCESSED;
-    m_window.RepaintCell(sector);
-    return true;
-}
-
-bool DiskProgram::WriteFreeSector(std::int32_t index, std::span<const std::uint8_t, 512> data) {
-    const int sector = FindFreeSector(m_layout, index);
-    if (sector < 0) {
-        return m_messages.ShowWarning(MessageNumber(DiskError::NoFreeSector)) != 0;
-    }
-    return WriteDiskSector(sector, data);
-}
-
-bool DiskProgram::ReadFreeSector(std::int32_t index, std::span<std::uint8_t, 512> data) {
-    const int sector = FindFreeSector(m_layout, index);
-    if (sector < 0) {
-        return m_messages.ShowWarning(MessageNumber(DiskError::NoFreeSector)) != 0;
-    }
-    if (m_disk.ReadSectors(m_layout.driveNumber(), static_cast<std::uint32_t>(sector), 1, data) != 0) {
-        return m_messages.ShowWarning(MessageNumber(DiskError::ReadFailed)) != 0;
-    }
-    m_layout.sectorMap[static_cast<std::size_t>(sector)] |= SECTOR_PROCESSED;
-    m_window.RepaintCell(sector);
-    return true;
-}
-
-} // namespace vk
+} // namespace vk::disk

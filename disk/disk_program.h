@@ -3,6 +3,7 @@
 // UserInterface, the disk window and the absolute disk services. Every failure is reported
 // where it is found with the program's message, and the command returns false.
 
+#include "disk/disk_embedding.h"
 #include "disk/disk_layout.h"
 #include "disk/disk_window.h"
 #include "disk/garbage_generator.h"
@@ -21,9 +22,10 @@
 #include <string>
 
 namespace vk {
-
 class KeyMaterial;
-class PositionGenerator;
+}
+
+namespace vk::disk {
 
 class DiskProgram {
 public:
@@ -46,39 +48,30 @@ public:
     // The hide proper for a chosen file (the Hide command after its open dialog).
     bool HideOnDisk(const std::filesystem::path& file);
 
-    // For callers that settled the drive, the analysis and the keys themselves (the command
-    // line): hide these bytes in the analysed disk, true when every sector was written; and
-    // the hidden file's bytes, nothing after a message.
-    bool HideBytes(KeyMaterial& keys, std::span<const std::uint8_t> file);
-    std::optional<SecureBytes> RevealBytes(KeyMaterial& keys);
-
     // The pieces the commands are made of.
     bool SelectDrive();
     bool AnalyseDisk();
     void ShowDiskSummary();
-    bool WriteDiskSector(int sector, std::span<const std::uint8_t, 512> data);
-    bool WriteFreeSector(std::int32_t index, std::span<const std::uint8_t, 512> data);
-    bool ReadFreeSector(std::int32_t index, std::span<std::uint8_t, 512> data);
-    std::int32_t ReadHiddenLength(const KeyMaterial& keys);
-    Result<SecureBytes, ExtractFailure> ExtractPayload(const KeyMaterial& keys, std::int32_t length);
 
 private:
     // The drive dialog, an exclusive hold on the medium for the rest of the command, the
     // analysis and the summary. False when cancelled or the analysis failed.
     bool PrepareDisk(std::optional<DiskOperation>& operation);
-    bool FillSectors();
     // Sizes, builds, encrypts and writes the payload; `readFile` puts the file's bytes into
     // the span it is given. True when the loop ran to its end.
     bool HidePayload(KeyMaterial& keys, std::int64_t length,
                      const std::function<bool(std::span<std::uint8_t>)>& readFile);
     // Reads and checks the hidden length; false after "There is no file hidden on this disk".
     bool FindHiddenFile(KeyMaterial& keys);
-    bool WritePayload(std::span<const std::uint8_t> payload, PositionGenerator& positions);
+    Result<SecureBytes, ExtractFailure> ExtractPayload(const KeyMaterial& keys, std::int32_t length);
+    // The map, the status bar and Escape for a sector loop whose progress reads `format`.
+    SectorLoop LoopReporting(const char* format);
+    DiskTarget target() noexcept { return DiskTarget{m_disk, m_layout}; }
+    // The warning for a core's error (the fixed box for OutOfMemory); always false.
+    bool Warn(DiskError error);
     void SetResting(std::string text);
     // Drains input; true (and remembered) once Escape was pressed.
     bool PumpMessages();
-    // Shows a progress text when its whole percentage changed.
-    void ShowProgress(const char* format, int percentage);
 
     // Greys the commands and shows the wait cursor for as long as it lives.
     class LongOperation {
@@ -102,8 +95,7 @@ private:
     std::string m_restingText = "Ready";
     bool m_cancelRequested = false;
     bool m_busy = false;
-    int m_lastPercentage = -1;
     std::int32_t m_hiddenLength = 0;
 };
 
-} // namespace vk
+} // namespace vk::disk

@@ -1,6 +1,8 @@
 #include "disk/disk_strings.h"
 
-namespace vk {
+#include <string>
+
+namespace vk::disk {
 
 const std::map<int, std::string_view>& DiskStringTable() {
     static const std::map<int, std::string_view> table = {
@@ -50,4 +52,35 @@ const std::map<int, std::string_view>& DiskStringTable() {
     return table;
 }
 
-} // namespace vk
+std::string_view DiskText(int n) {
+    const auto& table = DiskStringTable();
+    const auto it = table.find(n);
+    return it == table.end() ? std::string_view{} : it->second;
+}
+
+const ProgramStrings& DiskProgramStrings() {
+    static const ProgramStrings strings = [] {
+        ProgramStrings s;
+        s.title = std::string(kTitle);
+        s.outOfMemory = IDS_OUT_OF_MEMORY;
+        s.filterText = IDS_FILTER;
+        s.filterMissing = IDS_NO_RESOURCE;
+        s.noHelp = IDS_NO_HELP;
+        s.desEcbWarning = IDS_WEAK_DES;
+        s.askEncryption = IDS_USE_ENCRYPTION;
+        s.createFailed = IDS_CANNOT_CREATE;
+        s.writeFailed = IDS_WRITE_FAILURE;
+        s.openFailed = IDS_CANNOT_OPEN;
+        s.cancelled = IDS_CANCELLED;
+        s.allFilesFilter = kAllFilesFilter;
+        s.groupedLength = false;
+        s.closeRevealFirst = true;
+        for (const auto& [number, text] : DiskStringTable()) {
+            s.strings.emplace(number, std::string(text));
+        }
+        return s;
+    }();
+    return strings;
+}
+
+} // namespace vk::disk

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace vk {
+namespace vk::disk {
 
 class DiskWindow {
 public:
@@ -31,4 +31,4 @@ public:
     virtual bool CloseRequested() const { return false; }
 };
 
-} // namespace vk
+} // namespace vk::disk

@@ -1,6 +1,6 @@
 #include "disk/drive_settings.h"
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 constexpr const char* kDrives = "Drives";
@@ -22,4 +22,4 @@ void StoreDriveMapping(ProfileDocument& settings, int drive, const DriveMapping&
     settings.WriteString(kDrives, Key(drive), mapping.path.string());
 }
 
-} // namespace vk
+} // namespace vk::disk

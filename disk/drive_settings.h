@@ -5,10 +5,10 @@
 #include "platform/profile_file.h"
 #include "platform/sectors/drive_map.h"
 
-namespace vk {
+namespace vk::disk {
 
 DriveMap LoadDriveMap(const ProfileDocument& settings);
 // Writes the path of one drive.
 void StoreDriveMapping(ProfileDocument& settings, int drive, const DriveMapping& mapping);
 
-} // namespace vk
+} // namespace vk::disk

@@ -2,7 +2,7 @@
 
 #include "platform/le_bytes.h"
 
-namespace vk {
+namespace vk::disk {
 
 int Fat12Entry(std::span<const std::uint8_t> fat, std::uint32_t n) {
     const std::uint64_t offset = (std::uint64_t{n} * 3) / 2;
@@ -18,4 +18,4 @@ std::uint32_t Fat12BytesNeeded(std::uint32_t clusterCount) {
     return static_cast<std::uint32_t>((entries * 3 + 1) / 2);
 }
 
-} // namespace vk
+} // namespace vk::disk

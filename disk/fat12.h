@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace vk {
+namespace vk::disk {
 
 // Entry n of the FAT in `fat`, or -1 when the entry lies beyond the bytes given.
 int Fat12Entry(std::span<const std::uint8_t> fat, std::uint32_t n);
@@ -13,4 +13,4 @@ int Fat12Entry(std::span<const std::uint8_t> fat, std::uint32_t n);
 // Bytes a FAT needs to hold the entries of clusters 0 … clusterCount + 1.
 std::uint32_t Fat12BytesNeeded(std::uint32_t clusterCount);
 
-} // namespace vk
+} // namespace vk::disk

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sys/random.h>
 
-namespace vk {
+namespace vk::disk {
 
 void GarbageGenerator::Seed(std::string_view line) {
     Md5Digest(line.data(), line.size(), m_state.data());
@@ -37,4 +37,4 @@ void GarbageGenerator::FillSector(std::span<std::uint8_t, 512> sector) {
     }
 }
 
-} // namespace vk
+} // namespace vk::disk

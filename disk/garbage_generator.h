@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace vk {
+namespace vk::disk {
 
 class GarbageGenerator {
 public:
@@ -32,4 +32,4 @@ private:
     std::array<std::uint8_t, 16> m_state{};
 };
 
-} // namespace vk
+} // namespace vk::disk

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace vk {
+namespace vk::disk {
 
 bool ImageBytesDisk::inRange(int drive, std::uint32_t first, std::uint32_t count, std::size_t bufferBytes) const {
     const std::uint64_t bytes = std::uint64_t{count} * kSectorBytes;
@@ -35,4 +35,4 @@ std::uint16_t ImageBytesDisk::GetDriveClusters(int drive) {
     return DriveClustersFromBootSector(std::span<const std::uint8_t, kSectorBytes>(m_image.data(), kSectorBytes));
 }
 
-} // namespace vk
+} // namespace vk::disk

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vk {
+namespace vk::disk {
 
 class ImageBytesDisk final : public AbsoluteDisk {
 public:
@@ -31,4 +31,4 @@ private:
     bool m_changed = false;
 };
 
-} // namespace vk
+} // namespace vk::disk

@@ -44,7 +44,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     BytesDisk disk(std::span<const std::uint8_t>(data, size));
-    auto analysis = vk::AnalyseDisk(disk, 'A');
+    auto analysis = vk::disk::AnalyseDisk(disk, 'A');
     (void)analysis;
     return 0;
 }

@@ -61,13 +61,13 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
-class QuietWindow final : public vk::DiskWindow {
+class QuietWindow final : public vk::disk::DiskWindow {
 public:
     bool SelectDrive(char& letter) override {
         letter = 'A';
         return true;
     }
-    bool GetGarbage(vk::GarbageGenerator&) override { return false; }
+    bool GetGarbage(vk::disk::GarbageGenerator&) override { return false; }
     void RepaintMap() override {}
     void RepaintCell(int) override {}
     void SetCommandsEnabled(bool) override {}
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vk::ScriptedUserInterface ui;
     QuietWindow window;
     vk::CipherSettings settings = input.settings;
-    vk::DiskProgram program(ui, window, floppy, settings);
+    vk::disk::DiskProgram program(ui, window, floppy, settings);
 
     bool hidden = false;
     if (input.hideFirst) {

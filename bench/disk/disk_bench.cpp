@@ -9,7 +9,7 @@
 #include <fstream>
 #include <unistd.h>
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 class SilentWindow final : public DiskWindow {
@@ -100,6 +100,6 @@ BENCHMARK(BM_RevealFullDisk)->Arg(0)->Arg(1)->ArgName("encrypted")->Unit(benchma
 BENCHMARK(BM_FillFreeSpace)->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace vk
+} // namespace vk::disk
 
 BENCHMARK_MAIN();

@@ -3,7 +3,7 @@
 #include "disk/app/disk_map_widget.h"
 #include "disk/app/drive_dialog.h"
 #include "disk/app/garbage_dialog.h"
-#include "disk/disk_program_strings.h"
+#include "disk/disk_strings.h"
 #include "disk/drive_settings.h"
 #include "platform/profile_file.h"
 #include "shell/ask_encryption.h"
@@ -21,7 +21,7 @@
 
 #include <utility>
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 FrameOptions DiskFrameOptions() {
@@ -272,4 +272,4 @@ bool DiskMainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void DiskMainWindow::OnClosing() { SaveSettings(m_settingsFile, m_settings); }
 
-} // namespace vk
+} // namespace vk::disk

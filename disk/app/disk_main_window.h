@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace vk {
+namespace vk::disk {
 
 class DiskMapWidget;
 
@@ -78,4 +78,4 @@ private:
     bool m_watchingWindow = false;
 };
 
-} // namespace vk
+} // namespace vk::disk

@@ -4,7 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 constexpr int kColumns = 60;
@@ -97,4 +97,4 @@ void DiskMapWidget::paintEvent(QPaintEvent* event) {
     }
 }
 
-} // namespace vk
+} // namespace vk::disk

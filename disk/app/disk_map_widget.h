@@ -7,7 +7,7 @@
 #include <QFont>
 #include <QWidget>
 
-namespace vk {
+namespace vk::disk {
 
 class DiskMapWidget : public QWidget {
     Q_OBJECT
@@ -31,4 +31,4 @@ private:
     QFont m_font;
 };
 
-} // namespace vk
+} // namespace vk::disk

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 constexpr int kDriveA = 101;
@@ -74,4 +74,4 @@ void DriveDialog::accept() {
     QDialog::accept();
 }
 
-} // namespace vk
+} // namespace vk::disk

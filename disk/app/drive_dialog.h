@@ -12,7 +12,7 @@
 
 class QLabel;
 
-namespace vk {
+namespace vk::disk {
 
 class DriveDialog : public QDialog {
     Q_OBJECT
@@ -40,4 +40,4 @@ private:
     QLabel* m_paths[kDriveCount] = {};
 };
 
-} // namespace vk
+} // namespace vk::disk

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace vk {
+namespace vk::disk {
 
 GarbageDialog::GarbageDialog(GarbageGenerator& generator, QWidget* parent) : QDialog(parent), m_generator(generator) {
     DialogTemplate t(*this, QStringLiteral("Enter Garbage"), 200, 74);
@@ -35,4 +35,4 @@ void GarbageDialog::accept() {
     QDialog::accept();
 }
 
-} // namespace vk
+} // namespace vk::disk

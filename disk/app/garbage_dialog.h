@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-namespace vk {
+namespace vk::disk {
 
 class GarbageDialog : public QDialog {
     Q_OBJECT
@@ -18,4 +18,4 @@ private:
     GarbageGenerator& m_generator;
 };
 
-} // namespace vk
+} // namespace vk::disk

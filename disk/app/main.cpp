@@ -17,11 +17,11 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         // A private settings file and images of its own: the user's settings and disks stay
         // untouched.
-        return vk::SaveDiskScreenshots(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+        return vk::disk::SaveDiskScreenshots(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     // The settings file is read by the window as it is built and saved when it goes.
     return vk::WINMAIN(argc, argv,
                        {QStringLiteral("vkdisk"), QStringLiteral("Veilkit (FDD)"),
                         QIcon()},
-                       [] { return std::make_unique<vk::DiskMainWindow>(vk::SettingsFilePath()); });
+                       [] { return std::make_unique<vk::disk::DiskMainWindow>(vk::SettingsFilePath()); });
 }

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 
-namespace vk {
+namespace vk::disk {
 
 namespace {
 constexpr int kPollMs = 10;
@@ -42,4 +42,4 @@ void ModalDriver::poll() {
     }
 }
 
-} // namespace vk
+} // namespace vk::disk

@@ -11,7 +11,7 @@
 #include <deque>
 #include <functional>
 
-namespace vk {
+namespace vk::disk {
 
 class ModalDriver : public QObject {
     Q_OBJECT
@@ -36,4 +36,4 @@ private:
     int m_rejected = 0;
 };
 
-} // namespace vk
+} // namespace vk::disk

@@ -23,7 +23,7 @@
 
 #include <fstream>
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 // A blank 1.44 MB image whose FAT claims a few runs of clusters, so that the map shows used
@@ -231,4 +231,4 @@ bool SaveDiskScreenshots(const QString& folder) {
     return shooter.ok();
 }
 
-} // namespace vk
+} // namespace vk::disk

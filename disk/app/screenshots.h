@@ -4,8 +4,8 @@
 
 #include <QString>
 
-namespace vk {
+namespace vk::disk {
 
 bool SaveDiskScreenshots(const QString& folder);
 
-} // namespace vk
+} // namespace vk::disk

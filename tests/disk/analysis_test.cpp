@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 using test::MemoryDisk;
@@ -188,4 +188,4 @@ TEST(FindFreeSector, RanksCountFreeSectorsProcessedOrNot) {
 }
 
 } // namespace
-} // namespace vk
+} // namespace vk::disk

@@ -8,7 +8,7 @@
 
 #include <sstream>
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 struct Outcome {
@@ -108,4 +108,4 @@ TEST_F(VeilkitDisk, OtherMediaAreRefusedWithTheirMessages) {
 }
 
 } // namespace
-} // namespace vk
+} // namespace vk::disk

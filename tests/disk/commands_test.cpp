@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 using test::FakeDiskWindow;
@@ -302,4 +302,4 @@ TEST(GarbageGenerator, MatchesTheMd5Chain) {
 }
 
 } // namespace
-} // namespace vk
+} // namespace vk::disk

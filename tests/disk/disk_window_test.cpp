@@ -31,7 +31,7 @@
 #include <functional>
 #include <iterator>
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 using test::ReadFileBytes;
@@ -252,7 +252,7 @@ private slots:
         hide.add(AcceptDrive());
         hide.add(TypeAndOk("vk::PassphraseDialog", QStringLiteral("open sesame")));
         hide.add(AnswerBox(QMessageBox::Yes, &question));
-        hide.add(TypeAndOk("vk::GarbageDialog", QStringLiteral("fjdk39sl")));
+        hide.add(TypeAndOk("vk::disk::GarbageDialog", QStringLiteral("fjdk39sl")));
         window.dispatchCommand(CMD_HIDE);
         QVERIFY(hide.done());
         QCOMPARE(question, QStringLiteral("Do you want to fill the unused sectors not occupied by the hidden file with "
@@ -322,7 +322,7 @@ private slots:
     }
 };
 
-} // namespace vk
+} // namespace vk::disk
 
-QTEST_MAIN(vk::DiskWindowTest)
+QTEST_MAIN(vk::disk::DiskWindowTest)
 #include "disk_window_test.moc"

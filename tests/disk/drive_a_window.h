@@ -6,13 +6,13 @@
 
 namespace vk::test {
 
-class DriveAWindow final : public DiskWindow {
+class DriveAWindow final : public disk::DiskWindow {
 public:
     bool SelectDrive(char& letter) override {
         letter = 'A';
         return true;
     }
-    bool GetGarbage(GarbageGenerator&) override { return false; }
+    bool GetGarbage(disk::GarbageGenerator&) override { return false; }
     void RepaintMap() override {}
     void RepaintCell(int) override {}
     void SetCommandsEnabled(bool) override {}

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 TEST(DriveSettings, PathsRoundTripAndMissingKeysGiveTheDefault) {
@@ -18,4 +18,4 @@ TEST(DriveSettings, PathsRoundTripAndMissingKeysGiveTheDefault) {
 }
 
 } // namespace
-} // namespace vk
+} // namespace vk::disk

@@ -12,7 +12,7 @@
 
 namespace vk::test {
 
-class FakeDiskWindow final : public DiskWindow {
+class FakeDiskWindow final : public disk::DiskWindow {
 public:
     explicit FakeDiskWindow(ScriptedUserInterface& ui) : m_ui(ui) {}
 
@@ -34,7 +34,7 @@ public:
         }
         return answer.has_value();
     }
-    bool GetGarbage(GarbageGenerator& generator) override {
+    bool GetGarbage(disk::GarbageGenerator& generator) override {
         if (garbage.empty() || !garbage.front()) {
             if (!garbage.empty()) {
                 garbage.pop_front();

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vk {
+namespace vk::disk {
 namespace {
 
 TEST(FloppyImages, HideAndFillLeaveFilesAndFileSystemIntact) {
@@ -62,4 +62,4 @@ TEST(FloppyImages, HideAndFillLeaveFilesAndFileSystemIntact) {
 }
 
 } // namespace
-} // namespace vk
+} // namespace vk::disk

@@ -22,6 +22,9 @@
 namespace vk::faults {
 namespace {
 
+using disk::DiskError;
+using disk::DiskProgram;
+
 // Runs a hook when the hide asks for its passphrase: after its analysis, before its writes.
 class HookedUserInterface final : public ScriptedUserInterface {
 public:
@@ -47,7 +50,7 @@ struct DiskSession {
     DiskProgram program;
 
     std::string Message(DiskError error) const {
-        const std::string* text = program.messages().strings().find(MessageNumber(error));
+        const std::string* text = program.messages().strings().find(disk::MessageNumberOf(error));
         return text != nullptr ? *text : "?";
     }
 };

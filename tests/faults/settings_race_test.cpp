@@ -50,7 +50,7 @@ TEST_F(SettingsRaceTest, ConcurrentSavesNeverTearOrLoseASection) {
                 return 1;
             }
             const bool stored = ProfileFile(file).Update([&](ProfileDocument& document) {
-                StoreDriveMapping(document, 0, DriveMapping{"/images/a" + std::to_string(i) + ".img"});
+                disk::StoreDriveMapping(document, 0, DriveMapping{"/images/a" + std::to_string(i) + ".img"});
             });
             if (!stored) {
                 return 1;

@@ -266,7 +266,7 @@ TEST_F(SecretsTest, DiskHideAndRevealLeaveNoSecret) {
         settings.algorithm = c.algorithm;
         settings.mode = c.mode;
         settings.usePolicy = POLICY_ALWAYS;
-        DiskProgram program(ui, window, drives, settings);
+        disk::DiskProgram program(ui, window, drives, settings);
 
         ui.passphrases.emplace_back(Passphrase());
         ui.answers.push_back(IDNO); // no fill

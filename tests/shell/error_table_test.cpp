@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/disk_error.h"
 #include "image/image_error.h"
 #include "shell/error_table.h"
 #include "sound/sound_error.h"
@@ -33,6 +34,7 @@ std::vector<CarrierErrors> AllCarriers() {
     return {
         Errors<image::kImageErrors>("Image", image::ImageProgramStrings()),
         Errors<sound::kSoundErrors>("Sound", sound::SoundProgramStrings()),
+        Errors<disk::kDiskErrors>("Disk", disk::DiskProgramStrings()),
     };
 }
 

@@ -1,0 +1,240 @@
+#include "disk/disk_embedding.h"
+
+#include "platform/le_bytes.h"
+#include "protect/block_chaining.h"
+#include "protect/key_material.h"
+#include "protect/payload.h"
+#include "protect/position_generator.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+namespace vk::disk {
+namespace {
+
+// Reports a percentage only when its whole value changed.
+class PercentSteps {
+public:
+    explicit PercentSteps(const SectorLoop& loop) : m_loop(loop) {}
+    void Report(int percent) {
+        if (percent != m_last && m_loop.progress) {
+            m_loop.progress(percent);
+        }
+        m_last = percent;
+    }
+
+private:
+    const SectorLoop& m_loop;
+    int m_last = -1;
+};
+
+bool CancelRequested(const SectorLoop& loop) {
+    return loop.cancelRequested && loop.cancelRequested();
+}
+
+void MarkProcessed(DiskTarget target, int sector, const SectorLoop& loop) {
+    target.layout.sectorMap[static_cast<std::size_t>(sector)] |= SECTOR_PROCESSED;
+    if (loop.touched) {
+        loop.touched(sector);
+    }
+}
+
+Status<DiskError> OpenPositions(PositionGenerator& positions, const DiskLayout& layout, const KeyMaterial& keys) {
+    if (layout.freeSectors <= 0 || !positions.Open(static_cast<std::uint32_t>(layout.freeSectors), keys)) {
+        return Fail(DiskError::OutOfMemory);
+    }
+    return Done{};
+}
+
+} // namespace
+
+Status<DiskError> WriteDiskSector(DiskTarget target, int sector, std::span<const std::uint8_t, 512> data,
+                                  const SectorLoop& loop) {
+    if (sector < 0 || sector >= kMapSectors ||
+        target.disk.WriteSectors(target.layout.driveNumber(), static_cast<std::uint32_t>(sector), 1, data) != 0) {
+        return Fail(DiskError::WriteFailed);
+    }
+    MarkProcessed(target, sector, loop);
+    return Done{};
+}
+
+Status<DiskError> WriteFreeSector(DiskTarget target, std::int32_t rank, std::span<const std::uint8_t, 512> data,
+                                  const SectorLoop& loop) {
+    const int sector = FindFreeSector(target.layout, rank);
+    if (sector < 0) {
+        return Fail(DiskError::NoFreeSector);
+    }
+    return WriteDiskSector(target, sector, data, loop);
+}
+
+Status<DiskError> ReadFreeSector(DiskTarget target, std::int32_t rank, std::span<std::uint8_t, 512> data,
+                                 const SectorLoop& loop) {
+    const int sector = FindFreeSector(target.layout, rank);
+    if (sector < 0) {
+        return Fail(DiskError::NoFreeSector);
+    }
+    if (target.disk.ReadSectors(target.layout.driveNumber(), static_cast<std::uint32_t>(sector), 1, data) != 0) {
+        return Fail(DiskError::ReadFailed);
+    }
+    MarkProcessed(target, sector, loop);
+    return Done{};
+}
+
+Status<DiskError> CheckHideSize(const DiskLayout& layout, const KeyMaterial& keys, std::int64_t fileLength) {
+    if (std::int64_t{layout.freeSectors} * 512 < PaddedLength(keys, fileLength, PaddingRule::Sectors)) {
+        return Fail(DiskError::FileTooBig);
+    }
+    return Done{};
+}
+
+Result<DiskPayload, DiskError> BuildDiskPayload(KeyMaterial& keys, std::int64_t fileLength,
+                                                const std::function<bool(std::span<std::uint8_t>)>& readFile) {
+    const std::int64_t padded = PaddedLength(keys, fileLength, PaddingRule::Sectors);
+    DiskPayload payload;
+    try {
+        payload.bytes.assign(static_cast<std::size_t>(padded), 0);
+        payload.voidHeader.assign(512, 0);
+    } catch (const std::bad_alloc&) {
+        return Fail(DiskError::OutOfMemory);
+    }
+    PutU32(payload.bytes, 0, MakeStamp());
+    PutU32(payload.bytes, 4, static_cast<std::uint32_t>(fileLength));
+    if (!readFile(std::span<std::uint8_t>(payload.bytes).subspan(8, static_cast<std::size_t>(fileLength)))) {
+        return Fail(DiskError::FileReadFailed);
+    }
+    PutU32(payload.voidHeader, 0, MakeStamp()); // length 0 follows
+    if (keys.encryptionActive()) {
+        if (!keys.SetupCipher(false)) {
+            return Fail(DiskError::OutOfMemory);
+        }
+        // Each starts its own chain, so the void header decrypts alone as a reveal reads it.
+        EncryptBuffer(keys, payload.bytes);
+        EncryptBuffer(keys, payload.voidHeader);
+        keys.ClearKeys();
+    }
+    return payload;
+}
+
+Status<DiskError> WritePayload(DiskTarget target, const DiskPayload& payload, const KeyMaterial& keys,
+                               const SectorLoop& loop) {
+    PositionGenerator positions;
+    if (auto opened = OpenPositions(positions, target.layout, keys); !opened) {
+        return opened;
+    }
+    std::array<std::uint8_t, 512> buffer{};
+    WipeOnExit wipe(buffer);
+    PercentSteps percent(loop);
+    const std::size_t count = payload.bytes.size() / 512;
+    for (std::size_t index = 0; index < count; ++index) {
+        if (CancelRequested(loop)) {
+            return Fail(DiskError::Cancelled);
+        }
+        percent.Report(static_cast<int>(index * 100 / count));
+        std::memcpy(buffer.data(), payload.bytes.data() + index * 512, buffer.size());
+        if (auto written = WriteFreeSector(target, static_cast<std::int32_t>(positions.Next()), buffer, loop);
+            !written) {
+            return written;
+        }
+    }
+    return Done{};
+}
+
+Result<std::int32_t, DiskError> ReadHiddenLength(DiskTarget target, const KeyMaterial& keys, const SectorLoop& loop) {
+    PositionGenerator positions;
+    if (auto opened = OpenPositions(positions, target.layout, keys); !opened) {
+        return Fail(opened.error());
+    }
+    std::array<std::uint8_t, 512> buffer{};
+    WipeOnExit wipe(buffer);
+    if (auto read = ReadFreeSector(target, static_cast<std::int32_t>(positions.Next()), buffer, loop); !read) {
+        return Fail(read.error());
+    }
+    DecryptBuffer(keys, std::span<std::uint8_t>(buffer.data(), 16));
+    return PayloadLength(std::span<const std::uint8_t, 16>(buffer.data(), 16));
+}
+
+bool PlausibleHiddenLength(const DiskLayout& layout, const KeyMaterial& keys, std::int32_t length) {
+    const std::int64_t capacity = std::int64_t{layout.freeSectors} * 512;
+    return length >= 1 && length <= capacity && PaddedLength(keys, length, PaddingRule::Sectors) <= capacity;
+}
+
+Result<SecureBytes, DiskError> ExtractPayload(DiskTarget target, const KeyMaterial& keys, std::int32_t length,
+                                              const SectorLoop& loop) {
+    const std::int64_t padded = PaddedLength(keys, length, PaddingRule::Sectors);
+    SecureBytes payload;
+    try {
+        payload.assign(static_cast<std::size_t>(padded), 0);
+    } catch (const std::bad_alloc&) {
+        return Fail(DiskError::OutOfMemory);
+    }
+    PositionGenerator positions;
+    if (auto opened = OpenPositions(positions, target.layout, keys); !opened) {
+        return Fail(opened.error());
+    }
+    std::array<std::uint8_t, 512> buffer{};
+    WipeOnExit wipe(buffer);
+    PercentSteps percent(loop);
+    for (std::uint32_t offset = 0; offset < payload.size(); offset += 512) {
+        if (CancelRequested(loop)) {
+            return Fail(DiskError::Cancelled);
+        }
+        percent.Report(static_cast<int>(offset * 100ULL / payload.size()));
+        if (auto read = ReadFreeSector(target, static_cast<std::int32_t>(positions.Next()), buffer, loop); !read) {
+            return Fail(read.error());
+        }
+        std::memcpy(payload.data() + offset, buffer.data(), buffer.size());
+    }
+    positions.Close();
+    DecryptBuffer(keys, payload);
+    return payload;
+}
+
+Status<DiskError> MarkPayloadSectors(DiskLayout& layout, const KeyMaterial& keys, std::int32_t length) {
+    PositionGenerator positions;
+    if (auto opened = OpenPositions(positions, layout, keys); !opened) {
+        return opened;
+    }
+    const std::int64_t sectors = PaddedLength(keys, length, PaddingRule::Sectors) / 512;
+    for (std::int64_t k = 0; k < sectors; ++k) {
+        const int sector = FindFreeSector(layout, static_cast<std::int32_t>(positions.Next()));
+        if (sector < 0) {
+            return Fail(DiskError::NoFreeSector);
+        }
+        layout.sectorMap[static_cast<std::size_t>(sector)] |= SECTOR_PROCESSED;
+    }
+    return Done{};
+}
+
+Status<DiskError> FillFreeSectors(DiskTarget target, GarbageGenerator& garbage, const SectorLoop& loop) {
+    const DiskLayout& layout = target.layout;
+    const int total = std::clamp<int>(layout.totalSectors, 0, kMapSectors);
+    std::int32_t toFill = 0;
+    for (int s = 0; s < total; ++s) {
+        toFill += layout.sectorMap[static_cast<std::size_t>(s)] == SECTOR_FREE ? 1 : 0;
+    }
+    std::array<std::uint8_t, 512> buffer{};
+    WipeOnExit wipe(buffer);
+    PercentSteps percent(loop);
+    std::int32_t filled = 0;
+    for (int s = 0; s < total; ++s) {
+        if (CancelRequested(loop)) {
+            return Fail(DiskError::Cancelled);
+        }
+        // Nothing to fill means nothing left to do: the loop ends as a completed fill.
+        if (toFill > 0) {
+            percent.Report(static_cast<int>(filled * 100 / toFill));
+        }
+        if (layout.sectorMap[static_cast<std::size_t>(s)] == SECTOR_FREE) {
+            garbage.FillSector(buffer);
+            if (auto written = WriteDiskSector(target, s, buffer, loop); !written) {
+                return written;
+            }
+            ++filled;
+        }
+    }
+    return Done{};
+}
+
+} // namespace vk::disk

@@ -1,0 +1,89 @@
+#pragma once
+// Hiding a payload in the free sectors of an analysed disk, reading it back and filling the
+// free space, with no user interface: the program's commands and the command line both use
+// these. The sector each payload sector goes to (the rank drawn by the position generator over
+// the free sectors) is the hidden-data format.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "disk/disk_error.h"
+#include "disk/disk_layout.h"
+#include "disk/garbage_generator.h"
+#include "platform/result.h"
+#include "platform/sectors/absolute_disk.h"
+#include "platform/secure_memory.h"
+
+namespace vk {
+class KeyMaterial;
+}
+
+namespace vk::disk {
+
+// What a sector loop tells its caller and asks it, between sectors. Each may be empty.
+struct SectorLoop {
+    // Asked before each sector; true stops the loop with Cancelled, the disk consistent.
+    std::function<bool()> cancelRequested;
+    // Each new whole percentage of the sectors done, starting with 0.
+    std::function<void(int percent)> progress;
+    // A sector was written or read and is now marked processed (the map's cell).
+    std::function<void(int sector)> touched;
+};
+
+// The analysed disk a flow works on: the medium, the drive and the map it marks.
+struct DiskTarget {
+    AbsoluteDisk& disk;
+    DiskLayout& layout;
+};
+
+// Sector transfers that mark the map as the program's map shows them.
+Status<DiskError> WriteDiskSector(DiskTarget target, int sector, std::span<const std::uint8_t, 512> data,
+                                  const SectorLoop& loop);
+Status<DiskError> WriteFreeSector(DiskTarget target, std::int32_t rank, std::span<const std::uint8_t, 512> data,
+                                  const SectorLoop& loop);
+Status<DiskError> ReadFreeSector(DiskTarget target, std::int32_t rank, std::span<std::uint8_t, 512> data,
+                                 const SectorLoop& loop);
+
+// The size check of a hide, made before the file is read.
+Status<DiskError> CheckHideSize(const DiskLayout& layout, const KeyMaterial& keys, std::int64_t fileLength);
+
+// The payload of a hide, encrypted when the keys say so (SetupCipher and ClearKeys are run
+// here), and the sector that stands in for its first sector while the rest is written: the
+// same keys' header of a file of length 0, which no reveal accepts. `readFile` fills the span
+// it is given with the file's bytes.
+struct DiskPayload {
+    SecureBytes bytes;
+    SecureBytes voidHeader;
+};
+Result<DiskPayload, DiskError> BuildDiskPayload(KeyMaterial& keys, std::int64_t fileLength,
+                                                const std::function<bool(std::span<std::uint8_t>)>& readFile);
+
+// Writes the payload's sectors to the free sectors the position generator draws over the
+// layout's free sectors (the keys' position seed; no cipher is used), in payload order.
+// Cancelled, WriteFailed, NoFreeSector or OutOfMemory (the position map).
+Status<DiskError> WritePayload(DiskTarget target, const DiskPayload& payload, const KeyMaterial& keys,
+                               const SectorLoop& loop);
+
+// The length stored in the first payload sector, decrypted when the keys say so (the caller
+// has run SetupCipher(true)), without checks. ReadFailed, NoFreeSector or OutOfMemory.
+Result<std::int32_t, DiskError> ReadHiddenLength(DiskTarget target, const KeyMaterial& keys, const SectorLoop& loop);
+
+// Whether a hidden length is plausible for the layout: positive, and its padded payload fits
+// the free sectors (64-bit arithmetic).
+bool PlausibleHiddenLength(const DiskLayout& layout, const KeyMaterial& keys, std::int32_t length);
+
+// The whole padded payload read again from its start and decrypted; bytes 8 ... 8 + length - 1
+// are the hidden file. Cancelled, ReadFailed, NoFreeSector or OutOfMemory.
+Result<SecureBytes, DiskError> ExtractPayload(DiskTarget target, const KeyMaterial& keys, std::int32_t length,
+                                              const SectorLoop& loop);
+
+// Marks the sectors that hold a hidden payload of `length` bytes processed without reading
+// them, so that a fill spares them. OutOfMemory (the position map).
+Status<DiskError> MarkPayloadSectors(DiskLayout& layout, const KeyMaterial& keys, std::int32_t length);
+
+// Writes 512 bytes of garbage into every sector whose map byte is exactly SECTOR_FREE (free
+// and not processed), in ascending order. Cancelled or WriteFailed.
+Status<DiskError> FillFreeSectors(DiskTarget target, GarbageGenerator& garbage, const SectorLoop& loop);
+
+} // namespace vk::disk
