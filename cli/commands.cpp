@@ -99,7 +99,7 @@ std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Reporter& reporter
     }
     std::unique_ptr<Carrier> carrier = MakeCarrierFor(*bytes);
     if (!carrier) {
-        reporter.Message(path + " is not a carrier veilkit knows (BMP or GIF picture, WAV sound, FAT12 disk image).");
+        reporter.Message(path + " is not a carrier veilkit knows (BMP or GIF picture, WAV, FLAC, AIFF or AU sound, FAT12 disk image).");
         return nullptr;
     }
     if (!carrier->Load(*bytes, reporter)) {

@@ -1,6 +1,7 @@
-// Sounds on the command line: PCM WAV files, hidden in and revealed from with the
-// sound program's core and texts.
+// Sounds on the command line: PCM WAV, FLAC, AIFF and AU files, hidden in and revealed
+// from with the sound program's core and texts, saved in the container they came in.
 
+#include <cstdio>
 #include <cstring>
 
 #include "cli/carrier.h"
@@ -12,7 +13,8 @@
 #include "sound/sound_embedding.h"
 #include "sound/sound_error.h"
 #include "sound/sound_strings.h"
-#include "sound/wave_file.h"
+#include "sound/sound_file.h"
+#include "sound/sound_program.h"
 
 namespace vk::cli {
 namespace {
@@ -27,7 +29,7 @@ public:
 
     bool Load(std::span<const std::uint8_t> bytes, Output& output) override {
         sound::SpanReader reader(bytes);
-        const auto read = sound::ReadWaveFile(m_store, reader, "");
+        const auto read = sound::ReadSoundFile(m_store, reader, "");
         if (!read) {
             output.Message(sound::MessageTextOf(read.error()));
             return false;
@@ -38,11 +40,15 @@ public:
 
     InfoLines Info() const override {
         const sound::WaveFormat& f = m_store.format;
+        char duration[32];
+        const double seconds = f.sampleRate() == 0 ? 0.0 : static_cast<double>(m_store.frameCount()) / f.sampleRate();
+        std::snprintf(duration, sizeof duration, "%.3f s", seconds);
         return {
-            {"format", "WAV"},
-            {"rate", std::to_string(f.sampleRate())},
-            {"bits", std::to_string(f.bitsPerSample())},
-            {"channels", f.isMono() ? "mono" : "stereo"},
+            {"container", std::string(sound::ContainerName(m_store.container))},
+            {"sample format", std::to_string(f.bitsPerSample()) + "-bit integer"},
+            {"channels", std::to_string(f.channels()) + " (" + sound::ChannelsText(f) + ")"},
+            {"rate", std::to_string(f.sampleRate()) + " Hz"},
+            {"duration", duration},
             {"samples", std::to_string(m_store.frameCount())},
             {"capacity", std::to_string(Capacity())},
         };
@@ -68,7 +74,7 @@ public:
             return false;
         }
         const DeferredInterrupts whileSaving;
-        const auto written = sound::WriteWaveFile(out, m_store.format, m_store.alteredSamples);
+        const auto written = sound::WriteSoundFile(out, m_store, m_store.alteredSamples);
         if (!written) {
             output.Message(sound::MessageTextOf(written.error()));
             return false;
@@ -104,12 +110,15 @@ private:
     sound::SoundStore m_store;
 };
 
-bool LooksLikeWave(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
-           std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+bool LooksLikeSound(std::span<const std::uint8_t> bytes) {
+    const auto container = sound::DetectContainer(bytes);
+    if (container == sound::SoundContainer::Wav) {
+        return bytes.size() >= 12 && std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+    }
+    return container.has_value();
 }
 
-const CarrierRegistration kSoundCarrier{{"wav", LooksLikeWave, [] { return std::make_unique<SoundCarrier>(); }}};
+const CarrierRegistration kSoundCarrier{{"wav", LooksLikeSound, [] { return std::make_unique<SoundCarrier>(); }}};
 
 } // namespace
 } // namespace vk::cli

@@ -13,7 +13,7 @@
 #include "sound/sample_bits.h"
 #include "sound/sound_embedding.h"
 #include "sound/sound_strings.h"
-#include "sound/wave_file.h"
+#include "sound/sound_file.h"
 
 namespace vk::sound {
 namespace {
@@ -24,6 +24,13 @@ constexpr int kAllFilesFilter = 2;
 int OpenForReading(const std::filesystem::path& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 
 } // namespace
+
+std::string ChannelsText(const WaveFormat& format) {
+    if (format.channels() <= 2) {
+        return format.isMono() ? "mono" : "stereo";
+    }
+    return FormatMessage(std::string(kChannelsFormat), static_cast<int>(format.channels()));
+}
 
 std::string SoundWindowTitle(const SoundStore& store) {
     if (!store.hasSamples()) {
@@ -46,8 +53,7 @@ SoundMenuState SoundProgram::menuState() const {
 std::string SoundProgram::CapacityText() const {
     const WaveFormat& f = m_store.format;
     return FormatMessage(std::string(kCapacityFormat), static_cast<long>(f.sampleRate()),
-                         static_cast<int>(f.bitsPerSample()), f.isMono() ? "mono" : "stereo",
-                         static_cast<long>(HiddenCapacity(m_store)));
+                         static_cast<int>(f.bitsPerSample()), ChannelsText(f), static_cast<long>(HiddenCapacity(m_store)));
 }
 
 void SoundProgram::setRestingText(std::string text) {
@@ -71,7 +77,7 @@ bool SoundProgram::AskSaveFirst(int question) {
 
 bool SoundProgram::ReadSound(int fd, std::string fileTitle) {
     FdReader reader(fd);
-    const auto result = ReadWaveFile(m_store, reader, std::move(fileTitle));
+    const auto result = ReadSoundFile(m_store, reader, std::move(fileTitle));
     if (!result.ok()) {
         return m_messages.ShowWarning(MessageNumberOf(result.error())) != 0;
     }
@@ -121,7 +127,8 @@ bool SoundProgram::SaveAlteredSound() {
     Status<SoundError> result = Done{};
     {
         WaitCursor wait(m_ui);
-        result = WriteWaveFile(chosen->path, m_store.format, m_store.alteredSamples);
+        // In the container the sound came in, with everything else the file held.
+        result = WriteSoundFile(chosen->path, m_store, m_store.alteredSamples);
     }
     if (!result.ok()) {
         return m_messages.ShowWarning(MessageNumberOf(result.error())) != 0;

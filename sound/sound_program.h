@@ -87,6 +87,9 @@ private:
     std::string m_title;
 };
 
+// "mono", "stereo", or "6 channels" for the capacity text.
+std::string ChannelsText(const WaveFormat& format);
+
 // The text of the window title for a file title, or for no sound.
 std::string SoundWindowTitle(const SoundStore& store);
 

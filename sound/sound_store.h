@@ -1,11 +1,13 @@
 #pragma once
 // The sound in memory: the format block, the original samples as read and the
-// altered copy that receives the hidden file, with the flags the menus follow.
+// altered copy that receives the hidden file, with the flags the menus follow, and
+// what the file held around the samples so that a save keeps it.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "sound/sound_container.h"
 #include "sound/wave_format.h"
 
 namespace vk::sound {
@@ -20,15 +22,22 @@ struct SoundStore {
     bool soundLoaded = false;
     bool alteredSaved = false;
 
+    SoundContainer container = SoundContainer::Wav;
+    PcmFrame frame;    // WAV, AIFF and AU
+    FlacMetadataPtr flac; // FLAC
+
     bool hasSamples() const noexcept { return !originalSamples.empty(); }
 
-    // Gives up the sound: both sample blocks and the hide flags.
+    // Gives up the sound: both sample blocks, what surrounded them, and the hide flags.
     void release() {
         std::vector<std::uint8_t>().swap(originalSamples);
         std::vector<std::uint8_t>().swap(alteredSamples);
         dataLength = 0;
         hasHiddenFile = false;
         alteredSaved = false;
+        container = SoundContainer::Wav;
+        frame = PcmFrame{};
+        flac.reset();
     }
 
     // Sample units, all channels counted (N).

@@ -8,7 +8,8 @@ namespace {
 constexpr std::array<std::string_view, kStringCount + 1> kStrings = {
     "",
     "Serious failure: cannot load resource",
-    "Wave files(*.WAV)|*.WAV|All files(*.*)|*.*|",
+    "Sound files(*.WAV;*.FLAC;*.AIF;*.AIFF;*.AIFC;*.AU;*.SND)|*.WAV;*.FLAC;*.AIF;*.AIFF;*.AIFC;*.AU;*.SND|"
+    "All files(*.*)|*.*|",
     "Serious failure: out of memory",
     "Changes have been made to the current wave, do you want to save it before you open this new file ?",
     "Cannot open file for reading",
@@ -52,6 +53,17 @@ constexpr std::array<std::string_view, kStringCount + 1> kStrings = {
     "Not applicable to this application",
     "Iconize the Veilkit window",
     "Switch to another application",
+    "Sound formats with more than eight channels are not supported",
+    "Only 8, 16, 24 and 32-bit integer samples can carry a hidden file",
+    "Samples that leave low bits of their container unused are not supported",
+    "32-bit floating-point samples cannot carry a hidden file",
+    "Floating-point samples cannot carry a hidden file",
+    "A-law/\u00b5-law compressed sound cannot carry a hidden file",
+    "Compressed sound cannot carry a hidden file",
+    "The data chunk is missing",
+    "RF64 wave files are not supported",
+    "Sounds of more than 4 GB of samples are not supported",
+    "The FLAC sound is damaged and cannot be read",
 };
 
 } // namespace

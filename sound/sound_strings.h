@@ -12,6 +12,8 @@ inline constexpr std::string_view kTitle = "Veilkit (WAV)";
 inline constexpr std::string_view kTitleNone = "Veilkit (WAV) - [none]";
 inline constexpr std::string_view kTitleFormat = "Veilkit (WAV) - [%s]";
 inline constexpr std::string_view kCapacityFormat = "%ldHz, %d bits, %s, %ld max hidden size";
+// The channel count in the capacity text beyond "mono" and "stereo".
+inline constexpr std::string_view kChannelsFormat = "%d channels";
 inline constexpr std::string_view kHidingFormat = "Hiding file: %d%%";
 inline constexpr std::string_view kRevealingFormat = "Revealing file: %d%%";
 
@@ -39,11 +41,23 @@ enum SoundString : int {
     IDS_CANNOT_PREPARE = 22,
     IDS_WEAK_DES = 23,
     IDS_CANNOT_WRITE_DEVICE = 24,
+    // The sound files beyond the classic WAV layout.
+    IDS_MORE_THAN_EIGHT_CHANNELS = 45,
+    IDS_UNSUPPORTED_BITS = 46,
+    IDS_UNUSED_LOW_BITS = 47,
+    IDS_FLOAT_SAMPLES_32 = 48,
+    IDS_FLOAT_SAMPLES = 49,
+    IDS_LAW_COMPRESSED = 50,
+    IDS_COMPRESSED = 51,
+    IDS_NO_DATA_CHUNK = 52,
+    IDS_RF64 = 53,
+    IDS_TOO_LONG = 54,
+    IDS_DAMAGED_FLAC = 55,
 };
 
-inline constexpr int kStringCount = 44;
+inline constexpr int kStringCount = 55;
 
-// Text of string n (1 ... 44); empty for numbers outside the table.
+// Text of string n (1 ... kStringCount); empty for numbers outside the table.
 std::string_view SoundText(int n);
 
 // The whole table with the shell's numbers filled in; one object for the program's life.

@@ -1,123 +1,264 @@
 #include "sound/wave_file.h"
 
 #include <cstring>
-#include <new>
+#include <optional>
 
 #include "platform/atomic_file.h"
 #include "platform/le_bytes.h"
+#include "sound/chunk_reader.h"
+#include "sound/sample_coding.h"
 
 namespace vk::sound {
 namespace {
 
-enum class TagRead { Match, Mismatch, Failed };
+constexpr std::uint16_t kTagPcm = 1;
+constexpr std::uint16_t kTagFloat = 3;
+constexpr std::uint16_t kTagALaw = 6;
+constexpr std::uint16_t kTagMuLaw = 7;
+constexpr std::uint16_t kTagExtensible = 0xFFFE;
+// The sub-format GUIDs of WAVE_FORMAT_EXTENSIBLE are a format tag followed by these.
+constexpr std::uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-// Tags compare as exactly four case-sensitive characters; a tag cut short by the end
-// of the file simply does not match.
-TagRead ReadTag(ByteReader& file, const char (&tag)[5]) {
-    char got[4] = {};
-    const auto n = file.read(got, sizeof got);
-    if (!n) {
-        return TagRead::Failed;
+bool IsTag(const std::uint8_t* at, const char (&tag)[5]) { return std::memcmp(at, tag, 4) == 0; }
+
+bool Streaming(std::uint32_t size) { return size == 0 || size == 0xFFFFFFFFu; }
+
+// The format chunk's body judged: the 16-byte block for the store, or why it cannot carry.
+Result<WaveFormat, SoundError> JudgeFormat(const std::vector<std::uint8_t>& body) {
+    if (body.size() < WaveFormat::kSize) {
+        return Fail(SoundError::Unsupported);
     }
-    return (*n == 4 && std::memcmp(got, tag, 4) == 0) ? TagRead::Match : TagRead::Mismatch;
+    std::array<std::uint8_t, WaveFormat::kSize> raw{};
+    std::memcpy(raw.data(), body.data(), raw.size());
+    const WaveFormat format(raw);
+    const bool extensible = format.formatTag() == kTagExtensible;
+    std::uint16_t coding = format.formatTag();
+    std::uint16_t validBits = format.bitsPerSample();
+    if (extensible) {
+        if (body.size() < 40) {
+            return Fail(SoundError::Unsupported);
+        }
+        validBits = GetU16(body, 18);
+        coding = GetU16(body, 24);
+        if (std::memcmp(body.data() + 26, kGuidTail, sizeof kGuidTail) != 0) {
+            return Fail(SoundError::Compressed);
+        }
+    }
+    if (coding == kTagFloat) {
+        return Fail(format.bitsPerSample() == 32 ? SoundError::FloatSamples32 : SoundError::FloatSamples);
+    }
+    if (coding == kTagALaw || coding == kTagMuLaw) {
+        return Fail(SoundError::LawCompressed);
+    }
+    // The classic block: 16 bytes, up to 16 bits; its tag is not examined.
+    const bool classic = !extensible && body.size() == WaveFormat::kSize && format.bitsPerSample() <= 16;
+    if (coding != kTagPcm && !classic) {
+        return Fail(SoundError::Compressed);
+    }
+    if (format.channels() == 0 || format.bitsPerSample() == 0) {
+        return Fail(SoundError::Unsupported);
+    }
+    if (format.channels() > 8) {
+        return Fail(SoundError::MoreThanEightChannels);
+    }
+    if (classic) {
+        return format;
+    }
+    const std::uint16_t bits = format.bitsPerSample();
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+        return Fail(SoundError::UnsupportedBits);
+    }
+    if (validBits != 0 && validBits != bits) {
+        return Fail(SoundError::UnusedLowBits);
+    }
+    if (format.blockAlign() != format.frameSize()) {
+        return Fail(SoundError::Unsupported);
+    }
+    return format;
 }
 
-// A 32-bit little-endian field; nullopt when the read failed or was cut short.
-std::optional<std::uint32_t> ReadU32(ByteReader& file) {
-    std::uint8_t b[4] = {};
-    const auto n = file.read(b, sizeof b);
-    if (!n || *n != 4) {
-        return std::nullopt;
+class WaveReader {
+public:
+    WaveReader(SoundStore& store, ByteReader& file) : m_store(store), m_file(file) {}
+
+    Status<SoundError> run(std::string fileTitle);
+
+private:
+    Status<SoundError> readChunk(std::uint64_t formEnd);
+    Status<SoundError> readData(std::uint32_t claimed, std::uint64_t formEnd);
+    std::vector<std::uint8_t>& current() { return m_dataSeen ? m_frame.tail : m_frame.head; }
+    Failure<SoundError> failAfterRelease(SoundError e) {
+        if (m_released) {
+            m_store.release();
+        }
+        return Fail(e);
     }
-    return GetU32(b, 0);
+
+    SoundStore& m_store;
+    ChunkCursor m_file;
+    PcmFrame m_frame;
+    std::optional<WaveFormat> m_format;
+    bool m_dataSeen = false;
+    bool m_released = false;
+    bool m_riffStreaming = false;
+    SoundStore m_pending; // samples read before the format chunk
+};
+
+Status<SoundError> WaveReader::run(std::string fileTitle) {
+    std::array<std::uint8_t, 12> riff{};
+    const auto outcome = m_file.read(riff);
+    if (outcome == ReadOutcome::Failed) {
+        return Fail(SoundError::ReadError);
+    }
+    if (m_file.position() < 4 || (!IsTag(&riff[0], "RIFF"))) {
+        if (m_file.position() >= 4 && (IsTag(&riff[0], "RF64") || IsTag(&riff[0], "BW64"))) {
+            return Fail(SoundError::Rf64);
+        }
+        return Fail(SoundError::NotRiff);
+    }
+    if (outcome != ReadOutcome::Complete || !IsTag(&riff[8], "WAVE")) {
+        return Fail(SoundError::Unsupported);
+    }
+    m_frame.head.assign(riff.begin(), riff.end());
+    // The chunks run to the end the RIFF length gives, unless it is a streaming value
+    // or says less than the file's chunks need (then to the file's end).
+    const std::uint32_t riffSize = GetU32(riff, 4);
+    m_riffStreaming = Streaming(riffSize);
+    std::uint64_t formEnd = m_file.end();
+    if (!Streaming(riffSize) && 8ull + riffSize >= 12 && 8ull + riffSize <= m_file.end()) {
+        formEnd = 8ull + riffSize;
+    }
+    while (m_file.position() + 8 <= formEnd) {
+        const std::uint64_t before = m_file.position();
+        if (auto r = readChunk(formEnd); !r) {
+            return r;
+        }
+        if (m_dataSeen && m_file.position() > formEnd) {
+            formEnd = m_file.position(); // the samples ran past a RIFF length that was too small
+        }
+        if (m_file.position() == before) {
+            break;
+        }
+    }
+    // Fewer than 8 bytes left inside the form, then whatever follows it, kept as they are.
+    const std::size_t leftoverAt = current().size();
+    if (m_file.append(current(), formEnd > m_file.position() ? formEnd - m_file.position() : 0) ==
+        ReadOutcome::Failed) {
+        return failAfterRelease(SoundError::ReadError);
+    }
+    // The file ends inside the data chunk's length field: its samples cannot be read.
+    if (!m_dataSeen && current().size() - leftoverAt >= 4 && IsTag(current().data() + leftoverAt, "data")) {
+        m_store.release();
+        return Fail(SoundError::ReadError);
+    }
+    if (m_file.append(m_frame.trailer, m_file.left()) == ReadOutcome::Failed) {
+        return failAfterRelease(SoundError::ReadError);
+    }
+    if (!m_format) {
+        return failAfterRelease(SoundError::Unsupported);
+    }
+    if (!m_dataSeen) {
+        return failAfterRelease(SoundError::NoDataChunk);
+    }
+    if (!m_released) {
+        m_store.release();
+        m_store.originalSamples = std::move(m_pending.originalSamples);
+        m_store.alteredSamples = std::move(m_pending.alteredSamples);
+        m_store.dataLength = m_pending.dataLength;
+    }
+    m_store.format = *m_format;
+    m_store.container = SoundContainer::Wav;
+    m_store.frame = std::move(m_frame);
+    FinishReading(m_store, std::move(fileTitle));
+    return Done{};
 }
 
-Failure<SoundError> TagFailure(TagRead r, SoundError mismatch) {
-    return Fail(r == TagRead::Failed ? SoundError::ReadError : mismatch);
+Status<SoundError> WaveReader::readChunk(std::uint64_t formEnd) {
+    std::array<std::uint8_t, 8> header{};
+    if (m_file.read(header) != ReadOutcome::Complete) {
+        return failAfterRelease(SoundError::ReadError);
+    }
+    const std::uint32_t length = GetU32(header, 4);
+    if (IsTag(&header[0], "data") && !m_dataSeen) {
+        m_frame.head.insert(m_frame.head.end(), header.begin(), header.end());
+        m_frame.sampleSizeAt = m_frame.head.size() - 4;
+        return readData(length, formEnd);
+    }
+    std::vector<std::uint8_t>& into = current();
+    const std::uint64_t bodyEnd = m_file.position() + length + (length & 1u);
+    const bool isFormat = IsTag(&header[0], "fmt ") && !m_format;
+    into.insert(into.end(), header.begin(), header.end());
+    const std::size_t bodyAt = into.size();
+    // A body cut short by the file's end is kept as far as it goes.
+    const auto outcome = m_file.append(into, std::min<std::uint64_t>(bodyEnd, formEnd) - m_file.position());
+    if (outcome == ReadOutcome::Failed) {
+        return failAfterRelease(SoundError::ReadError);
+    }
+    if (isFormat) {
+        if (into.size() - bodyAt < length) {
+            return failAfterRelease(SoundError::Unsupported);
+        }
+        auto format = JudgeFormat(std::vector<std::uint8_t>(into.begin() + static_cast<std::ptrdiff_t>(bodyAt),
+                                                             into.begin() + static_cast<std::ptrdiff_t>(bodyAt + length)));
+        if (!format) {
+            return failAfterRelease(format.error());
+        }
+        m_format = *format;
+    }
+    return Done{};
+}
+
+Status<SoundError> WaveReader::readData(std::uint32_t claimed, std::uint64_t formEnd) {
+    // With the format known the header is accepted: the previous sound goes. Samples
+    // that come before their format are read aside until the format has been judged.
+    SoundStore& target = m_format ? m_store : m_pending;
+    if (m_format) {
+        m_store.release();
+        m_released = true;
+    }
+    std::uint64_t length = claimed;
+    // A writer that could not go back gives 0xFFFFFFFF, or 0 in both the RIFF and the data length.
+    if (claimed == 0xFFFFFFFFu || (claimed == 0 && m_riffStreaming)) {
+        length = formEnd > m_file.position() ? formEnd - m_file.position() : 0;
+    }
+    // An empty data chunk holds nothing to hide in or play.
+    if (length == 0) {
+        return failAfterRelease(SoundError::Unsupported);
+    }
+    const std::uint32_t unit = m_format ? m_format->sampleUnit() : 1;
+    if (auto r = ReadSampleBlock(target, m_file, length, unit, SampleCoding{}); !r) {
+        return failAfterRelease(r.error());
+    }
+    m_dataSeen = true;
+    if ((length & 1u) != 0 && m_file.position() < formEnd) {
+        std::array<std::uint8_t, 1> pad{};
+        if (m_file.read(pad) == ReadOutcome::Failed) {
+            return failAfterRelease(SoundError::ReadError);
+        }
+    }
+    return Done{};
+}
+
+bool WriteAll(AtomicFileWriter& writer, std::span<const std::uint8_t> head, std::span<const std::uint8_t> samples,
+              const PcmFrame& frame) {
+    static constexpr std::uint8_t kPad[1] = {0};
+    return writer.write(head) && writer.write(samples) &&
+           ((samples.size() & 1u) == 0 || writer.write(kPad, 1)) && writer.write(frame.tail) &&
+           writer.write(frame.trailer) && writer.commit();
 }
 
 } // namespace
 
 Status<SoundError> ReadWaveFile(SoundStore& store, ByteReader& file, std::string fileTitle) {
-    if (auto r = ReadTag(file, "RIFF"); r != TagRead::Match) {
-        return TagFailure(r, SoundError::NotRiff);
-    }
-    std::uint8_t riffLength[4];
-    if (!file.read(riffLength, sizeof riffLength)) {
-        return Fail(SoundError::ReadError);
-    }
-    if (auto r = ReadTag(file, "WAVE"); r != TagRead::Match) {
-        return TagFailure(r, SoundError::Unsupported);
-    }
-    if (auto r = ReadTag(file, "fmt "); r != TagRead::Match) {
-        return TagFailure(r, SoundError::Unsupported);
-    }
-    if (ReadU32(file) != 16u) {
-        return Fail(SoundError::Unsupported);
-    }
-    std::array<std::uint8_t, WaveFormat::kSize> raw{};
-    const auto got = file.read(raw.data(), raw.size());
-    if (!got) {
-        return Fail(SoundError::ReadError);
-    }
-    if (*got != raw.size()) {
-        return Fail(SoundError::Unsupported);
-    }
-    const WaveFormat format(raw);
-    if (format.channels() > 2) {
-        return Fail(SoundError::TooManyChannels);
-    }
-    if (format.bitsPerSample() > 16) {
-        return Fail(SoundError::TooManyBits);
-    }
-    // No channel or no bits would leave nothing to draw or to hide in.
-    if (format.channels() == 0 || format.bitsPerSample() == 0) {
-        return Fail(SoundError::Unsupported);
-    }
-    if (auto r = ReadTag(file, "data"); r != TagRead::Match) {
-        return TagFailure(r, SoundError::Unsupported);
-    }
-
-    // The header is accepted: the previous sound goes.
-    store.release();
-    store.format = format;
-
-    const auto length = ReadU32(file);
-    if (!length) {
-        return Fail(SoundError::ReadError);
-    }
-    // An empty data chunk holds nothing to hide in or play.
-    if (*length == 0) {
-        return Fail(SoundError::Unsupported);
-    }
-    // Refused before allocating: a claim beyond the end of the file can never be read.
-    if (*length > file.remaining()) {
-        return Fail(SoundError::ReadError);
-    }
-    try {
-        store.originalSamples.resize(*length);
-        store.alteredSamples.resize(*length);
-    } catch (const std::bad_alloc&) {
-        store.release();
-        return Fail(SoundError::OutOfMemory);
-    }
-    const auto read = file.read(store.originalSamples.data(), *length);
-    if (!read || *read != *length) {
-        store.release();
-        return Fail(SoundError::ReadError);
-    }
-    std::memcpy(store.alteredSamples.data(), store.originalSamples.data(), *length);
-    store.dataLength = *length;
-    store.fileTitle = std::move(fileTitle);
-    store.hasHiddenFile = false;
-    store.alteredSaved = false;
-    return Done{};
+    WaveReader reader(store, file);
+    return reader.run(std::move(fileTitle));
 }
 
 std::array<std::uint8_t, kWaveHeaderSize> WaveHeader(const WaveFormat& format, std::uint32_t dataLength) {
     std::array<std::uint8_t, kWaveHeaderSize> h{};
     std::memcpy(&h[0], "RIFF", 4);
-    PutU32(h, 4, dataLength + 36);
+    PutU32(h, 4, dataLength + 36 + (dataLength & 1u));
     std::memcpy(&h[8], "WAVE", 4);
     std::memcpy(&h[12], "fmt ", 4);
     PutU32(h, 16, 16);
@@ -129,8 +270,8 @@ std::array<std::uint8_t, kWaveHeaderSize> WaveHeader(const WaveFormat& format, s
 
 Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const WaveFormat& format,
                                 std::span<const std::uint8_t> samples) {
-    // The length fields are 32 bits wide and the RIFF length adds 36 to the data length.
-    if (samples.size() > 0xFFFFFFFFu - 36) {
+    // The length fields are 32 bits wide and the RIFF length adds 36 and a pad byte.
+    if (samples.size() > 0xFFFFFFFFu - 37) {
         return Fail(SoundError::WriteFailure);
     }
     AtomicFileWriter writer(fileName);
@@ -138,7 +279,30 @@ Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const Wa
         return Fail(SoundError::CannotCreate);
     }
     const auto header = WaveHeader(format, static_cast<std::uint32_t>(samples.size()));
-    if (!writer.write(header) || !writer.write(samples) || !writer.commit()) {
+    if (!WriteAll(writer, header, samples, PcmFrame{})) {
+        return Fail(SoundError::WriteFailure);
+    }
+    return Done{};
+}
+
+Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const PcmFrame& frame,
+                                std::span<const std::uint8_t> samples) {
+    if (frame.head.size() < 12 || frame.sampleSizeAt + 4 > frame.head.size()) {
+        return Fail(SoundError::WriteFailure);
+    }
+    const std::uint64_t riffSize =
+        frame.head.size() - 8 + samples.size() + (samples.size() & 1u) + frame.tail.size();
+    if (samples.size() > 0xFFFFFFFFu || riffSize > 0xFFFFFFFFu) {
+        return Fail(SoundError::WriteFailure);
+    }
+    AtomicFileWriter writer(fileName);
+    if (!writer.ok()) {
+        return Fail(SoundError::CannotCreate);
+    }
+    std::vector<std::uint8_t> head = frame.head;
+    PutU32(head, 4, static_cast<std::uint32_t>(riffSize));
+    PutU32(head, frame.sampleSizeAt, static_cast<std::uint32_t>(samples.size()));
+    if (!WriteAll(writer, head, samples, frame)) {
         return Fail(SoundError::WriteFailure);
     }
     return Done{};

@@ -1,7 +1,9 @@
 #pragma once
-// Reading and writing the RIFF WAVE layout that the program accepts: "RIFF",
-// "WAVE", a 16-byte "fmt " chunk and right after it the "data" chunk. Anything
-// after the sample data is not read, so saving drops it.
+// Reading and writing RIFF WAVE files: chunks in any order, unknown ones kept byte for
+// byte in their place, a "fmt " chunk of 16, 18 or 40 bytes for linear PCM (or
+// WAVE_FORMAT_EXTENSIBLE with a PCM sub-format), 8 to 32-bit samples, 1 to 8 channels,
+// and streaming sizes (0 or 0xFFFFFFFF) taken from the file's real length. A file of
+// a 16-byte "fmt " chunk and "data" alone comes out with the 44-byte header.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,17 +20,23 @@ namespace vk::sound {
 
 inline constexpr std::size_t kWaveHeaderSize = 44;
 
-// Reads a sound into the store. A failure in the header leaves the previous sound as it
-// was; once the header has been accepted the previous sound is given up, so a later
-// failure leaves the store empty. On success the hide flags are clear and fileTitle is set.
+// Reads a sound into the store. A failure before the samples leaves the previous sound
+// as it was; once the sample chunk is reached the previous sound is given up, so a
+// later failure leaves the store empty. On success the hide flags are clear and
+// fileTitle is set.
 Status<SoundError> ReadWaveFile(SoundStore& store, ByteReader& file, std::string fileTitle);
 
 // The 44-byte header for `dataLength` bytes of samples in `format`.
 std::array<std::uint8_t, kWaveHeaderSize> WaveHeader(const WaveFormat& format, std::uint32_t dataLength);
 
-// Writes header and samples through a temporary file renamed over the target, so a
-// failed save never destroys an existing file.
+// The 44-byte header and the samples (and a pad byte after an odd count), through a
+// temporary file renamed over the target, so a failed save never destroys a file.
 Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const WaveFormat& format,
+                                std::span<const std::uint8_t> samples);
+
+// The chunks kept from the file read into `frame`, with `samples` in place of the
+// old ones and the RIFF and data lengths made right.
+Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const PcmFrame& frame,
                                 std::span<const std::uint8_t> samples);
 
 } // namespace vk::sound

@@ -1,6 +1,8 @@
 #pragma once
 // The 16-byte PCM format block of a RIFF WAVE file, kept byte for byte as read so
-// that it can be written back and handed to the output device unchanged.
+// that it can be written back and handed to the output device unchanged. Sounds of
+// the other containers are described by a block made for them (Pcm), since their
+// samples are held in the same little-endian layout as a WAV file's.
 
 #include <array>
 #include <cstdint>
@@ -25,11 +27,12 @@ public:
     std::uint16_t blockAlign() const noexcept { return u16(12); }
     std::uint16_t bitsPerSample() const noexcept { return u16(14); }
 
-    // One sample of one channel: a byte up to 8 bits, else a 16-bit little-endian word.
-    std::uint32_t sampleUnit() const noexcept { return bitsPerSample() <= 8 ? 1 : 2; }
+    // One sample of one channel in whole bytes: a byte up to 8 bits, a little-endian word
+    // up to 16, three bytes up to 24, four up to 32. Never 0, so sizes divide safely.
+    std::uint32_t sampleUnit() const noexcept { return bitsPerSample() <= 8 ? 1 : (bitsPerSample() + 7u) / 8u; }
     bool isMono() const noexcept { return channels() == 1; }
-    // Only a channel count of exactly 2 interleaves; anything else is drawn frame by unit.
-    std::uint32_t frameSize() const noexcept { return sampleUnit() * (channels() == 2 ? 2 : 1); }
+    // One sample of every channel, interleaved in channel order.
+    std::uint32_t frameSize() const noexcept { return sampleUnit() * (channels() == 0 ? 1u : channels()); }
 
     // Builds a PCM block; used by tests and by callers that synthesise sounds.
     static WaveFormat Pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits);

@@ -9,10 +9,19 @@ namespace vk::sound {
 std::int32_t FirstChannelValue(const WaveFormat& format, std::span<const std::uint8_t> samples,
                                std::uint32_t frame) {
     const std::size_t at = static_cast<std::size_t>(frame) * format.frameSize();
-    if (format.sampleUnit() == 1) {
+    const std::uint32_t unit = format.sampleUnit();
+    if (unit == 1) {
         return samples[at];
     }
-    return static_cast<std::int16_t>(GetU16(samples, at));
+    if (unit == 2) {
+        return static_cast<std::int16_t>(GetU16(samples, at));
+    }
+    std::uint32_t v = 0;
+    for (std::uint32_t b = 0; b < unit; ++b) {
+        v |= std::uint32_t{samples[at + b]} << (8 * b);
+    }
+    const unsigned shift = 32 - 8 * unit; // sign-extend 24-bit samples
+    return static_cast<std::int32_t>(v << shift) >> shift;
 }
 
 void ResetWaveView(WaveView& view, const SoundStore& store) {

@@ -40,7 +40,7 @@ struct WaveView {
     bool scrollBarVisible = false;
 };
 
-// The value of the first channel of frame k: 0 ... 255 for 8 bits, -32768 ... 32767 for 16.
+// The value of the first channel of frame k: 0 ... 255 for 8 bits, signed for wider samples.
 std::int32_t FirstChannelValue(const WaveFormat& format, std::span<const std::uint8_t> samples,
                                std::uint32_t frame);
 

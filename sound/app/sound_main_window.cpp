@@ -10,6 +10,7 @@
 #include "shell/qt/qt_user_interface.h"
 #include "shell/settings.h"
 #include "sound/app/sound_canvas.h"
+#include "sound/playable_samples.h"
 #include "sound/sound_menu.h"
 #include "sound/sound_program.h"
 #include "sound/sound_strings.h"
@@ -171,7 +172,13 @@ void SoundMainWindow::playWave(bool altered) {
         return;
     }
     const auto& samples = altered ? store.alteredSamples : store.originalSamples;
-    switch (m_wave.play(store.format.raw(), samples)) {
+    // Wide samples and more than two channels are converted for the device; the copy
+    // lives until the next play, the device reads from it meanwhile.
+    m_wave.reset();
+    m_playable = MakePlayable(store.format, samples);
+    const std::span<const std::uint8_t> played =
+        m_playable.asIs ? std::span<const std::uint8_t>(samples) : std::span<const std::uint8_t>(m_playable.converted);
+    switch (m_wave.play(m_playable.format, played)) {
     case WaveOutResult::Started:
         // No command may touch the samples while the device reads them.
         setEnabled(false);

@@ -8,6 +8,7 @@
 #include "platform/qt/wave_out/wave_output.h"
 #include "shell/qt/main_frame.h"
 #include "sound/sound_window.h"
+#include "sound/playable_samples.h"
 
 class QMenu;
 
@@ -52,6 +53,7 @@ private:
 
     std::unique_ptr<SoundProgram> m_program;
     SoundCanvas* m_canvas = nullptr;
+    PlayableSamples m_playable; // before m_wave: the device may read it until m_wave goes
     WaveOutput m_wave;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_optionsMenu = nullptr;

@@ -272,7 +272,8 @@ TEST_F(SoundProgramTest, OpenSetsTitleStatusAndMenus) {
     EXPECT_EQ(program.view().scrollMax, 441000u - 400u);
     EXPECT_EQ(program.menuState(), (SoundMenuState{true, true, true, false, false, POLICY_PROMPT}));
     EXPECT_EQ(ui.fileRequests.back().filterIndex, 1);
-    EXPECT_EQ(ui.fileRequests.back().filters.at(0).description, "Wave files(*.WAV)");
+    EXPECT_EQ(ui.fileRequests.back().filters.at(0).description,
+              "Sound files(*.WAV;*.FLAC;*.AIF;*.AIFF;*.AIFC;*.AU;*.SND)");
 
     // Not a WAV file: the message, "Ready.", greyed items; title and samples remain.
     ASSERT_FALSE(Open(Write("notes.txt", Noise(200, 5))));
@@ -351,6 +352,17 @@ TEST(SoundStrings, EveryErrorAndSharedNumberHasItsText) {
         {MessageNumberOf(SoundError::OutOfMemory), "Serious failure: out of memory"},
         {MessageNumberOf(SoundError::CannotCreate), "Cannot create the specified file"},
         {MessageNumberOf(SoundError::WriteFailure), "File write failure"},
+        {MessageNumberOf(SoundError::MoreThanEightChannels), "Sound formats with more than eight channels are not supported"},
+        {MessageNumberOf(SoundError::UnsupportedBits), "Only 8, 16, 24 and 32-bit integer samples can carry a hidden file"},
+        {MessageNumberOf(SoundError::UnusedLowBits), "Samples that leave low bits of their container unused are not supported"},
+        {MessageNumberOf(SoundError::FloatSamples32), "32-bit floating-point samples cannot carry a hidden file"},
+        {MessageNumberOf(SoundError::FloatSamples), "Floating-point samples cannot carry a hidden file"},
+        {MessageNumberOf(SoundError::LawCompressed), "A-law/\u00b5-law compressed sound cannot carry a hidden file"},
+        {MessageNumberOf(SoundError::Compressed), "Compressed sound cannot carry a hidden file"},
+        {MessageNumberOf(SoundError::NoDataChunk), "The data chunk is missing"},
+        {MessageNumberOf(SoundError::Rf64), "RF64 wave files are not supported"},
+        {MessageNumberOf(SoundError::TooLong), "Sounds of more than 4 GB of samples are not supported"},
+        {MessageNumberOf(SoundError::DamagedFlac), "The FLAC sound is damaged and cannot be read"},
         {MessageNumberOf(SoundError::TooLarge), "This file is too large to hide inside the currently loaded sound wave"},
         {MessageNumberOf(SoundError::TooSmall), "This file is too small to hide, files must be greater than 16 bytes long"},
         {MessageNumberOf(SoundError::OutOfMemory), "Serious failure: out of memory"},
@@ -365,9 +377,11 @@ TEST(SoundStrings, EveryErrorAndSharedNumberHasItsText) {
                         s.createFailed, s.writeFailed, s.openFailed}) {
         ASSERT_NE(s.find(n), nullptr) << n;
     }
-    EXPECT_EQ(s.strings.size(), 44u);
+    EXPECT_EQ(s.strings.size(), 55u);
     EXPECT_EQ(SplitFilterText(*s.find(s.filterText)),
-              (FileFilters{{"Wave files(*.WAV)", "*.WAV"}, {"All files(*.*)", "*.*"}}));
+              (FileFilters{{"Sound files(*.WAV;*.FLAC;*.AIF;*.AIFF;*.AIFC;*.AU;*.SND)",
+                            "*.WAV;*.FLAC;*.AIF;*.AIFF;*.AIFC;*.AU;*.SND"},
+                           {"All files(*.*)", "*.*"}}));
     EXPECT_EQ(*s.find(s.askEncryption), "Are you using encryption on your data ?");
 }
 

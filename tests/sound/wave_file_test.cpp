@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
+#include "platform/le_bytes.h"
 
 #include "sound/sound_strings.h"
+#include "sound/sound_file.h"
 #include "sound/wave_file.h"
 #include "sound_fixtures.h"
 
@@ -28,14 +30,31 @@ struct HeaderSpec {
     std::string wave = "WAVE";
     std::string fmt = "fmt ";
     std::uint32_t fmtLength = 16;
+    std::uint16_t tag = 1;
     std::uint16_t channels = 1;
     std::uint16_t bits = 8;
+    std::string extension; // format bytes after the first 16 (zeros up to fmtLength otherwise)
     std::string before;        // a whole chunk between "fmt " and "data"
     std::string data = "data";
     std::optional<std::uint32_t> claimed; // data length field; the real size when unset
     std::size_t sampleBytes = 100;
     std::size_t cutAt = SIZE_MAX;         // the file ends here
 };
+
+// The 24 bytes of WAVE_FORMAT_EXTENSIBLE after the first 16: size, valid bits, channel
+// mask and the sub-format GUID (a format tag and the standard tail, or a spoilt tail).
+std::string Extensible(std::uint16_t validBits, std::uint16_t subTag, bool standardGuid = true) {
+    std::vector<std::uint8_t> b(24, 0);
+    PutU16(b, 0, 22);
+    PutU16(b, 2, validBits);
+    PutU16(b, 8, subTag);
+    const std::uint8_t tail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    std::copy(std::begin(tail), std::end(tail), b.begin() + 10);
+    if (!standardGuid) {
+        b[23] ^= 1;
+    }
+    return std::string(b.begin(), b.end());
+}
 
 std::vector<std::uint8_t> Build(const HeaderSpec& s) {
     std::vector<std::uint8_t> out;
@@ -44,9 +63,11 @@ std::vector<std::uint8_t> Build(const HeaderSpec& s) {
     Append(out, s.wave);
     Append(out, s.fmt);
     AppendU32(out, s.fmtLength);
-    const auto format = WaveFormat::Pcm(s.channels, 8000, s.bits).raw();
+    auto format = WaveFormat::Pcm(s.channels, 8000, s.bits).raw();
+    PutU16(format, 0, s.tag);
     out.insert(out.end(), format.begin(), format.end());
-    for (std::uint32_t i = 16; i < s.fmtLength; ++i) {
+    Append(out, s.extension);
+    for (std::uint32_t i = 16 + static_cast<std::uint32_t>(s.extension.size()); i < s.fmtLength; ++i) {
         out.push_back(0);
     }
     Append(out, s.before);
@@ -85,14 +106,27 @@ TEST(ReadWaveFile, RefusesEachBrokenLayoutWithItsMessage) {
     const BadCase cases[] = {
         {"lower-case riff", {.riff = "riff"}, 7, true},
         {"empty file", {.cutAt = 0}, 7, true},
+        {"RF64", {.riff = "RF64"}, 53, true},
         {"not WAVE", {.wave = "AVI "}, 8, true},
         {"capital FMT", {.fmt = "FMT "}, 8, true},
-        {"format extension", {.fmtLength = 18}, 8, true},
-        {"three channels, 24 bits", {.channels = 3, .bits = 24}, 9, true},
-        {"24 bits", {.bits = 24}, 10, true},
         {"no channels", {.channels = 0}, 8, true},
         {"no bits", {.bits = 0}, 8, true},
-        {"chunk before data", {.before = std::string("LIST\4\0\0\0abcd", 12)}, 8, true},
+        {"nine channels", {.channels = 9, .sampleBytes = 90}, 45, true},
+        {"20 bits", {.bits = 20}, 46, true},
+        {"40 bits", {.bits = 40}, 46, true},
+        {"float", {.tag = 3, .bits = 32}, 48, true},
+        {"double", {.tag = 3, .bits = 64}, 49, true},
+        {"mu-law", {.fmtLength = 18, .tag = 7}, 50, true},
+        {"A-law", {.tag = 6}, 50, true},
+        {"MP3 in WAV", {.fmtLength = 30, .tag = 0x55, .bits = 0}, 51, true},
+        {"extensible float", {.fmtLength = 40, .tag = 0xFFFE, .bits = 32, .extension = Extensible(32, 3)}, 48, true},
+        {"extensible, 20 valid bits of 24",
+         {.fmtLength = 40, .tag = 0xFFFE, .bits = 24, .extension = Extensible(20, 1), .sampleBytes = 99},
+         47, true},
+        {"extensible, unknown sub-format",
+         {.fmtLength = 40, .tag = 0xFFFE, .bits = 16, .extension = Extensible(16, 1, false)}, 51, true},
+        {"extensible cut short", {.fmtLength = 18, .tag = 0xFFFE, .bits = 16}, 8, true},
+        {"no data chunk", {.data = "DATA"}, 52, true},
         {"cut inside the format block", {.cutAt = 30}, 8, true},
         {"cut inside the data length", {.cutAt = 42}, 6, false},
         {"claims more than the file holds", {.claimed = 0xFFFFFFF0u}, 6, false},
@@ -138,28 +172,44 @@ TEST(ReadWaveFile, KeepsFormatAndSamplesAndClearsHideFlags) {
     EXPECT_EQ(store.unitCount(), 1001u);
 }
 
-TEST(WriteWaveFile, ReproducesCanonicalFileAndDropsTrailingChunks) {
+// Chunks before and after the samples, in any order, come back byte for byte; only the
+// lengths a streaming writer could not fill in are made right.
+TEST(WriteWaveFile, KeepsEveryChunkInItsPlace) {
     const auto dir = testing::TempDir("write");
     const auto format = WaveFormat::Pcm(2, 44100, 16);
     const auto canonical = CanonicalWave(format, Ramp(4000));
+    const std::string list("LIST\x0a\0\0\0INFOab\0\0cd", 18);
+    const std::string odd("odd \3\0\0\0xyz\x7f", 12); // its pad byte is kept as it was
     auto withList = canonical;
-    Append(withList, std::string("LIST\4\0\0\0INFO", 12));
+    Append(withList, list);
+    auto before = canonical;
+    before.insert(before.begin() + 12, odd.begin(), odd.end()); // ahead of "fmt "
+    before.insert(before.begin() + 36 + 12, list.begin(), list.end());
+    PutU32(before, 4, static_cast<std::uint32_t>(before.size() - 8));
+    auto streaming = canonical;
+    PutU32(streaming, 4, 0xFFFFFFFFu);
+    PutU32(streaming, 40, 0xFFFFFFFFu);
 
-    const std::vector<std::uint8_t>* inputs[] = {&canonical, &withList};
-    for (const auto* input : inputs) {
+    const std::pair<const std::vector<std::uint8_t>*, const std::vector<std::uint8_t>*> cases[] = {
+        {&canonical, &canonical}, {&withList, &withList}, {&before, &before}, {&streaming, &canonical}};
+    for (const auto& [input, expected] : cases) {
         SoundStore store;
         ASSERT_TRUE(Read(store, *input).ok());
-        ASSERT_TRUE(WriteWaveFile(dir / "out.wav", store.format, store.alteredSamples).ok());
-        EXPECT_EQ(testing::ReadFileBytes(dir / "out.wav"), canonical);
+        EXPECT_EQ(store.dataLength, 4000u);
+        ASSERT_TRUE(WriteSoundFile(dir / "out.wav", store, store.alteredSamples).ok());
+        EXPECT_EQ(testing::ReadFileBytes(dir / "out.wav"), *expected);
     }
 }
 
-TEST(WriteWaveFile, OddDataLengthHasNoPadByte) {
+// An odd count of sample bytes is followed by a pad byte that the RIFF length counts.
+TEST(WriteWaveFile, OddDataLengthGetsItsPadByte) {
     const auto dir = testing::TempDir("odd");
     ASSERT_TRUE(WriteWaveFile(dir / "odd.wav", WaveFormat::Pcm(1, 8000, 8), Ramp(1001)).ok());
     const auto bytes = testing::ReadFileBytes(dir / "odd.wav");
-    ASSERT_EQ(bytes.size(), 1045u);
-    EXPECT_EQ(bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (bytes[7] << 24), 1037);
+    ASSERT_EQ(bytes.size(), 1046u);
+    EXPECT_EQ(GetU32(bytes, 4), 1038u);
+    EXPECT_EQ(GetU32(bytes, 40), 1001u);
+    EXPECT_EQ(bytes.back(), 0);
 }
 
 TEST(WriteWaveFile, FailedCreateLeavesExistingFileAlone) {
@@ -208,8 +258,7 @@ TEST(WaveFilesWithSox, ReadsSoxOutputAndSoxReadsOurs) {
         EXPECT_EQ(soxi("-r"), 11025);
         EXPECT_EQ(soxi("-s"), c.samples);
 
-        // The same file with a LIST chunk after the data (and its pad byte) loads and
-        // saves without it; with the chunk before "data" it is refused.
+        // The same file with a LIST chunk before or after the data loads the same samples.
         const std::string list("LIST\x0c\0\0\0INFOICMT\0\0\0\0", 20);
         auto after = bytes;
         Append(after, list);
@@ -218,9 +267,8 @@ TEST(WaveFilesWithSox, ReadsSoxOutputAndSoxReadsOurs) {
         EXPECT_EQ(again.alteredSamples, store.alteredSamples);
         auto before = bytes;
         before.insert(before.begin() + 36, list.begin(), list.end());
-        const auto refused = Read(again, before);
-        ASSERT_FALSE(refused.ok());
-        EXPECT_EQ(MessageNumberOf(refused.error()), 8);
+        ASSERT_TRUE(Read(again, before).ok());
+        EXPECT_EQ(again.alteredSamples, store.alteredSamples);
     }
 }
 

@@ -1,0 +1,420 @@
+#include "sound/flac_file.h"
+
+#include <FLAC++/decoder.h>
+#include <FLAC++/encoder.h>
+#include <FLAC/metadata.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "platform/atomic_file.h"
+#include "sound/chunk_reader.h"
+#include "sound/sample_coding.h"
+
+namespace vk::sound {
+
+struct FlacMetadata {
+    std::vector<std::uint8_t> id3; // an ID3v2 tag in front of the stream, kept as read
+    std::vector<FLAC__StreamMetadata*> blocks;
+    unsigned minBlocksize = 0;
+    unsigned maxBlocksize = 0;
+
+    FlacMetadata() = default;
+    FlacMetadata(const FlacMetadata&) = delete;
+    FlacMetadata& operator=(const FlacMetadata&) = delete;
+    ~FlacMetadata() {
+        for (auto* block : blocks) {
+            FLAC__metadata_object_delete(block);
+        }
+    }
+};
+
+void FlacMetadataDeleter::operator()(FlacMetadata* metadata) const noexcept {
+    delete metadata;
+}
+
+namespace {
+
+constexpr std::size_t kEncodeFrames = 4096;
+
+// The ID3v2 tag's whole length from its 10-byte header, footer included.
+std::optional<std::size_t> Id3Length(std::span<const std::uint8_t> header) {
+    if (header.size() < 10 || std::memcmp(header.data(), "ID3", 3) != 0) {
+        return std::nullopt;
+    }
+    std::size_t size = 0;
+    for (int i = 6; i < 10; ++i) {
+        if ((header[static_cast<std::size_t>(i)] & 0x80) != 0) {
+            return std::nullopt;
+        }
+        size = (size << 7) | header[static_cast<std::size_t>(i)];
+    }
+    return 10 + size + ((header[5] & 0x10) != 0 ? 10 : 0);
+}
+
+class Decoder final : public FLAC::Decoder::Stream {
+public:
+    Decoder(SoundStore& store, ChunkCursor& file, FlacMetadata& metadata)
+        : m_store(store), m_file(file), m_metadata(metadata) {}
+
+    std::optional<SoundError> failure;
+    bool sawStreamInfo = false;
+    unsigned bits = 0, channels = 0, rate = 0;
+    FLAC__uint64 totalFrames = 0;
+
+    // After the metadata: whether these samples can carry a hidden file.
+    Status<SoundError> judge() const {
+        if (!sawStreamInfo || channels == 0 || rate == 0) {
+            return Fail(SoundError::DamagedFlac);
+        }
+        if (bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+            return Fail(SoundError::UnsupportedBits);
+        }
+        if (totalFrames * channels * (bits / 8) > 0xFFFFFFFFu) {
+            return Fail(SoundError::TooLong);
+        }
+        return Done{};
+    }
+
+    void beginSamples() {
+        m_unit = bits / 8;
+        // Room for what the stream says it holds, but never more than a plausible
+        // ratio to the bytes left: a damaged count must not claim all memory.
+        const std::uint64_t stated = totalFrames * channels * m_unit;
+        const std::uint64_t plausible = std::min<std::uint64_t>(stated, (m_file.left() + 4096) * 64);
+        m_store.originalSamples.reserve(static_cast<std::size_t>(plausible));
+        m_decoding = true;
+    }
+
+protected:
+    ::FLAC__StreamDecoderReadStatus read_callback(FLAC__byte buffer[], size_t* bytes) override {
+        if (*bytes == 0) {
+            return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+        }
+        const std::size_t want = std::min<std::uint64_t>(*bytes, m_file.left());
+        if (want == 0) {
+            *bytes = 0;
+            return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+        }
+        if (m_file.read(std::span(buffer, want)) == ReadOutcome::Failed) {
+            failure = SoundError::ReadError;
+            return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+        }
+        *bytes = want;
+        return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    }
+
+    bool eof_callback() override { return m_file.left() == 0; }
+
+    ::FLAC__StreamDecoderWriteStatus write_callback(const ::FLAC__Frame* frame,
+                                                    const FLAC__int32* const buffer[]) override {
+        if (!m_decoding || failure || frame->header.channels != channels || frame->header.bits_per_sample != bits) {
+            failure = failure.value_or(SoundError::DamagedFlac);
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+        auto& out = m_store.originalSamples;
+        const std::size_t n = frame->header.blocksize;
+        const std::size_t add = n * channels * m_unit;
+        if (out.size() + add > 0xFFFFFFFFu) {
+            failure = SoundError::TooLong;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+        std::size_t at = out.size();
+        try {
+            out.resize(at + add);
+        } catch (const std::bad_alloc&) {
+            failure = SoundError::OutOfMemory;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            for (unsigned c = 0; c < channels; ++c) {
+                auto v = static_cast<std::uint32_t>(buffer[c][i]);
+                if (m_unit == 1) {
+                    v ^= 0x80; // 8-bit samples are unsigned in the WAV layout
+                }
+                for (unsigned b = 0; b < m_unit; ++b) {
+                    out[at++] = static_cast<std::uint8_t>(v >> (8 * b));
+                }
+            }
+        }
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
+
+    void metadata_callback(const ::FLAC__StreamMetadata* metadata) override {
+        if (metadata->type == FLAC__METADATA_TYPE_STREAMINFO) {
+            const auto& info = metadata->data.stream_info;
+            sawStreamInfo = true;
+            bits = info.bits_per_sample;
+            channels = info.channels;
+            rate = info.sample_rate;
+            totalFrames = info.total_samples;
+            m_metadata.minBlocksize = info.min_blocksize;
+            m_metadata.maxBlocksize = info.max_blocksize;
+            return;
+        }
+        FLAC__StreamMetadata* copy = FLAC__metadata_object_clone(metadata);
+        if (copy == nullptr) {
+            failure = SoundError::OutOfMemory;
+            return;
+        }
+        try {
+            m_metadata.blocks.push_back(copy);
+        } catch (const std::bad_alloc&) {
+            FLAC__metadata_object_delete(copy);
+            failure = SoundError::OutOfMemory;
+        }
+    }
+
+    void error_callback(::FLAC__StreamDecoderErrorStatus) override {
+        failure = failure.value_or(SoundError::DamagedFlac);
+    }
+
+private:
+    SoundStore& m_store;
+    ChunkCursor& m_file;
+    FlacMetadata& m_metadata;
+    unsigned m_unit = 1;
+    bool m_decoding = false;
+};
+
+// Collects the encoded stream in memory, so the encoder can go back to fill in
+// STREAMINFO (MD5, frame sizes) and the seek table before one write to the file.
+class Encoder final : public FLAC::Encoder::Stream {
+public:
+    std::vector<std::uint8_t> bytes;
+
+protected:
+    ::FLAC__StreamEncoderWriteStatus write_callback(const FLAC__byte buffer[], size_t n, uint32_t, uint32_t) override {
+        try {
+            if (m_pos + n > bytes.size()) {
+                bytes.resize(m_pos + n);
+            }
+        } catch (const std::bad_alloc&) {
+            return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+        }
+        std::memcpy(bytes.data() + m_pos, buffer, n);
+        m_pos += n;
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+    }
+    ::FLAC__StreamEncoderSeekStatus seek_callback(FLAC__uint64 offset) override {
+        if (offset > bytes.size()) {
+            return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+        }
+        m_pos = static_cast<std::size_t>(offset);
+        return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
+    }
+    ::FLAC__StreamEncoderTellStatus tell_callback(FLAC__uint64* offset) override {
+        *offset = m_pos;
+        return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+    }
+
+private:
+    std::size_t m_pos = 0;
+};
+
+// Copies of the kept blocks for one encoding: the encoder fills in the seek table.
+class BlockCopies {
+public:
+    explicit BlockCopies(const FlacMetadata& metadata) {
+        for (const auto* block : metadata.blocks) {
+            FLAC__StreamMetadata* copy = FLAC__metadata_object_clone(block);
+            if (copy == nullptr) {
+                ok = false;
+                return;
+            }
+            m_blocks.push_back(copy);
+        }
+    }
+    ~BlockCopies() {
+        for (auto* block : m_blocks) {
+            FLAC__metadata_object_delete(block);
+        }
+    }
+    BlockCopies(const BlockCopies&) = delete;
+    BlockCopies& operator=(const BlockCopies&) = delete;
+
+    bool ok = true;
+    FLAC__StreamMetadata** data() { return m_blocks.data(); }
+    unsigned size() const { return static_cast<unsigned>(m_blocks.size()); }
+
+private:
+    std::vector<FLAC__StreamMetadata*> m_blocks;
+};
+
+} // namespace
+
+Status<SoundError> ReadFlacFile(SoundStore& store, ByteReader& source, std::string fileTitle) {
+    ChunkCursor file(source);
+    std::shared_ptr<FlacMetadata> metadata;
+    try {
+        metadata = std::shared_ptr<FlacMetadata>(new FlacMetadata, FlacMetadataDeleter{});
+    } catch (const std::bad_alloc&) {
+        return Fail(SoundError::OutOfMemory);
+    }
+    // An ID3v2 tag in front is read here, so that saving can put it back.
+    std::array<std::uint8_t, 10> id3{};
+    std::optional<std::size_t> id3Length;
+    std::vector<std::uint8_t> prefix;
+    if (file.append(prefix, 4) == ReadOutcome::Failed) {
+        return Fail(SoundError::ReadError);
+    }
+    if (prefix.size() >= 3 && std::memcmp(prefix.data(), "ID3", 3) == 0) {
+        if (file.append(prefix, 6) == ReadOutcome::Failed) {
+            return Fail(SoundError::ReadError);
+        }
+        std::copy_n(prefix.begin(), std::min(prefix.size(), id3.size()), id3.begin());
+        id3Length = Id3Length(std::span(id3.data(), prefix.size()));
+        if (!id3Length || *id3Length > file.left() + prefix.size()) {
+            return Fail(SoundError::NotRiff);
+        }
+        if (file.append(prefix, *id3Length - prefix.size()) != ReadOutcome::Complete) {
+            return Fail(SoundError::ReadError);
+        }
+        metadata->id3 = prefix;
+        prefix.clear();
+        if (file.append(prefix, 4) == ReadOutcome::Failed) {
+            return Fail(SoundError::ReadError);
+        }
+    }
+    if (prefix.size() < 4 || std::memcmp(prefix.data(), "fLaC", 4) != 0) {
+        return Fail(SoundError::NotRiff);
+    }
+    // The decoder reads the signature again from the start of what it is given.
+    struct Rewound final : ByteReader {
+        Rewound(std::span<const std::uint8_t> head, ChunkCursor& rest) : m_head(head), m_rest(rest) {}
+        std::optional<std::size_t> read(void* into, std::size_t size) override {
+            const std::size_t take = std::min(size, m_head.size() - m_at);
+            std::memcpy(into, m_head.data() + m_at, take);
+            m_at += take;
+            if (take == size) {
+                return size;
+            }
+            std::span<std::uint8_t> more(static_cast<std::uint8_t*>(into) + take, size - take);
+            const std::uint64_t before = m_rest.position();
+            if (m_rest.read(more) == ReadOutcome::Failed) {
+                return std::nullopt;
+            }
+            return take + static_cast<std::size_t>(m_rest.position() - before);
+        }
+        std::uint64_t remaining() const override { return (m_head.size() - m_at) + m_rest.left(); }
+        std::span<const std::uint8_t> m_head;
+        std::size_t m_at = 0;
+        ChunkCursor& m_rest;
+    } rewound(prefix, file);
+    ChunkCursor stream(rewound);
+
+    Decoder decoder(store, stream, *metadata);
+    decoder.set_md5_checking(true);
+    decoder.set_metadata_respond_all();
+    if (decoder.init() != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
+        return Fail(SoundError::OutOfMemory);
+    }
+    if (!decoder.process_until_end_of_metadata() || decoder.failure) {
+        return Fail(decoder.failure.value_or(SoundError::DamagedFlac));
+    }
+    if (auto judged = decoder.judge(); !judged) {
+        return judged;
+    }
+    // The header is accepted: the previous sound goes.
+    store.release();
+    try {
+        decoder.beginSamples();
+    } catch (const std::bad_alloc&) {
+        return Fail(SoundError::OutOfMemory);
+    }
+    const bool decoded = decoder.process_until_end_of_stream();
+    const bool md5Matches = decoder.finish();
+    if (!decoded || decoder.failure || !md5Matches) {
+        store.release();
+        return Fail(decoder.failure.value_or(SoundError::DamagedFlac));
+    }
+    if (store.originalSamples.empty()) {
+        store.release();
+        return Fail(SoundError::Unsupported);
+    }
+    try {
+        store.alteredSamples.resize(store.originalSamples.size());
+    } catch (const std::bad_alloc&) {
+        store.release();
+        return Fail(SoundError::OutOfMemory);
+    }
+    store.dataLength = static_cast<std::uint32_t>(store.originalSamples.size());
+    store.format = WaveFormat::Pcm(static_cast<std::uint16_t>(decoder.channels), decoder.rate,
+                                   static_cast<std::uint16_t>(decoder.bits));
+    store.container = SoundContainer::Flac;
+    store.flac = std::move(metadata);
+    FinishReading(store, std::move(fileTitle));
+    return Done{};
+}
+
+Status<SoundError> WriteFlacFile(const std::filesystem::path& fileName, const SoundStore& store,
+                                std::span<const std::uint8_t> samples) {
+    if (!store.flac) {
+        return Fail(SoundError::WriteFailure);
+    }
+    const WaveFormat& format = store.format;
+    const unsigned channels = format.channels();
+    const unsigned bits = format.bitsPerSample();
+    const unsigned unit = format.sampleUnit();
+    const std::size_t frames = samples.size() / (std::size_t{channels} * unit);
+
+    BlockCopies blocks(*store.flac);
+    Encoder encoder;
+    if (!blocks.ok) {
+        return Fail(SoundError::OutOfMemory);
+    }
+    encoder.set_channels(channels);
+    encoder.set_bits_per_sample(bits);
+    encoder.set_sample_rate(format.sampleRate());
+    encoder.set_compression_level(5);
+    encoder.set_streamable_subset(bits <= 24);
+    const unsigned blocksize = store.flac->maxBlocksize;
+    if (blocksize == store.flac->minBlocksize && blocksize >= 16 && blocksize <= 4608) {
+        encoder.set_blocksize(blocksize);
+    }
+    encoder.set_total_samples_estimate(frames);
+    if (blocks.size() > 0) {
+        encoder.set_metadata(blocks.data(), blocks.size());
+    }
+    if (encoder.init() != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+        return Fail(SoundError::WriteFailure);
+    }
+    std::vector<FLAC__int32> block(kEncodeFrames * channels);
+    for (std::size_t first = 0; first < frames; first += kEncodeFrames) {
+        const std::size_t n = std::min(kEncodeFrames, frames - first);
+        const std::uint8_t* p = samples.data() + first * channels * unit;
+        for (std::size_t i = 0; i < n * channels; ++i, p += unit) {
+            std::uint32_t v = 0;
+            for (unsigned b = 0; b < unit; ++b) {
+                v |= std::uint32_t{p[b]} << (8 * b);
+            }
+            if (unit == 1) {
+                block[i] = static_cast<FLAC__int32>(v) - 128;
+            } else {
+                const unsigned shift = 32 - 8 * unit; // sign-extend from the sample's width
+                block[i] = static_cast<FLAC__int32>(v << shift) >> shift;
+            }
+        }
+        if (!encoder.process_interleaved(block.data(), static_cast<uint32_t>(n))) {
+            encoder.finish();
+            return Fail(SoundError::WriteFailure);
+        }
+    }
+    if (!encoder.finish()) {
+        return Fail(SoundError::WriteFailure);
+    }
+    AtomicFileWriter writer(fileName);
+    if (!writer.ok()) {
+        return Fail(SoundError::CannotCreate);
+    }
+    if (!writer.write(store.flac->id3) || !writer.write(encoder.bytes) || !writer.commit()) {
+        return Fail(SoundError::WriteFailure);
+    }
+    return Done{};
+}
+
+} // namespace vk::sound

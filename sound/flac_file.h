@@ -1,0 +1,23 @@
+#pragma once
+// FLAC sounds on libFLAC++: decoded into the store in the WAV layout (so a hidden file
+// has the same positions as in the WAV that holds the same samples), and encoded
+// back with every metadata block of the file kept in its order (Vorbis comments,
+// pictures, cue sheet, application data, padding, the seek table filled in anew).
+
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "platform/result.h"
+#include "sound/byte_reader.h"
+#include "sound/sound_store.h"
+#include "sound/sound_error.h"
+
+namespace vk::sound {
+
+Status<SoundError> ReadFlacFile(SoundStore& store, ByteReader& file, std::string fileTitle);
+
+Status<SoundError> WriteFlacFile(const std::filesystem::path& fileName, const SoundStore& store,
+                                std::span<const std::uint8_t> samples);
+
+} // namespace vk::sound

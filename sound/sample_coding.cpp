@@ -1,0 +1,83 @@
+#include "sound/sample_coding.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+namespace vk::sound {
+
+void DecodeSamples(std::span<std::uint8_t> samples, std::uint32_t unit, SampleCoding coding) {
+    if (unit == 1) {
+        if (coding.signed8) {
+            for (auto& b : samples) {
+                b ^= 0x80;
+            }
+        }
+        return;
+    }
+    if (!coding.bigEndian) {
+        return;
+    }
+    const std::size_t whole = samples.size() - samples.size() % unit;
+    for (std::size_t at = 0; at < whole; at += unit) {
+        std::reverse(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                     samples.begin() + static_cast<std::ptrdiff_t>(at + unit));
+    }
+}
+
+bool WriteCodedSamples(AtomicFileWriter& writer, std::span<const std::uint8_t> samples, std::uint32_t unit,
+                       SampleCoding coding) {
+    const bool changes = unit == 1 ? coding.signed8 : coding.bigEndian;
+    if (!changes) {
+        return writer.write(samples);
+    }
+    // A block of whole samples, recoded in a small buffer: no second copy of the sound.
+    std::array<std::uint8_t, 64 * 1024 - 64 * 1024 % 12> block{};
+    std::size_t at = 0;
+    while (at < samples.size()) {
+        const std::size_t n = std::min(block.size(), samples.size() - at);
+        std::memcpy(block.data(), samples.data() + at, n);
+        DecodeSamples(std::span(block.data(), n), unit, coding); // the same steps undo themselves
+        if (!writer.write(block.data(), n)) {
+            return false;
+        }
+        at += n;
+    }
+    return true;
+}
+
+Status<SoundError> ReadSampleBlock(SoundStore& store, ChunkCursor& file, std::uint64_t length, std::uint32_t unit,
+                                  SampleCoding coding) {
+    if (length > 0xFFFFFFFFu) {
+        return Fail(SoundError::TooLong);
+    }
+    // Refused before allocating: a claim beyond the end of the file can never be read.
+    if (length > file.left()) {
+        return Fail(SoundError::ReadError);
+    }
+    const auto size = static_cast<std::size_t>(length);
+    try {
+        store.originalSamples.resize(size);
+        store.alteredSamples.resize(size);
+    } catch (const std::bad_alloc&) {
+        store.release();
+        return Fail(SoundError::OutOfMemory);
+    }
+    if (file.read(store.originalSamples) != ReadOutcome::Complete) {
+        store.release();
+        return Fail(SoundError::ReadError);
+    }
+    DecodeSamples(store.originalSamples, unit, coding);
+    store.dataLength = static_cast<std::uint32_t>(length);
+    return Done{};
+}
+
+void FinishReading(SoundStore& store, std::string fileTitle) {
+    std::memcpy(store.alteredSamples.data(), store.originalSamples.data(), store.originalSamples.size());
+    store.fileTitle = std::move(fileTitle);
+    store.hasHiddenFile = false;
+    store.alteredSaved = false;
+}
+
+} // namespace vk::sound

@@ -1,0 +1,107 @@
+#include "sound/sound_file.h"
+
+#include <array>
+#include <cstring>
+
+#include "sound/chunk_reader.h"
+#include "sound/flac_file.h"
+#include "sound/sample_coding.h"
+#include "sound/wave_file.h"
+
+namespace vk::sound {
+
+std::string_view ContainerName(SoundContainer container) {
+    switch (container) {
+    case SoundContainer::Wav:
+        return "WAV";
+    case SoundContainer::Flac:
+        return "FLAC";
+    case SoundContainer::Aiff:
+        return "AIFF";
+    case SoundContainer::AiffC:
+        return "AIFF-C";
+    case SoundContainer::Au:
+        return "AU";
+    }
+    return "WAV";
+}
+
+std::optional<SoundContainer> DetectContainer(std::span<const std::uint8_t> bytes) {
+    auto is = [&](std::size_t at, const char* tag) {
+        return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, tag, 4) == 0;
+    };
+    if (is(0, "RIFF") || is(0, "RF64") || is(0, "BW64")) {
+        return SoundContainer::Wav;
+    }
+    if (is(0, "fLaC") || (bytes.size() >= 3 && std::memcmp(bytes.data(), "ID3", 3) == 0)) {
+        return SoundContainer::Flac;
+    }
+    if (is(0, "FORM") && is(8, "AIFF")) {
+        return SoundContainer::Aiff;
+    }
+    if (is(0, "FORM") && is(8, "AIFC")) {
+        return SoundContainer::AiffC;
+    }
+    if (is(0, ".snd")) {
+        return SoundContainer::Au;
+    }
+    return std::nullopt;
+}
+
+Status<SoundError> ReadSoundFile(SoundStore& store, ByteReader& file, std::string fileTitle) {
+    std::array<std::uint8_t, 12> first{};
+    const auto n = file.read(first.data(), first.size());
+    if (!n) {
+        return Fail(SoundError::ReadError);
+    }
+    PrefixedReader whole(std::span(first.data(), *n), file);
+    const auto container = DetectContainer(std::span(first.data(), *n));
+    if (!container || *container == SoundContainer::Wav) {
+        return ReadWaveFile(store, whole, std::move(fileTitle));
+    }
+    switch (*container) {
+    case SoundContainer::Flac:
+        return ReadFlacFile(store, whole, std::move(fileTitle));
+    case SoundContainer::Aiff:
+    case SoundContainer::AiffC:
+        return ReadAiffFile(store, whole, std::move(fileTitle));
+    case SoundContainer::Au:
+        return ReadAuFile(store, whole, std::move(fileTitle));
+    case SoundContainer::Wav:
+        break;
+    }
+    return ReadWaveFile(store, whole, std::move(fileTitle));
+}
+
+Status<SoundError> WriteSoundFile(const std::filesystem::path& fileName, const SoundStore& store,
+                                 std::span<const std::uint8_t> samples) {
+    switch (store.container) {
+    case SoundContainer::Wav:
+        if (store.frame.head.empty()) {
+            return WriteWaveFile(fileName, store.format, samples);
+        }
+        return WriteWaveFile(fileName, store.frame, samples);
+    case SoundContainer::Flac:
+        return WriteFlacFile(fileName, store, samples);
+    case SoundContainer::Aiff:
+    case SoundContainer::AiffC:
+    case SoundContainer::Au:
+        return WriteFramedSamples(fileName, store.frame, store.format.sampleUnit(), samples);
+    }
+    return Fail(SoundError::WriteFailure);
+}
+
+Status<SoundError> WriteFramedSamples(const std::filesystem::path& fileName, const PcmFrame& frame, std::uint32_t unit,
+                                     std::span<const std::uint8_t> samples) {
+    AtomicFileWriter writer(fileName);
+    if (!writer.ok()) {
+        return Fail(SoundError::CannotCreate);
+    }
+    if (!writer.write(frame.head) || !WriteCodedSamples(writer, samples, unit, frame.coding) ||
+        !writer.write(frame.tail) || !writer.write(frame.trailer) || !writer.commit()) {
+        return Fail(SoundError::WriteFailure);
+    }
+    return Done{};
+}
+
+} // namespace vk::sound

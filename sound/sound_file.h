@@ -1,0 +1,35 @@
+#pragma once
+// Any sound file the program takes, recognised by its first bytes: WAV (RIFF WAVE),
+// FLAC, AIFF and AIFF-C, and Sun AU. Each is read into the same store, its samples in
+// the WAV layout, and saved back in the container it came in.
+
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "platform/result.h"
+#include "sound/byte_reader.h"
+#include "sound/sound_store.h"
+#include "sound/sound_error.h"
+
+namespace vk::sound {
+
+// The container whose signature starts `bytes` (at least 12 of them), if any.
+std::optional<SoundContainer> DetectContainer(std::span<const std::uint8_t> bytes);
+
+// Reads any of the containers into the store, with the WAV reader's rules for what
+// the previous sound becomes when reading fails.
+Status<SoundError> ReadSoundFile(SoundStore& store, ByteReader& file, std::string fileTitle);
+
+// Saves `samples` in the store's container with everything else it read kept.
+Status<SoundError> WriteSoundFile(const std::filesystem::path& fileName, const SoundStore& store,
+                                 std::span<const std::uint8_t> samples);
+
+// AIFF, AIFF-C and AU: their own readers, and one writer for both that puts the
+// samples back between the bytes kept around them.
+Status<SoundError> ReadAiffFile(SoundStore& store, ByteReader& file, std::string fileTitle);
+Status<SoundError> ReadAuFile(SoundStore& store, ByteReader& file, std::string fileTitle);
+Status<SoundError> WriteFramedSamples(const std::filesystem::path& fileName, const PcmFrame& frame, std::uint32_t unit,
+                                     std::span<const std::uint8_t> samples);
+
+} // namespace vk::sound
