@@ -79,10 +79,8 @@ std::optional<double> RsEstimate(const RsCounts& counts) {
         z = -c / b;
     } else {
         const double discriminant = b * b - 4.0 * a * c;
-        if (discriminant < 0.0) {
-            return std::nullopt;
-        }
-        const double root = std::sqrt(discriminant);
+        // As for sample pairs: a slightly negative discriminant is a double root.
+        const double root = std::sqrt(std::max(discriminant, 0.0));
         const double z1 = (-b + root) / (2.0 * a);
         const double z2 = (-b - root) / (2.0 * a);
         z = std::abs(z1) < std::abs(z2) ? z1 : z2;

@@ -61,10 +61,9 @@ std::optional<double> SamplePairCounts::estimate() const {
     const double qb = -2.0 * (b + c);
     const double qc = a + b;
     const double discriminant = qb * qb - 4.0 * qa * qc;
-    if (discriminant < 0.0) {
-        return std::nullopt;
-    }
-    const double root = std::sqrt(discriminant);
+    // Near a full carrier the two roots meet, and sampling noise can push the
+    // discriminant just below zero: the double root is then the estimate.
+    const double root = std::sqrt(std::max(discriminant, 0.0));
     const double q = std::min((-qb + root) / (2.0 * qa), (-qb - root) / (2.0 * qa));
     return std::clamp(2.0 * q, 0.0, 1.0);
 }

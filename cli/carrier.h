@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/carrier_analysis.h"
 #include "platform/secure_memory.h"
 #include "shell/program_strings.h"
 #include "shell/settings.h"
@@ -81,6 +82,10 @@ public:
     // After CheckRevealable: the hidden file, or nothing after a message ("There is
     // no file hidden ...").
     virtual std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) = 0;
+
+    // After Load: what an analyst reads off the carrier's colour bytes or samples;
+    // nothing for carriers without them (disks).
+    virtual std::optional<analysis::CarrierEstimate> Analyse() const { return std::nullopt; }
 
     // Disk images: fills the unused sectors of the loaded image with random data
     // (grown from --line when given) and saves it to `path`. Other carriers say

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/estimate_text.h"
 #include "cli/carrier.h"
 #include "cli/deferred_interrupts.h"
 #include "cli/encryption_choice.h"
@@ -240,6 +241,21 @@ ExitCode RunFill(const Options& options, Console& console) {
     return carrier->Fill(options.operands.at(0), options.carrier, reporter) ? ExitCode::Success : ExitCode::Failure;
 }
 
+ExitCode RunAnalyse(const Options& options, Console& console) {
+    Reporter reporter = MakeReporter(options, console);
+    const auto carrier = LoadCarrier(options.operands.at(0), reporter);
+    if (!carrier) {
+        return ExitCode::Failure;
+    }
+    const auto estimate = carrier->Analyse();
+    if (!estimate) {
+        reporter.Message("Only pictures and sounds can be analysed.");
+        return ExitCode::Failure;
+    }
+    console.out << (options.json ? analysis::JsonText(*estimate) : analysis::SummaryText(*estimate));
+    return ExitCode::Success;
+}
+
 ExitCode RunVeilkit(std::span<const std::string> arguments, Console& console) {
     auto parsed = ParseArguments(arguments);
     if (!parsed) {
@@ -267,6 +283,8 @@ ExitCode RunVeilkit(std::span<const std::string> arguments, Console& console) {
         return RunReveal(options, console);
     case Verb::Fill:
         return RunFill(options, console);
+    case Verb::Analyse:
+        return RunAnalyse(options, console);
     case Verb::None:
         break;
     }

@@ -18,5 +18,6 @@ ExitCode RunCapacity(const Options& options, Console& console);
 ExitCode RunHide(const Options& options, Console& console);
 ExitCode RunReveal(const Options& options, Console& console);
 ExitCode RunFill(const Options& options, Console& console);
+ExitCode RunAnalyse(const Options& options, Console& console);
 
 } // namespace vk::cli

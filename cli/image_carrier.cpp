@@ -77,6 +77,21 @@ public:
         return true;
     }
 
+    std::optional<analysis::CarrierEstimate> Analyse() const override {
+        // A picture with a colour table is judged by its 24-bit rendering.
+        std::optional<dib::Picture> rendered;
+        const dib::Picture* picture = &*m_picture;
+        if (picture->bitCount() != 24) {
+            rendered = dib::ConvertPictureDepth(*picture, 24);
+            if (!rendered) {
+                return std::nullopt;
+            }
+            picture = &*rendered;
+        }
+        return analysis::AnalyseColourBytes(picture->pixels(), static_cast<std::size_t>(picture->width()),
+                                            static_cast<std::size_t>(picture->height()), picture->stride(), 3);
+    }
+
     InfoLines Info() const override {
         InfoLines lines = {
             {"format", m_format},

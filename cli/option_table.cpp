@@ -79,6 +79,11 @@ const OptionRow kOptions[] = {
          o.version = true;
          return kRecorded;
      }},
+    {"json", 0, "", {Verb::Analyse}, "the estimates as JSON, for scripts",
+     [](Options& o, const std::string&) -> Result {
+         o.json = true;
+         return kRecorded;
+     }},
     {"quiet", 'q', "", VerbSet::All(), "no progress",
      [](Options& o, const std::string&) -> Result {
          o.quiet = true;

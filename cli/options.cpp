@@ -14,6 +14,9 @@ std::optional<Verb> ParseVerb(const std::string& word) {
             return row.verb;
         }
     }
+    if (word == "analyze") {
+        return Verb::Analyse;
+    }
     return std::nullopt;
 }
 

@@ -18,7 +18,7 @@
 
 namespace vk::cli {
 
-enum class Verb { None, Info, Capacity, Hide, Reveal, Fill };
+enum class Verb { None, Info, Capacity, Hide, Reveal, Fill, Analyse };
 
 // The verbs an option applies to.
 class VerbSet {
@@ -28,7 +28,7 @@ public:
             m_bits |= Bit(verb);
         }
     }
-    static constexpr VerbSet All() { return {Verb::Info, Verb::Capacity, Verb::Hide, Verb::Reveal, Verb::Fill}; }
+    static constexpr VerbSet All() { return {Verb::Info, Verb::Capacity, Verb::Hide, Verb::Reveal, Verb::Fill, Verb::Analyse}; }
     constexpr bool contains(Verb verb) const { return (m_bits & Bit(verb)) != 0; }
 
 private:
@@ -43,6 +43,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool quiet = false;
+    bool json = false; // analyse: for scripts
     std::optional<bool> encrypt; // --encrypt / --no-encrypt
     std::optional<CipherAlgorithm> cipher;
     std::optional<ChainMode> mode;

@@ -38,6 +38,11 @@ public:
         return true;
     }
 
+    std::optional<analysis::CarrierEstimate> Analyse() const override {
+        const sound::WaveFormat& f = m_store.format;
+        return analysis::AnalysePcm(m_store.originalSamples, static_cast<int>(f.sampleUnit()), f.channels());
+    }
+
     InfoLines Info() const override {
         const sound::WaveFormat& f = m_store.format;
         char duration[32];

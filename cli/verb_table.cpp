@@ -21,6 +21,11 @@ const VerbRow kVerbs[] = {
     {Verb::Fill, "fill", "DISK", 1, false, "random data in a disk image's unused sectors",
      "Fills the unused sectors of the disk image DISK with random data, grown from\n"
      "--line TEXT or else from the system's random source.\n"},
+    {Verb::Analyse, "analyse", "CARRIER", 1, false, "how detectable a hidden file in CARRIER would be",
+     "Estimates, as an analyst without the passphrase would, the share of CARRIER's\n"
+     "colour bytes or samples that carry hidden bits: RS analysis and sample pair\n"
+     "analysis per channel and overall, and the chi-square attack over the whole\n"
+     "carrier. Reads only the carrier; needs no passphrase. Also 'analyze'.\n"},
 };
 
 } // namespace

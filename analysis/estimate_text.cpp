@@ -1,0 +1,99 @@
+#include "analysis/estimate_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vk::analysis {
+namespace {
+
+std::string UnitName(CarrierKind kind) {
+    return kind == CarrierKind::Picture ? "colour bytes" : "samples";
+}
+
+std::string Number(const std::optional<double>& value) {
+    if (!value) {
+        return "null";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", *value);
+    return text;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+    if (text.size() < width) {
+        text.append(width - text.size(), ' ');
+    }
+    return text;
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+std::string Percent(const std::optional<double>& share) {
+    if (!share) {
+        return "-";
+    }
+    return std::to_string(static_cast<int>(std::lround(*share * 100.0))) + " %";
+}
+
+std::string SummaryText(const CarrierEstimate& estimate) {
+    const std::string unit = UnitName(estimate.kind);
+    std::string text;
+    const auto headline = estimate.headline();
+    if (!headline) {
+        text += "This carrier gives the estimators nothing to go on: no estimate can be made of how many " + unit +
+                " carry hidden bits.\n";
+    } else {
+        text +=
+            "An analyst would estimate that about " + Percent(headline) + " of the " + unit + " carry hidden bits.\n";
+        text += *headline < kCleanLevel ? "That is within what a carrier with nothing hidden reads.\n"
+                                        : "A carrier with nothing hidden reads below " + Percent(kCleanLevel) + ".\n";
+    }
+    text += "\n";
+    const bool picture = estimate.kind == CarrierKind::Picture;
+    text += Padded("", 12) + (picture ? Padded("RS", 8) : std::string()) + "SPA\n";
+    auto line = [&](const std::string& name, const std::optional<double>& rs, const std::optional<double>& spa) {
+        text += Padded(name, 12) + (picture ? Padded(Percent(rs), 8) : std::string()) + Percent(spa) + "\n";
+    };
+    for (const ChannelEstimate& channel : estimate.channels) {
+        line(channel.name, channel.rs, channel.spa);
+    }
+    line("overall", estimate.rs, estimate.spa);
+    text += "\n";
+    if (estimate.chiSquare) {
+        text += "Chi-square attack: a probability of " + Percent(estimate.chiSquare) +
+                " that hidden bits fill the whole carrier.\n";
+    } else {
+        text += "Chi-square attack: too few values to judge.\n";
+    }
+    return text;
+}
+
+std::string JsonText(const CarrierEstimate& estimate) {
+    std::string json = "{\"kind\":";
+    json += estimate.kind == CarrierKind::Picture ? "\"picture\"" : "\"sound\"";
+    json += ",\"positions\":" + std::to_string(estimate.positions);
+    json += ",\"estimate\":" + Number(estimate.headline());
+    json += ",\"rs\":" + Number(estimate.rs);
+    json += ",\"spa\":" + Number(estimate.spa);
+    json += ",\"chiSquare\":" + Number(estimate.chiSquare);
+    json += ",\"channels\":[";
+    for (std::size_t i = 0; i < estimate.channels.size(); ++i) {
+        const ChannelEstimate& channel = estimate.channels[i];
+        json += (i == 0 ? "{" : ",{") + std::string("\"name\":") + JsonString(channel.name);
+        json += ",\"rs\":" + Number(channel.rs) + ",\"spa\":" + Number(channel.spa) + "}";
+    }
+    return json + "]}\n";
+}
+
+} // namespace vk::analysis

@@ -1,0 +1,27 @@
+#pragma once
+// An analysis put in words for people, and as JSON for scripts. The same text
+// serves the command line and the programs' Detectability dialog.
+
+#include <string>
+
+#include "analysis/carrier_analysis.h"
+
+namespace vk::analysis {
+
+// The level a carrier with nothing hidden reads up to, as the estimators' own
+// noise: below it an estimate says nothing.
+inline constexpr double kCleanLevel = 0.05;
+
+// "An analyst would estimate that about 23 % of the colour bytes carry hidden
+// bits." and what that means, then a table per channel and the chi-square line.
+std::string SummaryText(const CarrierEstimate& estimate);
+
+// {"kind":"picture","positions":...,"estimate":0.23,"rs":...,"spa":...,
+//  "chiSquare":...,"channels":[{"name":"blue","rs":...,"spa":...}, ...]}
+// with null where no estimate could be made.
+std::string JsonText(const CarrierEstimate& estimate);
+
+// "23 %", or "-" when there is no estimate.
+std::string Percent(const std::optional<double>& share);
+
+} // namespace vk::analysis
