@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/carrier_analysis.h"
+#include "image/quantize/quantize_settings.h"
 #include "platform/secure_memory.h"
 #include "shell/program_strings.h"
 #include "shell/settings.h"
@@ -38,7 +39,7 @@ public:
 struct CarrierOptions {
     enum class ColourTable { Default, Convert24, Reduce };
     ColourTable colourTable = ColourTable::Default; // pictures with a colour table
-    QuantizeOptions quantize;                       // pictures: [Quantize], then the flags
+    quantize::QuantizeOptions quantize;                       // pictures: [Quantize], then the flags
     bool fillAfterHide = false;                     // disks: --fill, random data after a hide
     std::optional<std::string> garbageLine;         // disks: --line TEXT seeds the fill
 };

@@ -188,9 +188,9 @@ CipherSettings EffectiveSettings(const Options& options, const Console& console)
     return settings;
 }
 
-QuantizeOptions EffectiveQuantizeOptions(const Options& options, const Console& console) {
+quantize::QuantizeOptions EffectiveQuantizeOptions(const Options& options, const Console& console) {
     CipherSettings unused;
-    QuantizeOptions quantize;
+    quantize::QuantizeOptions quantize;
     if (console.settingsFile) {
         LoadSettings(*console.settingsFile, unused, &quantize);
     } else {

@@ -22,7 +22,7 @@ inline constexpr std::size_t kShortestPassphrase = 6;
 CipherSettings EffectiveSettings(const Options& options, const Console& console);
 
 // The colour-reduction options in force: [Quantize], then the flags.
-QuantizeOptions EffectiveQuantizeOptions(const Options& options, const Console& console);
+quantize::QuantizeOptions EffectiveQuantizeOptions(const Options& options, const Console& console);
 
 // Sets keys.encryptionActive and, when encrypting, derives the keys. Success, or
 // the exit code after a message (Usage when nothing can give a passphrase).

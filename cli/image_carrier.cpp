@@ -1,6 +1,5 @@
-// Pictures on the command line: BMP files, and GIF files and colour reduction
-// when those parts of the image core are built, hidden in and revealed from
-// with the image program's core and texts.
+// Pictures on the command line: BMP and GIF files, hidden in and revealed from
+// with the image program's core and texts, colour tables reduced or converted.
 
 #include <algorithm>
 #include <cctype>
@@ -9,16 +8,13 @@
 #include "cli/deferred_interrupts.h"
 #include "image/capacity.h"
 #include "image/embedding.h"
+#include "image/gif_commands.h"
 #include "image/hide_in_picture.h"
 #include "image/image_strings.h"
 #include "platform/dib/bmp_file.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
 #include "shell/messages.h"
-
-#include "image/gif/gif_reader.h"
-#include "image/gif/gif_writer.h"
-#include "image/quantize/colour_reduction.h"
 #include "image/quantize/quantize_settings.h"
 
 namespace vk::cli {
@@ -32,24 +28,15 @@ bool IsGifPath(const std::filesystem::path& path) {
     return extension == ".gif";
 }
 
-std::string ImageText(int number) {
-    const std::string* text = image::ImageProgramStrings().find(number);
-    return text != nullptr ? *text : std::string();
-}
-
 class GifEvents : public gif::GifReadEvents {
 public:
     explicit GifEvents(Output& output) : m_output(output) {}
-    void Notice(const gif::GifNotice& notice) override { m_output.Message(Text(notice)); }
-    void Progress(int percent) override { m_output.Progress("Reading GIF: " + std::to_string(percent) + "%"); }
-    static std::string Text(const gif::GifNotice& notice) {
-        return FormatMessage(ImageText(static_cast<int>(notice.message)), static_cast<int>(notice.step));
-    }
+    void Notice(const gif::GifNotice& notice) override { m_output.Message(image::GifNoticeText(notice)); }
+    void Progress(int percent) override { m_output.Progress(image::GifReadingText(percent)); }
 
 private:
     Output& m_output;
 };
-
 
 class ImageCarrier : public Carrier {
 public:
@@ -61,7 +48,7 @@ public:
             gif::GifReader reader(events);
             auto picture = reader.Read(bytes);
             if (!picture) {
-                output.Message(GifEvents::Text(picture.error()));
+                output.Message(image::GifNoticeText(picture.error()));
                 return false;
             }
             m_format = "GIF";
@@ -122,7 +109,9 @@ public:
         const auto progress = [&output](std::string_view text) { output.Progress(text); };
         image::ColourTableHide reduce;
         if (options.colourTable != CarrierOptions::ColourTable::Convert24) {
-            reduce = ReductionFor(options, output);
+            quantize::ReductionOptions reduction = quantize::FromSettings(options.quantize);
+            reduction.manualAssistance = false; // nobody to ask on the command line
+            reduce = image::ReduceColoursToHide(reduction);
         }
         // The loaded picture is ours alone: it becomes the altered one.
         auto altered = image::HideInPicture(std::move(*m_picture), file, keys, progress, reduce);
@@ -165,32 +154,6 @@ public:
     }
 
 private:
-    // How a picture with a colour table is reduced; empty where reduction is
-    // not built (the picture is then converted to 24 bits).
-    image::ColourTableHide ReductionFor(const CarrierOptions& options, Output& output) const {
-        quantize::ReductionOptions reduction = quantize::FromSettings(options.quantize);
-        reduction.manualAssistance = false; // nobody to ask on the command line
-        return [reduction, &output](const dib::Picture& original, std::span<const std::uint8_t> payload,
-                                    const KeyMaterial& keys,
-                                    const image::StatusFn& status) -> Result<dib::Picture, image::ImageError> {
-            image::ImageError embedError = image::ImageError::ConversionFailed;
-            const quantize::EmbedFn embed = [&](dib::Picture& truecolour) {
-                const auto embedded = image::EmbedPayload(truecolour, payload, keys, status);
-                if (!embedded) {
-                    embedError = embedded.error();
-                }
-                return embedded.ok();
-            };
-            quantize::StatusOnlyView view([&output](std::string_view text) { output.Progress(text); });
-            auto outcome = quantize::ReduceColours(original, reduction, embed, view);
-            if (!outcome) {
-                return Fail(outcome.error() == quantize::ReduceError::OutOfMemory ? image::ImageError::OutOfMemory
-                                                                                  : embedError);
-            }
-            return std::move(outcome->picture);
-        };
-    }
-
     static bool Save(const dib::Picture& altered, const std::filesystem::path& out, Output& output) {
         const DeferredInterrupts whileSaving;
         if (IsGifPath(out)) {
@@ -198,15 +161,10 @@ private:
                 output.Message("Only pictures with 256 colours can be saved as GIF; write a .bmp file.");
                 return false;
             }
-            gif::GifWriter writer([&output](int percent) {
-                output.Progress("Writing GIF: " + std::to_string(percent) + "%");
-            });
+            gif::GifWriter writer([&output](int percent) { output.Progress(image::GifWritingText(percent)); });
             const auto saved = writer.Save(altered, out);
             if (!saved) {
-                const gif::GifWriteError error = saved.error();
-                output.Message(ImageText(error == gif::GifWriteError::CannotCreate ? image::IDS_CANNOT_CREATE_FILE
-                                         : error == gif::GifWriteError::CannotWrite ? image::IDS_CANNOT_WRITE
-                                                                                    : image::IDS_OUT_OF_MEMORY));
+                output.Message(image::MessageTextOf(image::ImageErrorOf(saved.error())));
                 return false;
             }
             return true;

@@ -146,11 +146,11 @@ const OptionRow kOptions[] = {
      [](Options& o, const std::string& value) -> Result {
          const std::string w = Lower(value);
          if (w == "box") {
-             o.representative = QuantizeOptions::CENTRE_OF_BOX;
+             o.representative = quantize::QuantizeOptions::CENTRE_OF_BOX;
          } else if (w == "colours" || w == "colors") {
-             o.representative = QuantizeOptions::AVERAGE_OF_COLOURS;
+             o.representative = quantize::QuantizeOptions::AVERAGE_OF_COLOURS;
          } else if (w == "pixels") {
-             o.representative = QuantizeOptions::AVERAGE_OF_PIXELS;
+             o.representative = quantize::QuantizeOptions::AVERAGE_OF_PIXELS;
          } else {
              return std::string("--representative takes box, colours or pixels");
          }
@@ -164,9 +164,9 @@ const OptionRow kOptions[] = {
      [](Options& o, const std::string& value) -> Result {
          const std::string w = Lower(value);
          if (w == "luminosity") {
-             o.split = QuantizeOptions::LARGEST_LUMINOSITY;
+             o.split = quantize::QuantizeOptions::LARGEST_LUMINOSITY;
          } else if (w == "rgb") {
-             o.split = QuantizeOptions::LARGEST_RGB;
+             o.split = quantize::QuantizeOptions::LARGEST_RGB;
          } else {
              return std::string("--split takes luminosity or rgb");
          }

@@ -51,8 +51,8 @@ struct Options {
     std::optional<std::string> passphraseFile; // "-" is standard input
     CarrierOptions carrier;
     // Overrides of the settings file's [Quantize].
-    std::optional<QuantizeOptions::Representative> representative;
-    std::optional<QuantizeOptions::SplitDimension> split;
+    std::optional<quantize::QuantizeOptions::Representative> representative;
+    std::optional<quantize::QuantizeOptions::SplitDimension> split;
     std::optional<bool> dither;
     std::optional<bool> solve;
 };

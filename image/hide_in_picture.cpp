@@ -1,6 +1,7 @@
 #include "image/hide_in_picture.h"
 
 #include "image/capacity.h"
+#include "image/quantize/colour_reduction.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
 
@@ -24,6 +25,26 @@ Result<dib::Picture, ImageError> ConvertAndEmbed(dib::Picture picture, std::span
 }
 
 } // namespace
+
+ColourTableHide ReduceColoursToHide(quantize::ReductionOptions options) {
+    return [options](const dib::Picture& original, std::span<const std::uint8_t> payload, const KeyMaterial& keys,
+                     const StatusFn& status) -> Result<dib::Picture, ImageError> {
+        ImageError embedError = ImageError::ConversionFailed;
+        const quantize::EmbedFn embed = [&](dib::Picture& truecolour) {
+            const auto embedded = EmbedPayload(truecolour, payload, keys, status);
+            if (!embedded) {
+                embedError = embedded.error();
+            }
+            return embedded.ok();
+        };
+        quantize::StatusOnlyView view(status);
+        auto outcome = quantize::ReduceColours(original, options, embed, view);
+        if (!outcome) {
+            return Fail(outcome.error() == quantize::ReduceError::OutOfMemory ? ImageError::OutOfMemory : embedError);
+        }
+        return std::move(outcome->picture);
+    };
+}
 
 Status<ImageError> CheckHideLength(const dib::Picture& original, std::int64_t fileLength, const KeyMaterial& keys) {
     const std::int64_t padded = PaddedLength(keys, fileLength, PaddingRule::Blocks);

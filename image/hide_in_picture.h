@@ -8,6 +8,7 @@
 
 #include "image/embedding.h"
 #include "image/image_error.h"
+#include "image/quantize/reduction_options.h"
 #include "platform/dib/picture.h"
 #include "platform/result.h"
 
@@ -22,6 +23,11 @@ namespace vk::image {
 using ColourTableHide = std::function<Result<dib::Picture, ImageError>(
     const dib::Picture& original, std::span<const std::uint8_t> payload, const KeyMaterial& keys,
     const StatusFn& status)>;
+
+// Reduces the colours to 256 with `options` (manual assistance takes each proposed
+// count: there is nobody to ask) and embeds into the reduced picture; the
+// reduction's progress goes to the status function with the embedding's.
+ColourTableHide ReduceColoursToHide(quantize::ReductionOptions options);
 
 // The capacity check (too large before too small), the payload (encrypted when
 // keys.encryptionActive()) and the altered picture that carries it. Takes the

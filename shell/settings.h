@@ -7,36 +7,29 @@
 
 #include "protect/cipher_settings.h"
 
-#include <cstdint>
 #include <filesystem>
+#include <functional>
 
 namespace vk {
 
-// The image program's colour-reduction options (section "Quantize").
-struct QuantizeOptions {
-    enum Representative : std::uint16_t { CENTRE_OF_BOX = 0, AVERAGE_OF_COLOURS = 1, AVERAGE_OF_PIXELS = 2 };
-    enum SplitDimension : std::uint16_t { LARGEST_LUMINOSITY = 0, LARGEST_RGB = 1 };
+class ProfileDocument; // platform/profile_file.h
 
-    Representative representative = AVERAGE_OF_COLOURS;
-    SplitDimension splitDimension = LARGEST_LUMINOSITY;
-    bool dithering = true;        // Floyd-Steinberg
-    bool solveEquation = true;    // "Try to solve y=mx+c"
-    bool manualAssistance = false;
+// A program's own sections beside "Encryption" (the image program's "Quantize",
+// image/quantize/quantize_settings.h): read from the same document, and written
+// in the same locked update, so another program's save cannot slip in between.
+using ReadSections = std::function<void(const ProfileDocument&)>;
+using WriteSections = std::function<void(ProfileDocument&)>;
 
-    bool operator==(const QuantizeOptions&) const = default;
-};
-
-// Reads section "Encryption", and "Quantize" when `quantize` is given (the image
-// program). A missing file, section or key gives the defaults.
-void LoadSettings(const std::filesystem::path& file, CipherSettings& cipher, QuantizeOptions* quantize = nullptr);
+// Reads section "Encryption", then the program's own. A missing file, section or
+// key gives the defaults.
+void LoadSettings(const std::filesystem::path& file, CipherSettings& cipher, const ReadSections& more = {});
 
 // Writes every key of the sections the program reads, keeping all other lines.
 // False when the file could not be written (the programs do not report it).
-bool SaveSettings(const std::filesystem::path& file, const CipherSettings& cipher,
-                  const QuantizeOptions* quantize = nullptr);
+bool SaveSettings(const std::filesystem::path& file, const CipherSettings& cipher, const WriteSections& more = {});
 
 // The same on the shared file, SettingsFilePath().
-void LoadSettings(CipherSettings& cipher, QuantizeOptions* quantize = nullptr);
-bool SaveSettings(const CipherSettings& cipher, const QuantizeOptions* quantize = nullptr);
+void LoadSettings(CipherSettings& cipher, const ReadSections& more = {});
+bool SaveSettings(const CipherSettings& cipher, const WriteSections& more = {});
 
 } // namespace vk

@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "image/app/gif_commands.h"
+#include "image/gif_commands.h"
 #include "image/app/image_commands.h"
 #include "image/app/menu_state.h"
 #include "image/app/picture_view.h"
@@ -14,6 +14,7 @@
 #include "image/image_window.h"
 #include "protect/cipher_settings.h"
 #include "shell/qt/main_frame.h"
+#include "image/quantize/quantize_settings.h"
 #include "shell/settings.h"
 
 class QMenu;
@@ -23,7 +24,7 @@ namespace vk::image {
 // The settings the program reads at start and writes when its window goes.
 struct ImageSettings {
     CipherSettings cipher;
-    QuantizeOptions quantize;
+    quantize::QuantizeOptions quantize;
 };
 
 class ImageMainWindow : public MainFrame, public image::ImageWindow {

@@ -9,7 +9,6 @@ namespace vk {
 namespace {
 
 constexpr const char* kEncryption = "Encryption";
-constexpr const char* kQuantize = "Quantize";
 constexpr std::size_t kValueBuffer = 256;
 
 CipherAlgorithm ReadAlgorithm(const std::string& v) {
@@ -95,17 +94,9 @@ const char* PolicyWord(UsePolicy p) {
     }
 }
 
-const char* RepresentativeWord(QuantizeOptions::Representative r) {
-    switch (r) {
-    case QuantizeOptions::AVERAGE_OF_COLOURS: return "AverageColours";
-    case QuantizeOptions::AVERAGE_OF_PIXELS: return "AveragePixels";
-    default: return "CentreBox";
-    }
-}
-
 } // namespace
 
-void LoadSettings(const std::filesystem::path& file, CipherSettings& cipher, QuantizeOptions* quantize) {
+void LoadSettings(const std::filesystem::path& file, CipherSettings& cipher, const ReadSections& more) {
     const ProfileDocument document = ProfileFile(file).Read();
     auto read = [&](const char* section, const char* key, const char* fallback) {
         return document.GetString(section, key, fallback, kValueBuffer);
@@ -114,22 +105,12 @@ void LoadSettings(const std::filesystem::path& file, CipherSettings& cipher, Qua
     cipher.mode = ReadMode(read(kEncryption, "Mode", "PCBC"));
     cipher.trellKeyBits = ReadKeyBits(read(kEncryption, "TRELLkeysize", "128"));
     cipher.usePolicy = ReadPolicy(read(kEncryption, "Use", "Prompt"));
-    if (quantize == nullptr) {
-        return;
+    if (more) {
+        more(document);
     }
-    quantize->dithering = read(kQuantize, "Dither", "Floyd") != "None";
-    const std::string rep = read(kQuantize, "RepType", "AverageColours");
-    quantize->representative = rep == "AveragePixels" ? QuantizeOptions::AVERAGE_OF_PIXELS
-                               : rep == "CentreBox"   ? QuantizeOptions::CENTRE_OF_BOX
-                                                      : QuantizeOptions::AVERAGE_OF_COLOURS;
-    quantize->splitDimension = read(kQuantize, "DimType", "LargeLuminosity") == "LargeRGB"
-                                   ? QuantizeOptions::LARGEST_RGB
-                                   : QuantizeOptions::LARGEST_LUMINOSITY;
-    quantize->solveEquation = read(kQuantize, "SolveEquation", "Yes") != "No";
-    quantize->manualAssistance = read(kQuantize, "Manual", "No") == "Yes";
 }
 
-bool SaveSettings(const std::filesystem::path& file, const CipherSettings& cipher, const QuantizeOptions* quantize) {
+bool SaveSettings(const std::filesystem::path& file, const CipherSettings& cipher, const WriteSections& more) {
     // One locked read-modify-write for all keys, so another program's save
     // cannot slip in between two of ours.
     return ProfileFile(file).Update([&](ProfileDocument& document) {
@@ -137,25 +118,18 @@ bool SaveSettings(const std::filesystem::path& file, const CipherSettings& ciphe
         document.WriteString(kEncryption, "Mode", ModeWord(cipher.mode));
         document.WriteString(kEncryption, "Use", PolicyWord(cipher.usePolicy));
         document.WriteString(kEncryption, "TRELLkeysize", std::to_string(cipher.trellKeyBits));
-        if (quantize == nullptr) {
-            return;
+        if (more) {
+            more(document);
         }
-        document.WriteString(kQuantize, "Dither", quantize->dithering ? "Floyd" : "None");
-        document.WriteString(kQuantize, "RepType", RepresentativeWord(quantize->representative));
-        document.WriteString(kQuantize, "DimType",
-                             quantize->splitDimension == QuantizeOptions::LARGEST_LUMINOSITY ? "LargeLuminosity"
-                                                                                             : "LargeRGB");
-        document.WriteString(kQuantize, "SolveEquation", quantize->solveEquation ? "Yes" : "No");
-        document.WriteString(kQuantize, "Manual", quantize->manualAssistance ? "Yes" : "No");
     });
 }
 
-void LoadSettings(CipherSettings& cipher, QuantizeOptions* quantize) {
-    LoadSettings(SettingsFilePath(), cipher, quantize);
+void LoadSettings(CipherSettings& cipher, const ReadSections& more) {
+    LoadSettings(SettingsFilePath(), cipher, more);
 }
 
-bool SaveSettings(const CipherSettings& cipher, const QuantizeOptions* quantize) {
-    return SaveSettings(SettingsFilePath(), cipher, quantize);
+bool SaveSettings(const CipherSettings& cipher, const WriteSections& more) {
+    return SaveSettings(SettingsFilePath(), cipher, more);
 }
 
 } // namespace vk

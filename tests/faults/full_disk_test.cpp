@@ -15,6 +15,7 @@
 #include "platform/dib/picture.h"
 #include "shell/messages.h"
 #include "shell/reveal_action.h"
+#include "image/quantize/quantize_settings.h"
 #include "shell/settings.h"
 #include "shell/testing/scripted_user_interface.h"
 #include "sound/sound_strings.h"
@@ -84,7 +85,7 @@ std::vector<SaveCase> Cases() {
          [](const std::filesystem::path& target) {
              CipherSettings cipher;
              cipher.algorithm = ALG_ZOLT;
-             const QuantizeOptions quantize;
+             const quantize::QuantizeOptions quantize;
              return SaveSettings(target, cipher, &quantize) ? Saved : Refused;
          }},
     };

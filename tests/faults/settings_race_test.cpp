@@ -13,6 +13,7 @@
 
 #include "disk/drive_settings.h"
 #include "platform/profile_file.h"
+#include "image/quantize/quantize_settings.h"
 #include "shell/settings.h"
 #include "tests/faults/fault_harness.h"
 
@@ -33,7 +34,7 @@ TEST_F(SettingsRaceTest, ConcurrentSavesNeverTearOrLoseASection) {
         for (int i = 0; i < kRounds; ++i) {
             CipherSettings cipher;
             cipher.algorithm = ALG_TRELL;
-            QuantizeOptions quantize;
+            quantize::QuantizeOptions quantize;
             quantize.dithering = i % 2 == 0;
             if (!SaveSettings(file, cipher, &quantize)) {
                 return 1;
@@ -101,7 +102,7 @@ TEST_F(SettingsRaceTest, ConcurrentSavesNeverTearOrLoseASection) {
     EXPECT_EQ(text.find("[Encryption]"), text.rfind("[Encryption]"));
     EXPECT_EQ(document.GetString("Drives", "A", ""), "/images/a" + std::to_string(kRounds - 1) + ".img");
     CipherSettings cipher;
-    QuantizeOptions quantize;
+    quantize::QuantizeOptions quantize;
     LoadSettings(file, cipher, &quantize);
     EXPECT_FALSE(quantize.dithering); // the image program's last round
 }

@@ -122,7 +122,7 @@ private slots:
 
 void ColourTableCarrierTest::reductionGivesAShown8BitPictureCarryingTheFile() {
     Fixture f(120);
-    QuantizeOptions settings;
+    quantize::QuantizeOptions settings;
     auto carrier = image::MakeColourTableCarrier(settings, nullptr);
     AnswerDialog("dlgConversion", "radio103", "button1");
     QVERIFY(carrier(f.program, f.payload, f.keys));
@@ -140,7 +140,7 @@ void ColourTableCarrierTest::reductionGivesAShown8BitPictureCarryingTheFile() {
 
 void ColourTableCarrierTest::aFailedReductionIsToldBeforeTheDialogCloses() {
     Fixture f(4000); // more than the picture can carry
-    QuantizeOptions settings;
+    quantize::QuantizeOptions settings;
     auto carrier = image::MakeColourTableCarrier(settings, nullptr);
     AnswerDialog("dlgConversion", "radio103", "button1");
     QVERIFY(!carrier(f.program, f.payload, f.keys));
@@ -152,7 +152,7 @@ void ColourTableCarrierTest::aFailedReductionIsToldBeforeTheDialogCloses() {
 
 void ColourTableCarrierTest::conversionGivesA24BitPicture() {
     Fixture f(120);
-    QuantizeOptions settings;
+    quantize::QuantizeOptions settings;
     auto carrier = image::MakeColourTableCarrier(settings, nullptr);
     AnswerDialog("dlgConversion", "radio102", "button1");
     QVERIFY(carrier(f.program, f.payload, f.keys));
@@ -162,7 +162,7 @@ void ColourTableCarrierTest::conversionGivesA24BitPicture() {
 
 void ColourTableCarrierTest::cancelHidesNothingAndSaysNothing() {
     Fixture f(120);
-    QuantizeOptions settings;
+    quantize::QuantizeOptions settings;
     auto carrier = image::MakeColourTableCarrier(settings, nullptr);
     AnswerDialog("dlgConversion", nullptr, "button2");
     QVERIFY(!carrier(f.program, f.payload, f.keys));
@@ -172,7 +172,7 @@ void ColourTableCarrierTest::cancelHidesNothingAndSaysNothing() {
 
 void ColourTableCarrierTest::theAdvancedOptionsReachTheSettingsRecord() {
     Fixture f(16);
-    QuantizeOptions settings;
+    quantize::QuantizeOptions settings;
     settings.dithering = true;
     auto carrier = image::MakeColourTableCarrier(settings, nullptr);
     // Advanced..., untick dithering, OK; then Cancel the conversion choice.

@@ -1,6 +1,7 @@
 // The "Encryption" and "Quantize" sections: defaults, exact words, and what a
 // program that does not own a section leaves alone.
 
+#include "image/quantize/quantize_settings.h"
 #include "shell/settings.h"
 #include "temp_folder.h"
 
@@ -14,10 +15,10 @@ using SettingsTest = test::TempFolderTest;
 TEST_F(SettingsTest, NoFileGivesDefaultsAndTheirSaveReadsAsDocumented) {
     const auto path = m_dir / "VEILKIT.INI";
     CipherSettings cipher{.algorithm = ALG_ZOLT, .mode = MODE_ECB, .trellKeyBits = 512, .usePolicy = POLICY_NEVER};
-    QuantizeOptions quantize{.representative = QuantizeOptions::CENTRE_OF_BOX, .dithering = false};
+    quantize::QuantizeOptions quantize{.representative = quantize::QuantizeOptions::CENTRE_OF_BOX, .dithering = false};
     LoadSettings(path, cipher, &quantize);
     EXPECT_EQ(cipher, CipherSettings{});
-    EXPECT_EQ(quantize, QuantizeOptions{});
+    EXPECT_EQ(quantize, quantize::QuantizeOptions{});
 
     ASSERT_TRUE(SaveSettings(path, cipher));
     EXPECT_EQ(ReadText(path), "[Encryption]\nAlgorithm=IDEA\nMode=PCBC\nUse=Prompt\nTRELLkeysize=128\n");
@@ -34,16 +35,16 @@ TEST_F(SettingsTest, EveryValueSurvivesASaveAndALoad) {
         {ALG_3DES, MODE_OFB, 512, POLICY_PROMPT},  {ALG_ZOLT, MODE_CFB, 128, POLICY_ALWAYS},
         {ALG_IDEA, MODE_PCBC, 128, POLICY_NEVER},
     };
-    const QuantizeOptions options[] = {
-        {QuantizeOptions::AVERAGE_OF_PIXELS, QuantizeOptions::LARGEST_RGB, false, false, true},
-        {QuantizeOptions::CENTRE_OF_BOX, QuantizeOptions::LARGEST_LUMINOSITY, true, false, false},
-        {QuantizeOptions::AVERAGE_OF_COLOURS, QuantizeOptions::LARGEST_RGB, false, true, true},
+    const quantize::QuantizeOptions options[] = {
+        {quantize::QuantizeOptions::AVERAGE_OF_PIXELS, quantize::QuantizeOptions::LARGEST_RGB, false, false, true},
+        {quantize::QuantizeOptions::CENTRE_OF_BOX, quantize::QuantizeOptions::LARGEST_LUMINOSITY, true, false, false},
+        {quantize::QuantizeOptions::AVERAGE_OF_COLOURS, quantize::QuantizeOptions::LARGEST_RGB, false, true, true},
     };
     for (const auto& cipher : ciphers) {
         for (const auto& quantize : options) {
             ASSERT_TRUE(SaveSettings(path, cipher, &quantize));
             CipherSettings readCipher;
-            QuantizeOptions readQuantize;
+            quantize::QuantizeOptions readQuantize;
             LoadSettings(path, readCipher, &readQuantize);
             EXPECT_EQ(readCipher, cipher) << AlgorithmLabel(cipher.algorithm);
             EXPECT_EQ(readQuantize, quantize);
@@ -56,10 +57,10 @@ TEST_F(SettingsTest, MisspeltValuesReadAsDefaultsAndAreWrittenBackAsDefaultWords
     WriteText(path, "[Encryption]\nAlgorithm=des\nMode=pcbc\nTRELLkeysize=1024\nUse=yes\n"
                     "[Quantize]\nDither=Off\nRepType=averagepixels\nDimType=RGB\nSolveEquation=no\nManual=YES\n");
     CipherSettings cipher;
-    QuantizeOptions quantize;
+    quantize::QuantizeOptions quantize;
     LoadSettings(path, cipher, &quantize);
     EXPECT_EQ(cipher, CipherSettings{});
-    EXPECT_EQ(quantize, QuantizeOptions{}); // "Off" is not "None": dithering stays on
+    EXPECT_EQ(quantize, quantize::QuantizeOptions{}); // "Off" is not "None": dithering stays on
     ASSERT_TRUE(SaveSettings(path, cipher, &quantize));
     EXPECT_EQ(ReadText(path), "[Encryption]\nAlgorithm=IDEA\nMode=PCBC\nTRELLkeysize=128\nUse=Prompt\n"
                               "[Quantize]\nDither=Floyd\nRepType=AverageColours\nDimType=LargeLuminosity\n"

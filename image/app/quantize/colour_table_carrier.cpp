@@ -81,7 +81,7 @@ bool ChooseAndHide(image::ImageProgram& program, std::span<const std::uint8_t> p
 
 } // namespace
 
-image::ColourTableCarrier MakeColourTableCarrier(QuantizeOptions& settings, QWidget* owner) {
+image::ColourTableCarrier MakeColourTableCarrier(quantize::QuantizeOptions& settings, QWidget* owner) {
     QPointer<QWidget> guardedOwner(owner);
     return [&settings, guardedOwner](image::ImageProgram& program, std::span<const std::uint8_t> payload,
                                      const KeyMaterial& keys) {

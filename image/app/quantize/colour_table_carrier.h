@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "image/image_program.h"
+#include "image/quantize/quantize_settings.h"
 #include "shell/settings.h"
 
 namespace vk::image {
@@ -14,6 +15,6 @@ namespace vk::image {
 // Works over the program's [Quantize] settings record, which lives as long as the
 // program: the Advanced Options dialog's OK changes the record, which the program
 // saves when it ends. `owner` owns the dialogs.
-image::ColourTableCarrier MakeColourTableCarrier(QuantizeOptions& settings, QWidget* owner);
+image::ColourTableCarrier MakeColourTableCarrier(quantize::QuantizeOptions& settings, QWidget* owner);
 
 } // namespace vk::image

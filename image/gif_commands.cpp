@@ -1,22 +1,41 @@
-#include "image/app/gif_commands.h"
-
-#include <cstdio>
-#include <vector>
+#include "image/gif_commands.h"
 
 #include "image/image_program.h"
 #include "image/image_strings.h"
 #include "platform/file_bytes.h"
+#include "shell/messages.h"
 
 namespace vk::image {
 
-using namespace vk::image;
+std::string GifNoticeText(const gif::GifNotice& notice) {
+    const std::string* text = ImageProgramStrings().find(static_cast<int>(notice.message));
+    return text != nullptr ? FormatMessage(*text, static_cast<int>(notice.step)) : std::string();
+}
+
+std::string GifReadingText(int percent) {
+    return FormatMessage("Reading GIF: %d%%", percent);
+}
+
+std::string GifWritingText(int percent) {
+    return FormatMessage("Writing GIF: %d%%", percent);
+}
+
+ImageError ImageErrorOf(gif::GifWriteError error) {
+    switch (error) {
+    case gif::GifWriteError::OutOfMemory:
+        return ImageError::OutOfMemory;
+    case gif::GifWriteError::CannotCreate:
+        return ImageError::CannotCreateFile;
+    case gif::GifWriteError::CannotWrite:
+    case gif::GifWriteError::NotPalettePicture:
+        return ImageError::CannotWriteFile;
+    }
+    return ImageError::CannotWriteFile;
+}
 
 GifFiles::GifFiles(ImageProgram& program)
-    : m_program(program), m_reader(*this), m_writer([this](int percent) {
-          char text[32];
-          std::snprintf(text, sizeof text, "Writing GIF: %d%%", percent);
-          m_program.ui().ShowStatus(text);
-      }) {}
+    : m_program(program), m_reader(*this),
+      m_writer([this](int percent) { m_program.ui().ShowStatus(GifWritingText(percent)); }) {}
 
 void GifFiles::Notice(const gif::GifNotice& notice) {
     const int number = static_cast<int>(notice.message);
@@ -28,9 +47,7 @@ void GifFiles::Notice(const gif::GifNotice& notice) {
 }
 
 void GifFiles::Progress(int percent) {
-    char text[32];
-    std::snprintf(text, sizeof text, "Reading GIF: %d%%", percent);
-    m_program.ui().ShowStatus(text);
+    m_program.ui().ShowStatus(GifReadingText(percent));
 }
 
 // The save prompt of Open GIF file saves as GIF. A 24-bit altered picture cannot
@@ -98,19 +115,7 @@ bool GifFiles::SaveAsGif() {
     }
     m_program.ui().ShowRestingStatus();
     if (!saved) {
-        switch (saved.error()) {
-        case gif::GifWriteError::OutOfMemory:
-            m_program.messages().ShowOutOfMemory();
-            break;
-        case gif::GifWriteError::CannotCreate:
-            m_program.messages().ShowWarning(IDS_CANNOT_CREATE_FILE);
-            break;
-        case gif::GifWriteError::CannotWrite:
-        case gif::GifWriteError::NotPalettePicture:
-            m_program.messages().ShowWarning(IDS_CANNOT_WRITE);
-            break;
-        }
-        return false;
+        return m_program.Report(ImageErrorOf(saved.error()));
     }
     store.altered_saved = true;
     return true;

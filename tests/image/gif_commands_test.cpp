@@ -1,6 +1,6 @@
 // Open GIF file and Save as GIF as the user meets them: the file dialog's filter,
 // the save prompt, the reader's messages, and what a failed save leaves.
-#include "image/app/gif_commands.h"
+#include "image/gif_commands.h"
 
 #include <gtest/gtest.h>
 
