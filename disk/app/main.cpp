@@ -1,8 +1,10 @@
 // vkdisk: hides a file in the free sectors of a floppy disk or floppy image.
-//   vkdisk                      the program
+//   vkdisk [IMAGE]              the program, with IMAGE as drive A for this run
+//   vkdisk --help | --version
 //   vkdisk --screenshots DIR    saves pictures of the window, its menus and dialogs into DIR
 
 #include "disk/app/disk_main_window.h"
+#include "disk/app/disk_startup.h"
 #include "disk/app/screenshots.h"
 #include "platform/profile_file.h"
 #include "shell/qt/program_start.h"
@@ -12,6 +14,17 @@
 
 #include <cstring>
 
+namespace {
+
+const char* const kUsage = "Usage: vkdisk [IMAGE]\n"
+                           "Hides a file in the free sectors of a floppy disk, and reveals it again.\n"
+                           "\n"
+                           "  IMAGE        a floppy disk image to use as drive A for this run\n"
+                           "  --help       show this help and exit\n"
+                           "  --version    show the version and exit\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) {
         QApplication app(argc, argv);
@@ -20,8 +33,7 @@ int main(int argc, char** argv) {
         return vk::disk::SaveDiskScreenshots(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     // The settings file is read by the window as it is built and saved when it goes.
-    return vk::WINMAIN(argc, argv,
-                       {QStringLiteral("vkdisk"), QStringLiteral("Veilkit (FDD)"),
-                        QIcon()},
-                       [] { return std::make_unique<vk::disk::DiskMainWindow>(vk::SettingsFilePath()); });
+    return vk::WINMAIN(
+        argc, argv, {QStringLiteral("vkdisk"), QStringLiteral("Veilkit (FDD)"), QIcon(), QString::fromLatin1(kUsage)},
+        [](const std::optional<QString>& image) { return vk::disk::StartDiskProgram(vk::SettingsFilePath(), image); });
 }

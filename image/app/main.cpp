@@ -1,5 +1,6 @@
 // vkimage: hides a file in the low bits of a BMP or GIF picture and reveals it again.
-//   vkimage                    the program
+//   vkimage [PICTURE]          the program, opening PICTURE when one is named
+//   vkimage --help | --version
 //   vkimage --screenshots DIR  writes PNGs of the window, its menus and dialogs to DIR
 
 #include <QApplication>
@@ -12,6 +13,17 @@
 #include "image/app/screenshots.h"
 #include "shell/qt/program_start.h"
 
+namespace {
+
+const char* const kUsage = "Usage: vkimage [PICTURE]\n"
+                           "Hides a file in a BMP or GIF picture, and reveals it again.\n"
+                           "\n"
+                           "  PICTURE      a picture to open at start\n"
+                           "  --help       show this help and exit\n"
+                           "  --version    show the version and exit\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) {
         QApplication app(argc, argv);
@@ -20,7 +32,6 @@ int main(int argc, char** argv) {
         return vk::image::TakeScreenshots(window, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     return vk::WINMAIN(
-        argc, argv,
-        {QStringLiteral("vkimage"), QStringLiteral("Veilkit (BMP)"), QIcon()},
-        [] { return vk::image::StartImageProgram(); });
+        argc, argv, {QStringLiteral("vkimage"), QStringLiteral("Veilkit (BMP)"), QIcon(), QString::fromLatin1(kUsage)},
+        [](const std::optional<QString>& picture) { return vk::image::StartImageProgram(picture); });
 }

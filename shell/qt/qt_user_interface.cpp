@@ -6,8 +6,11 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include <utility>
+
 #include "protect/qt/crypt_options_dialog.h"
 #include "protect/qt/passphrase_dialog.h"
+#include "shell/qt/file_dialog_memory.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/out_of_memory.h"
 #include "shell/qt/reveal_dialog.h"
@@ -141,8 +144,12 @@ int QtUserInterface::MessageBox(std::string_view text, std::string_view title, B
 void QtUserInterface::ShowOutOfMemory(std::string_view title) { ShowOutOfMemoryBox(FromView(title)); }
 
 std::optional<ChosenFile> QtUserInterface::ChooseFile(const FileFilters& filters, int filterIndex, bool save) {
+    const QString program = QCoreApplication::applicationName();
     QString path;
-    if (!g_nextFiles.empty()) {
+    if (m_presetFile) {
+        path = *std::exchange(m_presetFile, std::nullopt);
+        RememberDialogFolder(program, QFileInfo(path).absolutePath());
+    } else if (!g_nextFiles.empty()) {
         std::optional<QString> next = g_nextFiles.front();
         g_nextFiles.pop_front();
         if (!next) {
@@ -159,9 +166,23 @@ std::optional<ChosenFile> QtUserInterface::ChooseFile(const FileFilters& filters
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setNameFilters(nameFilters);
+        // Where this program last chose a file, not wherever it was started from.
+        if (const QString folder = LastDialogFolder(program); !folder.isEmpty()) {
+            dialog.setDirectory(folder);
+        }
+        // A name typed without an extension gets the chosen format's, so the saved file
+        // shows under that format's filter ("pic-hid" is saved as "pic-hid.bmp").
+        const auto useFilter = [&](int index) {
+            if (save && index >= 0 && index < static_cast<int>(filters.size())) {
+                dialog.setDefaultSuffix(FilterExtension(filters[static_cast<std::size_t>(index)]));
+            }
+        };
         if (filterIndex >= 1 && filterIndex <= nameFilters.size()) {
             dialog.selectNameFilter(nameFilters[filterIndex - 1]);
+            useFilter(filterIndex - 1);
         }
+        QObject::connect(&dialog, &QFileDialog::filterSelected,
+                         [&](const QString& chosen) { useFilter(static_cast<int>(nameFilters.indexOf(chosen))); });
         if (save) {
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile); // asks before overwriting
@@ -173,6 +194,7 @@ std::optional<ChosenFile> QtUserInterface::ChooseFile(const FileFilters& filters
             return std::nullopt;
         }
         path = dialog.selectedFiles().constFirst();
+        RememberDialogFolder(program, QFileInfo(path).absolutePath());
     }
     ChosenFile chosen;
     chosen.path = std::filesystem::path(path.toStdString());

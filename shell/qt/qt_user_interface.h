@@ -44,6 +44,10 @@ public:
     void SetWaitCursor(bool on) override;
     bool EscapePressed() override;
 
+    // The next file dialog is answered with `path` without showing: the file named on
+    // the program's command line, opened as the File menu's command would open it.
+    void answerNextFileDialog(const QString& path) { m_presetFile = path; }
+
     // --- Test hooks -------------------------------------------------------------
     // The next message box returns this answer without showing.
     static void setNextAnswer(int answer);
@@ -63,6 +67,7 @@ private:
     int m_waitDepth = 0;
     bool m_escapeSeen = false;
     bool m_filtering = false;
+    std::optional<QString> m_presetFile;
 };
 
 } // namespace vk

@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +17,7 @@
 
 #include <functional>
 
+#include "shell/qt/file_dialog_memory.h"
 #include "shell/qt/qt_user_interface.h"
 
 using namespace vk;
@@ -148,6 +151,55 @@ private slots:
         });
         QVERIFY(!ui.ChooseFile({{"All files(*.*)", "*.*"}}, 1, true).has_value());
         QVERIFY(asked);
+    }
+
+    void saveAddsTheChosenFormatsExtensionToANameWithout() {
+        QTemporaryDir dir;
+        QtUserInterface ui;
+        const FileFilters filters{{"Bitmap files(*.BMP)", "*.BMP"}, {"All files(*.*)", "*.*"}};
+        const auto save = [&](const QString& typed, int filterIndex) {
+            WhenDialogOpens([&, typed](QFileDialog& dialog) {
+                dialog.setDirectory(dir.path());
+                TypeNameAndReturn(dialog, typed);
+            });
+            const std::optional<ChosenFile> chosen = ui.ChooseFile(filters, filterIndex, true);
+            return chosen ? QFileInfo(QString::fromStdString(chosen->path.string())).fileName() : QString();
+        };
+        QCOMPARE(save(QStringLiteral("pic-hid"), 1), QStringLiteral("pic-hid.bmp"));
+        QCOMPARE(save(QStringLiteral("pic.hid"), 1), QStringLiteral("pic.hid"));
+        // "All files" names no format: the name stays as typed.
+        QCOMPARE(save(QStringLiteral("README"), 2), QStringLiteral("README"));
+    }
+
+    void dialogsStartInTheFolderTheProgramLastUsed() {
+        QTemporaryDir started;
+        QTemporaryDir pictures;
+        QFile file(pictures.filePath(QStringLiteral("holiday.bmp")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QDir::setCurrent(started.path());
+        QCoreApplication::setApplicationName(QStringLiteral("vkfolders"));
+        QtUserInterface ui;
+        WhenDialogOpens([&](QFileDialog& dialog) {
+            dialog.setDirectory(pictures.path());
+            TypeNameAndReturn(dialog, QStringLiteral("holiday.bmp"));
+        });
+        QVERIFY(ui.ChooseFile({{"All files(*.*)", "*.*"}}, 1, false).has_value());
+
+        const auto startFolder = [&] {
+            QString shown;
+            WhenDialogOpens([&](QFileDialog& dialog) {
+                shown = dialog.directory().absolutePath();
+                dialog.reject();
+            });
+            (void)ui.ChooseFile({{"All files(*.*)", "*.*"}}, 1, true);
+            return shown;
+        };
+        // The settings keep it, so a program started anew begins there too.
+        QCOMPARE(startFolder(), QDir(pictures.path()).absolutePath());
+        // Each program keeps a folder of its own.
+        QCOMPARE(LastDialogFolder(QStringLiteral("vkfolders")), QDir(pictures.path()).absolutePath());
+        QVERIFY(LastDialogFolder(QStringLiteral("vkother")).isEmpty());
     }
 
     void nextFileHookAnswersWithoutADialog() {

@@ -1,0 +1,212 @@
+// How the programs start from a desktop or a terminal: a file named on the command line
+// is opened (vkdisk: used as drive A for this run), --help and --version answer without a
+// display, no display gives a message and 1, and the desktop entries match the window
+// class and the entry name the programs give.
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "disk/app/disk_main_window.h"
+#include "disk/app/disk_startup.h"
+#include "image/app/image_commands.h"
+#include "image/app/image_main_window.h"
+#include "image/app/image_startup.h"
+#include "platform/profile_file.h"
+#include "shell/qt/program_start.h"
+#include "sound/app/sound_main_window.h"
+#include "sound/app/sound_startup.h"
+
+namespace {
+
+QString Program(const char* name) {
+    return QStringLiteral(VK_BIN_DIR "/") + QString::fromLatin1(name);
+}
+
+struct Run {
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QString out;
+    QString err;
+};
+
+// The program with no display anywhere: no DISPLAY, no WAYLAND_DISPLAY, no platform.
+Run RunWithoutDisplay(const char* name, const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(variable));
+    }
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(Program(name), arguments);
+    Run run;
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.status = process.exitStatus();
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QString Tool(const char* name) {
+    return QStandardPaths::findExecutable(
+        QString::fromLatin1(name),
+        {QStringLiteral("/usr/bin"), QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/bin")});
+}
+
+bool RunTool(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+class DesktopStartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void helpAndVersionNeedNoDisplay_data() {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("vkimage") << "vkimage";
+        QTest::newRow("vksound") << "vksound";
+        QTest::newRow("vkdisk") << "vkdisk";
+    }
+    void helpAndVersionNeedNoDisplay() {
+        QFETCH(QString, program);
+        const QByteArray name = program.toLatin1();
+        const Run help = RunWithoutDisplay(name.constData(), {QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY2(help.out.startsWith(QStringLiteral("Usage: %1 [").arg(program)), qPrintable(help.out));
+        QVERIFY(help.out.contains(QStringLiteral("--version")));
+        const Run version = RunWithoutDisplay(name.constData(), {QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QStringLiteral("%1 (Veilkit) " VK_VERSION "\n").arg(program));
+    }
+
+    void noDisplayIsAMessageAndOneNotAnAbort_data() { helpAndVersionNeedNoDisplay_data(); }
+    void noDisplayIsAMessageAndOneNotAnAbort() {
+        QFETCH(QString, program);
+        const QByteArray name = program.toLatin1();
+        const Run run = RunWithoutDisplay(name.constData(), {QStringLiteral("some.file")});
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("%1: cannot open a window: no display").arg(program)),
+                 qPrintable(run.err));
+    }
+
+    void unreachableDisplayIsAMessageAndOne() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // A display number no X server listens on.
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":8123"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(Program("vkimage"), {});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(QString::fromLocal8Bit(process.readAllStandardError())
+                    .contains(QStringLiteral("vkimage: cannot open a window: no display could be reached")));
+    }
+
+    void unknownOptionsAndASecondFileAreRefused() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const QStringList& arguments : {QStringList{QStringLiteral("--frobnicate")},
+                                             QStringList{QStringLiteral("a.bmp"), QStringLiteral("b.bmp")}}) {
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(Program("vkimage"), arguments);
+            QVERIFY(process.waitForFinished(20000));
+            QCOMPARE(process.exitCode(), 2);
+            QVERIFY(QString::fromLocal8Bit(process.readAllStandardError()).contains(QStringLiteral("vkimage --help")));
+        }
+    }
+
+    void pictureOnTheCommandLineIsOpened() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("holiday.bmp"));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(path, "BMP"));
+        auto window = vk::image::StartImageProgram(path);
+        window->show();
+        QTRY_VERIFY(window->windowTitle().contains(QStringLiteral("holiday.bmp")));
+        QVERIFY(window->program().store().original.present());
+    }
+
+    void pictureKindIsToldBySignatureNotName() {
+        const auto command = [](const char* head) {
+            return vk::image::OpenCommandFor(
+                {reinterpret_cast<const std::uint8_t*>(head), std::char_traits<char>::length(head)});
+        };
+        QCOMPARE(command("GIF89a\x10\x00"), int(vk::image::CMD_OPEN_GIF));
+        QCOMPARE(command("GIF87a"), int(vk::image::CMD_OPEN_GIF));
+        QCOMPARE(command("BM6\x00"), int(vk::image::CMD_OPEN_BMP));
+        // Anything else goes to the BMP reader, which says what is wrong with it.
+        QCOMPARE(command("GIF"), int(vk::image::CMD_OPEN_BMP));
+    }
+
+    void soundOnTheCommandLineIsOpened() {
+        const QString sox = Tool("sox");
+        if (sox.isEmpty()) {
+            QSKIP("sox is not installed");
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("take1.wav"));
+        QVERIFY(RunTool(sox,
+                        {QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"), QStringLiteral("1"),
+                         QStringLiteral("-b"), QStringLiteral("8"), QStringLiteral("-n"), path, QStringLiteral("synth"),
+                         QStringLiteral("0.5"), QStringLiteral("sine"), QStringLiteral("440")}));
+        auto window = vk::sound::StartSoundProgram(path);
+        window->show();
+        QTRY_VERIFY(window->windowTitle().contains(QStringLiteral("take1.wav")));
+    }
+
+    void imageOnTheCommandLineIsDriveAForThisRunOnly() {
+        const QString mkfs = Tool("mkfs.fat");
+        if (mkfs.isEmpty()) {
+            QSKIP("mkfs.fat is not installed");
+        }
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("floppy.img"));
+        QVERIFY(RunTool(mkfs, {QStringLiteral("-C"), image, QStringLiteral("1440")}));
+        const std::filesystem::path settings = dir.filePath(QStringLiteral("VEILKIT.INI")).toStdString();
+        vk::ProfileFile(settings).WritePrivateProfileString("Drives", "A", "/somewhere/else.img");
+        {
+            auto window = vk::disk::StartDiskProgram(settings, image);
+            QCOMPARE(QString::fromStdString(window->drives().map()[0].path.string()), image);
+            window->close();
+        }
+        QCOMPARE(vk::ProfileFile(settings).GetPrivateProfileString("Drives", "A", ""),
+                 std::string("/somewhere/else.img"));
+    }
+
+    // The desktop entry's file name is what the program reports as its desktop file
+    // (Wayland's app id), its StartupWMClass the program's window class (X11).
+    void desktopEntriesMatchThePrograms_data() { helpAndVersionNeedNoDisplay_data(); }
+    void desktopEntriesMatchThePrograms() {
+        QFETCH(QString, program);
+        const QString entry =
+            QStringLiteral(VK_SOURCE_DIR "/packaging/desktop/%1.desktop").arg(vk::DesktopFileName(program));
+        QVERIFY2(QFile::exists(entry), qPrintable(entry));
+        QSettings desktop(entry, QSettings::IniFormat);
+        desktop.beginGroup(QStringLiteral("Desktop Entry"));
+        QCOMPARE(desktop.value(QStringLiteral("StartupWMClass")).toString(), program);
+        QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(), program + QStringLiteral(" %f"));
+        QVERIFY(!desktop.value(QStringLiteral("MimeType")).toString().isEmpty());
+    }
+};
+
+QTEST_MAIN(DesktopStartTest)
+#include "desktop_start_test.moc"
