@@ -93,8 +93,9 @@ void DiskMainWindow::buildMenu() {
         // help without running it: the marks always follow the policy afterwards.
         connect(action, &QAction::triggered, this, &DiskMainWindow::updateCheckMarks);
     }
-    addSeparator(options);
-    addCommand(options, CMD_CRYPT_OPTIONS, QStringLiteral("&Options...\tCtrl+E"));
+    // Beside the policy it goes with, as in every program.
+    addSeparator(encryption);
+    addCommand(encryption, CMD_CRYPT_OPTIONS, QStringLiteral("&Options...\tCtrl+E"));
 
     QMenu* help = addPopup(QStringLiteral("&Help"), QStringLiteral("Access on-line help"));
     addCommand(help, CMD_HELP_CONTENTS, QStringLiteral("&Contents\tF1"));

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "shell/qt/help_viewer.h"
+#include "shell/qt/menu_bar_style.h"
 #include "shell/qt/qt_user_interface.h"
 
 namespace vk {
@@ -22,6 +23,7 @@ namespace {
 constexpr int kMaxMenuHelpLength = 99;
 const char* const kItemProperty = "vkItem";
 const char* const kMenuProperty = "vkMenu";
+const char* const kHelpPopupTitle = "&Help";
 
 } // namespace
 
@@ -44,6 +46,9 @@ MainFrame::MainFrame(const ProgramStrings& strings, const FrameOptions& options,
 }
 
 MainFrame::~MainFrame() {
+    if (m_menuBarStyle) {
+        menuBar()->setStyle(nullptr); // back to the application's, before ours goes
+    }
     if (m_options.statusBar.lockPanes) {
         qApp->removeEventFilter(this);
     }
@@ -60,6 +65,14 @@ void MainFrame::setContent(QWidget* content) {
 }
 
 QMenu* MainFrame::addPopup(const QString& title, const QString& statusText) {
+    if (title == QLatin1String(kHelpPopupTitle)) {
+        // The Help pop-up stands at the right end of the bar.
+        if (m_menuBarStyle == nullptr) {
+            m_menuBarStyle = std::make_unique<MenuBarStyle>();
+            menuBar()->setStyle(m_menuBarStyle.get());
+        }
+        menuBar()->addSeparator();
+    }
     QMenu* menu = menuBar()->addMenu(title);
     m_popupTexts[menu] = statusText;
     watchMenu(menu);

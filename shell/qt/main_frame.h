@@ -21,6 +21,8 @@ class QAction;
 
 namespace vk {
 
+class MenuBarStyle;
+
 class HelpViewer;
 class QtUserInterface;
 
@@ -104,6 +106,7 @@ private:
     const ProgramStrings& m_strings;
     FrameOptions m_options;
     std::unique_ptr<QtUserInterface> m_ui;
+    std::unique_ptr<MenuBarStyle> m_menuBarStyle; // made with the Help pop-up
     Messages m_messages;
     StatusBar* m_statusBar = nullptr;
     QWidget* m_body = nullptr;

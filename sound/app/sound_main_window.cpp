@@ -97,8 +97,9 @@ void SoundMainWindow::buildMenus() {
     for (int c : {CMD_POLICY_NEVER, CMD_POLICY_PROMPT, CMD_POLICY_ALWAYS}) {
         commandAction(c)->setCheckable(true);
     }
-    addSeparator(m_optionsMenu);
-    add(m_optionsMenu, {CMD_CRYPT_OPTIONS, "&Options...\tCtrl+E", "Ctrl+E"});
+    // Beside the policy it goes with, as in every program.
+    addSeparator(m_encryptionMenu);
+    add(m_encryptionMenu, {CMD_CRYPT_OPTIONS, "&Options...\tCtrl+E", "Ctrl+E"});
 
     m_helpMenu = addPopup(QStringLiteral("&Help"), Q(kHelpHeading));
     add(m_helpMenu, {CMD_HELP_CONTENTS, "&Contents\tF1", "F1"});

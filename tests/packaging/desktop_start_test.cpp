@@ -5,12 +5,17 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include "disk/app/disk_main_window.h"
 #include "disk/app/disk_startup.h"
@@ -67,6 +72,43 @@ bool RunTool(const QString& tool, const QStringList& arguments) {
     QProcess process;
     process.start(tool, arguments);
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The top-level pop-up of `bar` titled `title`.
+QAction* Popup(QMenuBar* bar, const QString& title) {
+    for (QAction* action : bar->actions()) {
+        if (action->text() == title) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// Options... sits in Options > Encryption with Ctrl+E, the Help pop-up at the bar's right end.
+void CheckMenuBar(QMainWindow& window) {
+    window.resize(640, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMenuBar* bar = window.menuBar();
+    QAction* options = Popup(bar, QStringLiteral("&Options"));
+    QVERIFY(options != nullptr && options->menu() != nullptr);
+    QMenu* encryption = nullptr;
+    for (QAction* action : options->menu()->actions()) {
+        QVERIFY2(!action->text().startsWith(QStringLiteral("&Options...")), "Options... directly in Options");
+        if (action->text() == QStringLiteral("&Encryption")) {
+            encryption = action->menu();
+        }
+    }
+    QVERIFY(encryption != nullptr);
+    const QList<QAction*> items = encryption->actions();
+    QVERIFY(std::any_of(items.begin(), items.end(),
+                        [](QAction* action) { return action->text() == QStringLiteral("&Options...\tCtrl+E"); }));
+    QAction* help = Popup(bar, QStringLiteral("&Help"));
+    QVERIFY(help != nullptr);
+    const QRect helpRect = bar->actionGeometry(help);
+    QVERIFY2(helpRect.right() >= bar->width() - 12,
+             qPrintable(QStringLiteral("Help ends at %1 of %2").arg(helpRect.right()).arg(bar->width())));
+    QVERIFY(helpRect.left() > bar->actionGeometry(options).right() + 100);
 }
 
 } // namespace
@@ -190,6 +232,16 @@ private slots:
         }
         QCOMPARE(vk::ProfileFile(settings).GetPrivateProfileString("Drives", "A", ""),
                  std::string("/somewhere/else.img"));
+    }
+
+    void menusPlaceOptionsInEncryptionAndHelpAtTheRight() {
+        QTemporaryDir dir;
+        vk::image::ImageMainWindow image(vk::image::ImageSettings{});
+        CheckMenuBar(image);
+        vk::sound::SoundMainWindow sound;
+        CheckMenuBar(sound);
+        vk::disk::DiskMainWindow disk(dir.filePath(QStringLiteral("VEILKIT.INI")).toStdString());
+        CheckMenuBar(disk);
     }
 
     // The desktop entry's file name is what the program reports as its desktop file
