@@ -18,6 +18,7 @@
 #include "analysis/carrier_analysis.h"
 #include "image/quantize/quantize_settings.h"
 #include "platform/secure_memory.h"
+#include "protect/lowest_bit.h"
 #include "shell/program_strings.h"
 #include "shell/settings.h"
 
@@ -42,6 +43,7 @@ struct CarrierOptions {
     quantize::QuantizeOptions quantize;                       // pictures: [Quantize], then the flags
     bool fillAfterHide = false;                     // disks: --fill, random data after a hide
     std::optional<std::string> garbageLine;         // disks: --line TEXT seeds the fill
+    BitChange bitChange = BitChange::Overwrite;     // pictures in 24 bits, sounds: --match
 };
 
 using InfoLines = std::vector<std::pair<std::string, std::string>>;

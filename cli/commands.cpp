@@ -180,6 +180,7 @@ ExitCode RunHide(const Options& options, Console& console) {
     }
     CarrierOptions carrierOptions = options.carrier;
     carrierOptions.quantize = EffectiveQuantizeOptions(options, console);
+    carrierOptions.bitChange = EffectiveBitChange(options, console);
     return carrier->Hide(*secret, keys, out, carrierOptions, reporter) ? ExitCode::Success
                                                                                     : ExitCode::Failure;
 }

@@ -8,6 +8,7 @@
 
 #include "protect/key_material.h"
 #include "shell/ask_encryption.h"
+#include "shell/embedding_settings.h"
 #include "shell/settings.h"
 
 namespace vk::cli {
@@ -186,6 +187,13 @@ CipherSettings EffectiveSettings(const Options& options, const Console& console)
         settings.trellKeyBits = *options.trellBits;
     }
     return settings;
+}
+
+BitChange EffectiveBitChange(const Options& options, const Console& console) {
+    if (options.match) {
+        return *options.match ? BitChange::Match : BitChange::Overwrite;
+    }
+    return console.settingsFile ? LoadBitChange(*console.settingsFile) : LoadBitChange();
 }
 
 quantize::QuantizeOptions EffectiveQuantizeOptions(const Options& options, const Console& console) {

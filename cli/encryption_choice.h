@@ -23,6 +23,8 @@ CipherSettings EffectiveSettings(const Options& options, const Console& console)
 
 // The colour-reduction options in force: [Quantize], then the flags.
 quantize::QuantizeOptions EffectiveQuantizeOptions(const Options& options, const Console& console);
+// --match / --no-match, else the settings file's [Embedding] Matching.
+BitChange EffectiveBitChange(const Options& options, const Console& console);
 
 // Sets keys.encryptionActive and, when encrypting, derives the keys. Success, or
 // the exit code after a message (Usage when nothing can give a passphrase).

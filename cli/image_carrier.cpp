@@ -114,7 +114,7 @@ public:
             reduce = image::ReduceColoursToHide(reduction);
         }
         // The loaded picture is ours alone: it becomes the altered one.
-        auto altered = image::HideInPicture(std::move(*m_picture), file, keys, progress, reduce);
+        auto altered = image::HideInPicture(std::move(*m_picture), file, keys, progress, reduce, options.bitChange);
         m_picture.reset();
         if (!altered) {
             output.Message(image::MessageTextOf(altered.error()));

@@ -79,6 +79,22 @@ const OptionRow kOptions[] = {
          o.version = true;
          return kRecorded;
      }},
+    {"match", 0, "", {Verb::Hide}, "move changed values by one at random (harder to detect)",
+     [](Options& o, const std::string&) -> Result {
+         if (o.match && !*o.match) {
+             return std::string("--match and --no-match exclude each other");
+         }
+         o.match = true;
+         return kRecorded;
+     }},
+    {"no-match", 0, "", {Verb::Hide}, "overwrite the lowest bits (the default)",
+     [](Options& o, const std::string&) -> Result {
+         if (o.match && *o.match) {
+             return std::string("--match and --no-match exclude each other");
+         }
+         o.match = false;
+         return kRecorded;
+     }},
     {"json", 0, "", {Verb::Analyse}, "the estimates as JSON, for scripts",
      [](Options& o, const std::string&) -> Result {
          o.json = true;

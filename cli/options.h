@@ -55,6 +55,8 @@ struct Options {
     std::optional<quantize::QuantizeOptions::SplitDimension> split;
     std::optional<bool> dither;
     std::optional<bool> solve;
+    // Overrides the settings file's [Embedding] Matching.
+    std::optional<bool> match;
 };
 
 // One option. Rows are matched by their long name (or an unambiguous start of it,

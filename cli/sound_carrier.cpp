@@ -70,10 +70,10 @@ public:
     }
 
     bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,
-              const CarrierOptions&, Output& output) override {
-        const auto hidden = sound::HideInSound(m_store, keys, file, [&output](int percent) {
-            output.Progress(Percent(sound::kHidingFormat, percent));
-        });
+              const CarrierOptions& options, Output& output) override {
+        const auto hidden = sound::HideInSound(
+            m_store, keys, file, [&output](int percent) { output.Progress(Percent(sound::kHidingFormat, percent)); },
+            options.bitChange);
         if (!hidden) {
             output.Message(sound::MessageTextOf(hidden.error()));
             return false;

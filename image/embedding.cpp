@@ -46,7 +46,7 @@ bool FitsPositions(std::uint64_t bytes, std::uint32_t positions) { return bytes 
 } // namespace
 
 Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint8_t> payload,
-                                const KeyMaterial& keys, const StatusFn& status) {
+                                const KeyMaterial& keys, const StatusFn& status, BitChange change) {
     if (picture.bitCount() != 24 || picture.compression() != 0) {
         return Fail(ImageError::ConversionFailed);
     }
@@ -60,12 +60,12 @@ Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint
     }
     std::uint8_t* const pixels = picture.pixels().data();
     Progress progress(status, "Hiding file: %d%%", payload.size());
+    LowestBitSetter setter(change);
     for (std::size_t i = 0; i < payload.size(); ++i) {
         progress.at(i);
         const std::uint8_t byte = payload[i];
         for (int j = 0; j < 8; ++j) {
-            std::uint8_t& colour = pixels[positions.byteOffset(generator.Next())];
-            colour = static_cast<std::uint8_t>((colour & 0xFE) | ((byte >> j) & 1));
+            setter.setUnsigned(pixels[positions.byteOffset(generator.Next())], (byte >> j) & 1u);
         }
     }
     generator.Close();

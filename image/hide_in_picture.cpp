@@ -10,7 +10,7 @@ namespace vk::image {
 namespace {
 
 Result<dib::Picture, ImageError> ConvertAndEmbed(dib::Picture picture, std::span<const std::uint8_t> payload,
-                                                 const KeyMaterial& keys, const StatusFn& status) {
+                                                 const KeyMaterial& keys, const StatusFn& status, BitChange change) {
     if (picture.bitCount() != 24) {
         std::optional<dib::Picture> converted = dib::ConvertPictureDepth(picture, 24, 0);
         if (!converted) {
@@ -18,7 +18,7 @@ Result<dib::Picture, ImageError> ConvertAndEmbed(dib::Picture picture, std::span
         }
         picture = std::move(*converted);
     }
-    if (const auto embedded = EmbedPayload(picture, payload, keys, status); !embedded) {
+    if (const auto embedded = EmbedPayload(picture, payload, keys, status, change); !embedded) {
         return Fail(embedded.error());
     }
     return picture;
@@ -59,7 +59,7 @@ Status<ImageError> CheckHideLength(const dib::Picture& original, std::int64_t fi
 
 Result<dib::Picture, ImageError> HideInPicture(dib::Picture picture, std::span<const std::uint8_t> file,
                                                KeyMaterial& keys, const StatusFn& status,
-                                               const ColourTableHide& colourTableHide) {
+                                               const ColourTableHide& colourTableHide, BitChange change) {
     if (const auto fits = CheckHideLength(picture, static_cast<std::int64_t>(file.size()), keys); !fits) {
         return Fail(fits.error());
     }
@@ -70,7 +70,7 @@ Result<dib::Picture, ImageError> HideInPicture(dib::Picture picture, std::span<c
     if (dib::ColourTableSizeOf(picture) != 0 && colourTableHide) {
         return colourTableHide(picture, payload, keys, status);
     }
-    return ConvertAndEmbed(std::move(picture), payload, keys, status);
+    return ConvertAndEmbed(std::move(picture), payload, keys, status, change);
 }
 
 } // namespace vk::image

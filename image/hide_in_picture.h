@@ -34,7 +34,8 @@ ColourTableHide ReduceColoursToHide(quantize::ReductionOptions options);
 // picture by value: a caller that moves it in spares a copy of the pixels.
 Result<dib::Picture, ImageError> HideInPicture(dib::Picture picture, std::span<const std::uint8_t> file,
                                                KeyMaterial& keys, const StatusFn& status,
-                                               const ColourTableHide& colourTableHide = {});
+                                               const ColourTableHide& colourTableHide = {},
+                                               BitChange change = BitChange::Overwrite);
 
 // The same checks alone: whether a file of this length fits.
 Status<ImageError> CheckHideLength(const dib::Picture& original, std::int64_t fileLength, const KeyMaterial& keys);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "protect/lowest_bit.h"
 #include "sound/sound_store.h"
 
 namespace vk::sound {
@@ -41,9 +42,27 @@ private:
 };
 
 // Positions: anything with std::uint32_t Next(). Report: void(int percent).
+// Matching moves a whole sample (8-bit ones are unsigned, wider ones signed).
 template <class Positions, class Report>
 void SpreadBits(std::span<std::uint8_t> samples, std::uint32_t unit, std::span<const std::uint8_t> payload,
-                Positions& positions, Report&& report) {
+                Positions& positions, Report&& report, BitChange change = BitChange::Overwrite) {
+    if (change == BitChange::Match) {
+        LowestBitSetter setter(change);
+        PercentProgress progress(payload.size());
+        for (std::size_t i = 0; i < payload.size(); ++i) {
+            progress.at(i, report);
+            for (int j = 0; j < 8; ++j) {
+                std::uint8_t* low = &samples[static_cast<std::size_t>(positions.Next()) * unit];
+                const unsigned bit = (payload[i] >> j) & 1u;
+                if (unit == 1) {
+                    setter.setUnsigned(*low, bit);
+                } else {
+                    setter.setSigned(low, unit, bit);
+                }
+            }
+        }
+        return;
+    }
     PercentProgress progress(payload.size());
     for (std::size_t i = 0; i < payload.size(); ++i) {
         progress.at(i, report);

@@ -39,7 +39,7 @@ Status<SoundError> CheckHideSize(const SoundStore& store, const KeyMaterial& key
 }
 
 Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<const std::uint8_t> file,
-                               const PercentReport& progress) {
+                               const PercentReport& progress, BitChange change) {
     if (auto size = CheckHideSize(store, keys, static_cast<std::int64_t>(file.size())); !size) {
         return size;
     }
@@ -59,8 +59,9 @@ Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<c
         return Fail(SoundError::OutOfMemory);
     }
     Draws draws{generator};
-    SpreadBits(store.alteredSamples, store.format.sampleUnit(), payload, draws,
-               [&](int percent) { Report(progress, percent); });
+    SpreadBits(
+        store.alteredSamples, store.format.sampleUnit(), payload, draws,
+        [&](int percent) { Report(progress, percent); }, change);
     return Done{};
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/result.h"
 #include "platform/secure_memory.h"
+#include "protect/lowest_bit.h"
 #include "sound/sound_error.h"
 #include "sound/sound_store.h"
 
@@ -28,7 +29,7 @@ Status<SoundError> CheckHideSize(const SoundStore& store, const KeyMaterial& key
 // copy of the original sound. On OutOfMemory from the position map the altered
 // sound equals the original.
 Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<const std::uint8_t> file,
-                               const PercentReport& progress);
+                               const PercentReport& progress, BitChange change = BitChange::Overwrite);
 
 // The length stored in the first 16 payload bytes (decrypted when the keys say so),
 // without checks; OutOfMemory when the position map cannot be had.
