@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "unknown option '--chiper'; did you mean '--cipher'?"},
                       UsageCase{"FarFromAnyOption", {"info", "a", "--fast"}, "unknown option '--fast'\n"},
                       UsageCase{"AmbiguousStart", {"reveal", "a", "-o", "b", "--no"},
-                                "'--no' is ambiguous; it could be '--no-encrypt', '--no-dither' or '--no-solve'"},
+                                "'--no' is ambiguous; it could be '--no-match', '--no-encrypt', '--no-dither' or '--no-solve'"},
                       UsageCase{"FlagWithValue", {"info", "a", "--quiet=yes"}, "option '--quiet' takes no value"},
                       UsageCase{"UnknownLetter", {"info", "a", "-qx"}, "unknown option '-x'"}),
     [](const auto& info) { return std::string(info.param.name); });
