@@ -14,6 +14,7 @@
 #include "cli/carrier.h"
 #include "cli/deferred_interrupts.h"
 #include "cli/encryption_choice.h"
+#include "cli/pixel_limit.h"
 #include "cli/reporter.h"
 #include "platform/atomic_file.h"
 #include "protect/key_material.h"
@@ -272,6 +273,9 @@ ExitCode RunVeilkit(std::span<const std::string> arguments, Console& console) {
     if (options.help) {
         console.out << UsageText(options.verb);
         return ExitCode::Success;
+    }
+    if (options.verb != Verb::Fill && options.verb != Verb::None) {
+        ApplyPixelLimit(options, console);
     }
     switch (options.verb) {
     case Verb::Info:

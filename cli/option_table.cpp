@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+
+#include "platform/dib/geometry.h"
 
 #include "cli/options.h"
 
@@ -222,6 +225,22 @@ const OptionRow kOptions[] = {
      "colour reduction: do not try to solve y=mx+c",
      [](Options& o, const std::string&) -> Result {
          o.solve = false;
+         return kRecorded;
+     }},
+    {"max-pixels",
+     0,
+     "N",
+     {Verb::Info, Verb::Capacity, Verb::Hide, Verb::Reveal},
+     "pictures: the most pixels a picture may have (default: the\n"
+     "settings file's [Image] MaxPixels, else 67108864)",
+     [](Options& o, const std::string& value) -> Result {
+         std::int64_t pixels = 0;
+         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), pixels);
+         if (value.empty() || error != std::errc() || end != value.data() + value.size() || pixels < 1 ||
+             pixels > dib::kMaxPixels) {
+             return "--max-pixels takes a number from 1 to " + std::to_string(dib::kMaxPixels);
+         }
+         o.maxPixels = pixels;
          return kRecorded;
      }},
     {"fill",

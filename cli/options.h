@@ -49,6 +49,7 @@ struct Options {
     std::optional<ChainMode> mode;
     std::optional<std::int16_t> trellBits;
     std::optional<std::string> passphraseFile; // "-" is standard input
+    std::optional<std::int64_t> maxPixels;     // pictures: overrides [Image] MaxPixels
     CarrierOptions carrier;
     // Overrides of the settings file's [Quantize].
     std::optional<quantize::QuantizeOptions::Representative> representative;

@@ -7,8 +7,10 @@
 
 #include "protect/cipher_settings.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace vk {
 
@@ -27,6 +29,12 @@ void LoadSettings(const std::filesystem::path& file, CipherSettings& cipher, con
 // Writes every key of the sections the program reads, keeping all other lines.
 // False when the file could not be written (the programs do not report it).
 bool SaveSettings(const std::filesystem::path& file, const CipherSettings& cipher, const WriteSections& more = {});
+
+// The most pixels a picture may have ("Image", "MaxPixels"), written by hand by people
+// who need larger pictures than the readers' default allows; empty when the key is
+// missing or not a positive number. Read only: the programs never write it.
+std::optional<std::int64_t> LoadPixelLimit(const std::filesystem::path& file);
+std::optional<std::int64_t> LoadPixelLimit();
 
 // The same on the shared file, SettingsFilePath().
 void LoadSettings(CipherSettings& cipher, const ReadSections& more = {});

@@ -9,6 +9,7 @@
 
 #include "image/app/image_commands.h"
 #include "image/app/image_main_window.h"
+#include "platform/dib/geometry.h"
 #include "shell/qt/qt_user_interface.h"
 #include "shell/settings.h"
 
@@ -54,6 +55,7 @@ void OpenPicture(ImageMainWindow& window, const QString& path) {
 std::unique_ptr<ImageMainWindow> StartImageProgram(const std::optional<QString>& picture) {
     ImageSettings settings;
     LoadSettings(settings.cipher, &settings.quantize);
+    dib::SetPixelLimit(LoadPixelLimit().value_or(dib::kDefaultPixelLimit));
     auto window = std::make_unique<ImageMainWindow>(settings);
     window->onSaveSettings = [](const ImageSettings& saved) { SaveSettings(saved.cipher, &saved.quantize); };
     window->warnAboutDisplayColours();

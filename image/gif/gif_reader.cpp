@@ -12,6 +12,12 @@ namespace vk::gif {
 
 namespace {
 
+// Once its table is full an LZW code of 12 bits gives at most 4096 pixels, so no
+// stream makes more than 2731 pixels per byte; a screen or an image that claims
+// more than the whole file can make is refused before anything is allocated.
+constexpr std::int64_t kMaxLzwPixelsPerByte = 2731;
+constexpr std::int64_t kLzwSlackPixels = 1 << 16;
+
 bool ReadColourMap(ByteReader& in, ColourMap& map, int entries) {
     for (int i = 0; i < entries; ++i) {
         std::array<std::uint8_t, 3> rgb{};
@@ -63,7 +69,8 @@ class GifFileReader {
 public:
     GifFileReader(std::span<const std::uint8_t> file, GifReadEvents& events, ColourMap& global, int& lastPercent,
                   GraphicControl& control)
-        : m_in(file), m_events(events), m_global(global), m_lastPercent(lastPercent), m_control(control) {}
+        : m_in(file), m_mostPixels(kMaxLzwPixelsPerByte * static_cast<std::int64_t>(file.size()) + kLzwSlackPixels),
+          m_events(events), m_global(global), m_lastPercent(lastPercent), m_control(control) {}
 
     Result<dib::Picture, GifNotice> Read();
 
@@ -74,10 +81,10 @@ private:
     void HandleExtension(std::uint8_t label);
     void ReadImage(LzwDecoder& decoder, std::int32_t width, std::int32_t height, const ColourMap& map,
                    bool interlaced);
-    void SkipImage(LzwDecoder& decoder, std::int32_t width, std::int32_t height);
     void StorePixel(std::int32_t x, std::int32_t row, int value, const ColourMap& map);
 
     ByteReader m_in;
+    std::int64_t m_mostPixels; // what the file's size can make
     GifReadEvents& m_events;
     ColourMap& m_global;
     int& m_lastPercent;
@@ -92,6 +99,7 @@ private:
     std::uint8_t* m_pixels = nullptr;  // first stored row of the picture
     std::size_t m_stride = 0;
     std::unique_ptr<quantize::SortedColourTable> m_colours;
+    std::array<std::int16_t, 256> m_indexOfValue{}; // -1: not looked up yet; one map per read image
     int m_nextColour = 0;
     bool m_unknownReported = false;
 };
@@ -121,6 +129,9 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
     m_screenWidth = GetU16(screen, 0);
     m_screenHeight = GetU16(screen, 2);
     // The picture is as large as the logical screen; dib limits refuse absurd ones.
+    if (std::int64_t{m_screenWidth} * m_screenHeight > m_mostPixels) {
+        return Problem(GifMessage::CannotCreateBitmap);
+    }
     m_picture = dib::BlankPicture(m_screenWidth, m_screenHeight, 8);
     if (!m_picture) {
         return Problem(GifMessage::CannotCreateBitmap);
@@ -175,6 +186,12 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
         const std::int32_t width = GetU16(descriptor, 4);
         const std::int32_t height = GetU16(descriptor, 6);
         const std::uint8_t flags = descriptor[8];
+        // The first image is decoded: its pixels are the work, and more than the
+        // limit or the file's size can make is refused.
+        const std::int64_t pixels = std::int64_t{width} * height;
+        if (images == 1 && (pixels > m_mostPixels || pixels > dib::PixelLimit())) {
+            return Problem(GifMessage::CannotCreateBitmap);
+        }
         std::unique_ptr<LzwDecoder> decoder;
         try {
             decoder = std::make_unique<LzwDecoder>(m_in, m_events);
@@ -191,7 +208,8 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
         } else if (images == 1) {
             ReadImage(*decoder, width, height, hasLocal ? local : m_global, (flags & 0x40) != 0);
         } else {
-            SkipImage(*decoder, width, height);
+            // Later images are dropped: their data is passed over, not decoded.
+            decoder->SkipRest();
         }
         trailerSwallowed = decoder->eodMissing();
     }
@@ -221,23 +239,23 @@ void GifFileReader::StorePixel(std::int32_t x, std::int32_t row, int value, cons
     if (x >= m_screenWidth || row >= m_screenHeight) {
         return;
     }
-    const std::uint8_t red = map.red[value];
-    const std::uint8_t green = map.green[value];
-    const std::uint8_t blue = map.blue[value];
-    const std::uint32_t key = quantize::ColourKey(red, green, blue);
     std::uint32_t index = 0;
-    if (const auto found = m_colours->Find(key)) {
+    if (m_indexOfValue[static_cast<std::size_t>(value)] >= 0) {
+        index = static_cast<std::uint32_t>(m_indexOfValue[static_cast<std::size_t>(value)]);
+    } else if (const auto found = m_colours->Find(
+                   quantize::ColourKey(map.red[value], map.green[value], map.blue[value]))) {
         index = *found;
     } else {
         // At most 256 map entries, so at most 256 distinct colours.
         index = static_cast<std::uint32_t>(m_nextColour++);
-        m_colours->Insert(key, index);
+        m_colours->Insert(quantize::ColourKey(map.red[value], map.green[value], map.blue[value]), index);
         dib::RgbQuad entry = m_picture->colour(static_cast<int>(index));
-        entry.blue = blue;
-        entry.green = green;
-        entry.red = red;
+        entry.blue = map.blue[value];
+        entry.green = map.green[value];
+        entry.red = map.red[value];
         m_picture->setColour(static_cast<int>(index), entry);
     }
+    m_indexOfValue[static_cast<std::size_t>(value)] = static_cast<std::int16_t>(index);
     // x and row are inside the screen, so the byte is inside the picture.
     m_pixels[static_cast<std::size_t>(m_screenHeight - 1 - row) * m_stride + static_cast<std::size_t>(x)] =
         static_cast<std::uint8_t>(index);
@@ -255,6 +273,7 @@ void GifFileReader::StorePixel(std::int32_t x, std::int32_t row, int value, cons
 
 void GifFileReader::ReadImage(LzwDecoder& decoder, std::int32_t width, std::int32_t height, const ColourMap& map,
                               bool interlaced) {
+    m_indexOfValue.fill(-1);
     RowCursor rows(width > 0 ? height : 0, interlaced);
     std::int32_t x = 0;
     while (!rows.done()) {
@@ -278,18 +297,6 @@ void GifFileReader::ReadImage(LzwDecoder& decoder, std::int32_t width, std::int3
     } else if (extra == LzwDecoder::kError) {
         decoder.SkipRest();
     }
-}
-
-void GifFileReader::SkipImage(LzwDecoder& decoder, std::int32_t width, std::int32_t height) {
-    // Decoded to the end and dropped; more pixels than the image holds are not
-    // asked for, so a hostile stream cannot keep the reader busy.
-    const std::int64_t pixels = std::int64_t{width} * height;
-    for (std::int64_t i = 0; i <= pixels; ++i) {
-        if (decoder.Next() < 0) {
-            break;
-        }
-    }
-    decoder.SkipRest();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Reads the first image of a GIF87a or GIF89a file into a new 8-bit picture whose
 // colour table holds the distinct colours the pixels use, in order of first use.
-// Later images are decoded and dropped; extensions are skipped.
+// Later images are passed over without decoding; extensions are skipped.
 
 #include <array>
 #include <cstdint>

@@ -19,11 +19,12 @@ constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
 constexpr std::uint32_t kBiAlphaBitfields = 6;
 
-// A run of 2 bytes gives at most 255 pixels, so real RLE data never describes
-// more than about 128 pixels per byte; deltas that skip more are left to pictures
-// with room to spare. This keeps a few hostile bytes from claiming a picture of
-// hundreds of megabytes.
-constexpr std::uint64_t kMaxRlePixelsPerByte = 256;
+// A run of 2 bytes gives at most 255 pixels, so RLE data never writes more than
+// 128 pixels per byte; a picture that needs end-of-line and delta marks to cover
+// more is left unwritten (black) there, which no real encoder does on a large
+// scale. This keeps a few hostile bytes from claiming a picture of hundreds of
+// megabytes.
+constexpr std::uint64_t kMaxRlePixelsPerByte = 128;
 constexpr std::uint64_t kRleSlackPixels = 1 << 16;
 
 struct Header {
@@ -82,8 +83,11 @@ HeaderResult ParseHeader(std::span<const std::uint8_t> file) {
         h.clrUsed = static_cast<std::uint32_t>(clrUsed);
         h.clrImportant = GetU32(info, 36);
     }
-    if (!DimensionsAllowed(h.width, h.height)) {
+    if (h.width < 1 || h.height < 1 || h.width > kMaxDimension || h.height > kMaxDimension) {
         return Fail(BmpError::BadDimensions);
+    }
+    if (!DimensionsAllowed(h.width, h.height)) {
+        return Fail(BmpError::TooManyPixels);
     }
     if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32) {
         return Fail(BmpError::UnsupportedDepth);
@@ -234,8 +238,16 @@ Status<BmpError> DecodeRle(const Header& h, std::span<const std::uint8_t> data, 
         if (y >= h.height || x + count > rowPixels) {
             return false;
         }
-        for (std::int64_t i = 0; i < count && x + i < h.width; ++i) {
-            PutIndex(out, bits, x + i, y, valueOf(i));
+        const std::int64_t inside = std::min(count, h.width - x);
+        if (bits == 8 && inside > 0) {
+            auto row = out.row(static_cast<std::int32_t>(y)).subspan(static_cast<std::size_t>(x));
+            for (std::int64_t i = 0; i < inside; ++i) {
+                row[static_cast<std::size_t>(i)] = valueOf(i);
+            }
+        } else {
+            for (std::int64_t i = 0; i < inside; ++i) {
+                PutIndex(out, bits, x + i, y, valueOf(i));
+            }
         }
         x += count;
         return true;

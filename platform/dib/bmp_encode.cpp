@@ -17,6 +17,8 @@ std::string_view BmpErrorText(BmpError error) {
         return "The bitmap file is incomplete.";
     case BmpError::BadDimensions:
         return "The bitmap's width or height is not valid.";
+    case BmpError::TooManyPixels:
+        return "The bitmap has more pixels than the pixel limit allows.";
     case BmpError::UnsupportedDepth:
         return "Bitmaps of this colour depth are not supported.";
     case BmpError::UnsupportedCompression:

@@ -19,6 +19,7 @@ enum class BmpError {
     NotBmp,            // no "BM" signature or an unknown header
     Truncated,         // the file ends before its headers, colour table or pixels
     BadDimensions,     // width or height zero, negative or beyond the limits
+    TooManyPixels,     // more pixels than the pixel limit (geometry.h) allows
     UnsupportedDepth,  // bits per pixel not 1, 4, 8, 16, 24 or 32
     UnsupportedCompression,
     BadColourTable,    // more entries than the depth allows

@@ -9,11 +9,20 @@
 
 namespace vk::dib {
 
-// Largest width or height accepted, and the largest pixel count. 2^28 pixels
-// keep width*height*3 (the number of hiding positions) and
+// Largest width or height accepted, and the largest pixel count that can ever be
+// allowed. 2^28 pixels keep width*height*3 (the number of hiding positions) and
 // (width-1)*(height-1)*3 below 2^32, so 32-bit position arithmetic is exact.
 inline constexpr std::int64_t kMaxDimension = 1 << 20;
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+
+// The pixel count pictures may have in this process: 2^26 (8192 x 8192, 192 MB at
+// 24 bits) unless raised for people who work with larger pictures (veilkit's
+// --max-pixels, the settings file's [Image] MaxPixels). It bounds what a small
+// hostile file can make the readers allocate and compute.
+inline constexpr std::int64_t kDefaultPixelLimit = std::int64_t{1} << 26;
+std::int64_t PixelLimit() noexcept;
+// Clamped to 1 .. kMaxPixels.
+void SetPixelLimit(std::int64_t pixels) noexcept;
 
 inline constexpr std::size_t kInfoHeaderSize = 40;
 inline constexpr std::size_t kFileHeaderSize = 14;
@@ -31,7 +40,7 @@ inline std::optional<std::size_t> RowStride(std::int64_t width, int bitsPerPixel
 // True when a picture of these dimensions may be held in memory.
 inline bool DimensionsAllowed(std::int64_t width, std::int64_t height) {
     return width >= 1 && height >= 1 && width <= kMaxDimension && height <= kMaxDimension &&
-           width * height <= kMaxPixels;
+           width * height <= PixelLimit();
 }
 
 } // namespace vk::dib

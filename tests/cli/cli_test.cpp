@@ -125,9 +125,11 @@ TEST(OptionSyntax, EveryRowIsRefusedExactlyWhereItDoesNotApply) {
             }
             words.push_back("--" + std::string(row.name));
             if (!row.value.empty()) {
-                // The first of the choices ("idea|trell|..."), or any word.
+                // The first of the choices ("idea|trell|..."), a number for N, or any word.
                 const std::string value(row.value.substr(0, row.value.find('|')));
-                words.push_back(value == "128" || row.value.find('|') != std::string_view::npos ? value : "x");
+                words.push_back(row.value == "N" ? "1000"
+                                : value == "128" || row.value.find('|') != std::string_view::npos ? value
+                                                                                                 : "x");
             }
             const auto parsed = cli::ParseArguments(words);
             if (row.verbs.contains(verb.verb)) {
@@ -354,6 +356,24 @@ TEST_F(Veilkit, PassphraseSources) {
     const auto noSource = Run(hideArgs("x.bmp"));
     EXPECT_EQ(noSource.code, 2);
     EXPECT_FALSE(std::filesystem::exists(Path("x.bmp")));
+}
+
+// The pixel limit comes from --max-pixels, else from [Image] MaxPixels, else the
+// default; a picture over it is refused with the picture services' words.
+TEST_F(Veilkit, PicturesOverThePixelLimitAreRefused) {
+    EXPECT_EQ(Run({"info", Path("pic.bmp")}).code, 0); // 10800 pixels
+    const auto over = Run({"info", Path("pic.bmp"), "--max-pixels", "10799"});
+    EXPECT_EQ(over.code, 1);
+    EXPECT_NE(over.err.find("more pixels than the pixel limit"), std::string::npos) << over.err;
+    EXPECT_EQ(Run({"capacity", Path("pic.bmp"), "--max-pixels=10800"}).code, 0);
+    EXPECT_EQ(Run({"info", Path("pic.bmp"), "--max-pixels", "0"}).code, 2);
+    EXPECT_EQ(Run({"info", Path("pic.bmp"), "--max-pixels", "268435457"}).code, 2);
+
+    WriteText("VEILKIT.INI", "[Image]\nMaxPixels=10000\n");
+    EXPECT_EQ(Run({"capacity", Path("pic.bmp")}).code, 1);
+    EXPECT_EQ(Run({"capacity", Path("pic.bmp"), "--max-pixels", "20000"}).code, 0);
+    WriteText("VEILKIT.INI", "[Image]\nMaxPixels=many\n"); // not a number: the default
+    EXPECT_EQ(Run({"capacity", Path("pic.bmp")}).code, 0);
 }
 
 // Without flags the settings file decides; at Prompt, a passphrase source means

@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"NegativeWidth", Mutated([](auto& f) { Put32(f, 18, 0xFFFFFFFF); }), BmpError::BadDimensions},
         Hostile{"MinimumHeight", Mutated([](auto& f) { Put32(f, 22, 0x80000000); }), BmpError::BadDimensions},
         Hostile{"TooManyPixels", Mutated([](auto& f) { Put32(f, 18, 1 << 20); Put32(f, 22, 1 << 20); }),
-                BmpError::BadDimensions},
+                BmpError::TooManyPixels},
         // A stride times height that would wrap 32 bits must not pass as a small image.
-        Hostile{"StrideOverflow", Mutated([](auto& f) { Put32(f, 18, 1 << 20); Put32(f, 22, 255); }),
+        Hostile{"StrideOverflow", Mutated([](auto& f) { Put32(f, 18, 1 << 20); Put32(f, 22, 63); }),
                 BmpError::Truncated},
         Hostile{"OddDepth", Mutated([](auto& f) { Put16(f, 28, 7); }), BmpError::UnsupportedDepth},
         Hostile{"UnknownCompression", Mutated([](auto& f) { Put32(f, 30, 5); }), BmpError::UnsupportedCompression},
@@ -91,12 +91,44 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"RleTinyDataHugePicture",
                 [] {
                     auto file = SmallRle8({0, 1});
-                    Put32(file, 18, 16000);
-                    Put32(file, 22, 16000);
+                    Put32(file, 18, 8000);
+                    Put32(file, 22, 8000);
                     return file;
                 },
                 BmpError::Truncated}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The limit is the process's, set by the programs from their options and settings:
+// a picture one pixel over it is refused before anything is allocated.
+TEST(BmpPixelLimit, PicturesOverTheLimitAreRefused) {
+    const auto file = SmallBmp8(); // 8 pixels
+    dib::SetPixelLimit(7);
+    const auto over = dib::DecodeBmp(file);
+    dib::SetPixelLimit(8);
+    const auto at = dib::DecodeBmp(file);
+    dib::SetPixelLimit(dib::kDefaultPixelLimit);
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error(), BmpError::TooManyPixels);
+    EXPECT_TRUE(at.ok());
+    EXPECT_FALSE(dib::Picture::Create(8193, 8192, 8, 256)); // just over the default
+    EXPECT_TRUE(dib::DimensionsAllowed(8192, 8192));
+}
+
+// RLE data writes at most 255 pixels per two-byte run: 40 runs cannot make a
+// picture of 40 * 128 + 65536 pixels and more, however its header is filled in.
+TEST(BmpPixelLimit, RleDataMustBeAbleToMakeThePicture) {
+    std::vector<std::uint8_t> runs;
+    for (int i = 0; i < 40; ++i) {
+        runs.insert(runs.end(), {255, 1});
+    }
+    runs.insert(runs.end(), {0, 1});
+    auto file = SmallRle8(runs);
+    Put32(file, 18, 255 * 40);
+    Put32(file, 22, 8);
+    EXPECT_EQ(dib::DecodeBmp(file).error(), BmpError::Truncated);
+    Put32(file, 22, 1);
+    EXPECT_TRUE(dib::DecodeBmp(file).ok());
+}
 
 // Every prefix of valid files fails cleanly (the sanitizers watch the reads).
 TEST(HostileBmpPrefixes, EveryTruncationIsRefused) {

@@ -35,6 +35,18 @@ struct ReadCase {
     std::vector<GifNotice> expected; // the notices, then the error when it does not open
 };
 
+// The 2x2 image, then `count` images that claim 65535x65535 pixels and whose codes
+// would make one entry its own prefix.
+std::vector<std::uint8_t> LaterImages(int count) {
+    GifBuilder gif;
+    gif.Screen(2, 2, 1, kFour).Image(2, 2).Data(2, FourPixels());
+    for (int i = 0; i < count; ++i) {
+        gif.Image(65535, 65535)
+            .Data(2, CodeStream().Code(4, 3).Code(0, 3).Code(7, 3).Code(6, 3).Code(7, 4).Code(5, 4).SubBlocks());
+    }
+    return gif.Trailer().bytes();
+}
+
 std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> v, std::size_t n) {
     v.resize(n);
     return v;
@@ -97,6 +109,15 @@ std::vector<ReadCase> Cases() {
          {{GifMessage::CannotCreateBitmap}}},
         {"empty_screen", GifBuilder().ScreenWithoutMap(0, 5).Image(1, 1).bytes(), false,
          {{GifMessage::CannotCreateBitmap}}},
+        // Within the pixel limit, but far more than a few bytes of LZW data can make.
+        {"screen_beyond_its_data", GifBuilder().Screen(8192, 8192, 1, kFour).Image(2, 2).Data(2, FourPixels())
+                                       .Trailer().bytes(),
+         false, {{GifMessage::CannotCreateBitmap}}},
+        {"image_beyond_its_data", GifBuilder().Screen(2, 2, 1, kFour).Image(65535, 65535).Data(2, FourPixels())
+                                      .Trailer().bytes(),
+         false, {{GifMessage::CannotCreateBitmap}}},
+        // Later images are dropped unread: huge ones and broken ones alike.
+        {"later_images_unread", LaterImages(60), true, {}},
     };
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+// The most pixels a picture may have in this run: --max-pixels, else the settings
+// file's [Image] MaxPixels, else the picture services' default.
+
+#include "cli/console.h"
+#include "cli/options.h"
+
+namespace vk::cli {
+
+void ApplyPixelLimit(const Options& options, const Console& console);
+
+} // namespace vk::cli
