@@ -8,9 +8,9 @@
 
 #include <utility>
 
-#include "protect/qt/crypt_options_dialog.h"
-#include "protect/qt/passphrase_dialog.h"
+#include "shell/qt/crypt_options_dialog.h"
 #include "shell/qt/file_dialog_memory.h"
+#include "shell/qt/passphrase_dialog.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/out_of_memory.h"
 #include "shell/qt/reveal_dialog.h"

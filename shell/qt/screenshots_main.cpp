@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
-#include "protect/qt/crypt_options_dialog.h"
-#include "protect/qt/passphrase_dialog.h"
+#include "shell/qt/crypt_options_dialog.h"
+#include "shell/qt/passphrase_dialog.h"
 #include "shell/qt/about_dialog.h"
 #include "shell/qt/dialog_template.h"
 #include "shell/qt/help_viewer.h"

@@ -1,4 +1,4 @@
-#include "protect/qt/crypt_options_dialog.h"
+#include "shell/qt/crypt_options_dialog.h"
 
 #include <QButtonGroup>
 #include <QPushButton>

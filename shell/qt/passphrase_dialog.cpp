@@ -1,4 +1,4 @@
-#include "protect/qt/passphrase_dialog.h"
+#include "shell/qt/passphrase_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
