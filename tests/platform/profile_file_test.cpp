@@ -2,7 +2,7 @@
 // other byte kept, and safe concurrent updates.
 
 #include "platform/profile_file.h"
-#include "temp_folder.h"
+#include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 

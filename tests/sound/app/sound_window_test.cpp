@@ -27,7 +27,7 @@
 #include "sound/sound_menu.h"
 #include "sound/sound_program.h"
 #include "sound/wave_file.h"
-#include "sound_fixtures.h"
+#include "tests/sound/sound_fixtures.h"
 
 using namespace vk;
 using namespace vk::sound;

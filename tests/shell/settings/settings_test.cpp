@@ -3,7 +3,7 @@
 
 #include "image/quantize/quantize_settings.h"
 #include "shell/settings.h"
-#include "temp_folder.h"
+#include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 
