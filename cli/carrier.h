@@ -44,6 +44,8 @@ struct CarrierOptions {
     bool fillAfterHide = false;                     // disks: --fill, random data after a hide
     std::optional<std::string> garbageLine;         // disks: --line TEXT seeds the fill
     BitChange bitChange = BitChange::Overwrite;     // pictures in 24 bits, sounds: --match
+    bool keepHidden = false;                        // disks: fill --keep spares the hidden file
+    bool yes = false;                               // disks: fill --yes, no question first
 };
 
 using InfoLines = std::vector<std::pair<std::string, std::string>>;
@@ -57,6 +59,17 @@ public:
 
     // Reads the carrier; false after a message.
     virtual bool Load(std::span<const std::uint8_t> bytes, Output& output) = 0;
+
+    // Load for a carrier read from `path`. Carriers worked on where they lie (disk images)
+    // open and lock the file themselves and keep it for as long as they live, exclusively
+    // when the command changes it in place; the others load the bytes.
+    enum class Use { Read, ChangeInPlace };
+    virtual bool LoadFrom(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, Use use,
+                          Output& output) {
+        (void)path;
+        (void)use;
+        return Load(bytes, output);
+    }
 
     // After Load: "format", sizes, depth, "capacity" ... in display order.
     virtual InfoLines Info() const = 0;
@@ -91,11 +104,14 @@ public:
     virtual std::optional<analysis::CarrierEstimate> Analyse() const { return std::nullopt; }
 
     // Disk images: fills the unused sectors of the loaded image with random data
-    // (grown from --line when given) and saves it to `path`. Other carriers say
-    // they cannot.
-    virtual bool Fill(const std::filesystem::path& path, const CarrierOptions& options, Output& output) {
+    // (grown from --line when given) and saves it to `path`; with `keep`, the keys of a
+    // file hidden there, every unused sector but that file's. Other carriers say they
+    // cannot.
+    virtual bool Fill(const std::filesystem::path& path, const CarrierOptions& options, KeyMaterial* keep,
+                      Output& output) {
         (void)path;
         (void)options;
+        (void)keep;
         output.Message("Only disk images can be filled.");
         return false;
     }

@@ -92,7 +92,8 @@ std::string TextOf(const ProgramStrings& strings, int number) {
 }
 
 // The carrier in `path`, loaded; null after a message.
-std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Reporter& reporter) {
+std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Reporter& reporter,
+                                     Carrier::Use use = Carrier::Use::Read) {
     auto file = InputFile::Open(path);
     const auto bytes = file ? file->ReadAll() : std::nullopt;
     if (!bytes) {
@@ -104,7 +105,7 @@ std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Reporter& reporter
         reporter.Message(path + " is not a carrier veilkit knows (BMP or GIF picture, WAV, FLAC, AIFF or AU sound, FAT12 disk image).");
         return nullptr;
     }
-    if (!carrier->Load(*bytes, reporter)) {
+    if (!carrier->LoadFrom(path, *bytes, use, reporter)) {
         return nullptr;
     }
     return carrier;
@@ -145,7 +146,10 @@ ExitCode RunCapacity(const Options& options, Console& console) {
 
 ExitCode RunHide(const Options& options, Console& console) {
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), reporter);
+    std::error_code ignored;
+    const bool inPlace = !options.output || std::filesystem::equivalent(*options.output, options.operands.at(0), ignored);
+    const auto carrier =
+        LoadCarrier(options.operands.at(0), reporter, inPlace ? Carrier::Use::ChangeInPlace : Carrier::Use::Read);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -234,13 +238,53 @@ ExitCode RunReveal(const Options& options, Console& console) {
     return ExitCode::Success;
 }
 
+// A fill cannot tell a file hidden earlier from free space: without --keep it goes on only
+// when told to, by --yes or by an answer typed on the terminal.
+bool FillMayOverwrite(const Options& options, Console& console, Reporter& reporter) {
+    if (options.carrier.keepHidden || options.carrier.yes) {
+        return true;
+    }
+    const std::string& disk = options.operands.at(0);
+    if (console.terminal == nullptr) {
+        reporter.Message("fill overwrites any file hidden on " + disk +
+                         " before; give --yes to fill it, or --keep to spare the file hidden there.");
+        return false;
+    }
+    const auto answer = console.terminal->ReadLine("veilkit: fill overwrites any file hidden on " + disk +
+                                                   " before (--keep spares one). Fill it? [y/N] ");
+    return answer && (*answer == "y" || *answer == "Y" || *answer == "yes");
+}
+
 ExitCode RunFill(const Options& options, Console& console) {
+    const bool keyOptions = options.encrypt || options.cipher || options.mode || options.trellBits ||
+                            options.passphraseFile;
+    if (keyOptions && !options.carrier.keepHidden) {
+        console.err << "veilkit: fill: the encryption options name the file --keep spares; give --keep\n"
+                    << UsageHint(Verb::Fill);
+        return ExitCode::Usage;
+    }
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), reporter);
+    const auto carrier = LoadCarrier(options.operands.at(0), reporter, Carrier::Use::ChangeInPlace);
     if (!carrier) {
         return ExitCode::Failure;
     }
-    return carrier->Fill(options.operands.at(0), options.carrier, reporter) ? ExitCode::Success : ExitCode::Failure;
+    if (!carrier->HidesInPlace()) {
+        return carrier->Fill(options.operands.at(0), options.carrier, nullptr, reporter) ? ExitCode::Success
+                                                                                          : ExitCode::Failure;
+    }
+    KeyMaterial keys;
+    if (options.carrier.keepHidden) {
+        if (const ExitCode prepared = PrepareKeys(options, console, carrier->strings(), false, keys, reporter);
+            prepared != ExitCode::Success) {
+            return prepared;
+        }
+    } else if (!FillMayOverwrite(options, console, reporter)) {
+        return console.terminal == nullptr ? ExitCode::Usage : ExitCode::Failure;
+    }
+    return carrier->Fill(options.operands.at(0), options.carrier, options.carrier.keepHidden ? &keys : nullptr,
+                         reporter)
+               ? ExitCode::Success
+               : ExitCode::Failure;
 }
 
 ExitCode RunAnalyse(const Options& options, Console& console) {

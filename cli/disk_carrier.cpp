@@ -1,7 +1,9 @@
 // Floppy disk images on the command line: FAT12 images analysed, hidden in, revealed from
-// and filled with the disk program's core and texts. The image is worked on in memory and
-// saved whole, atomically.
+// and filled with the disk program's core and texts. The image is read and changed where it
+// lies, under a lock held from the analysis to the end (shared to read, exclusive to
+// change); a hide saved to another file works on a copy and saves it whole.
 
+#include "cli/cancel_keys.h"
 #include "cli/carrier.h"
 #include "cli/deferred_interrupts.h"
 #include "disk/disk_analysis.h"
@@ -10,12 +12,15 @@
 #include "disk/image_bytes_disk.h"
 #include "platform/atomic_file.h"
 #include "platform/le_bytes.h"
+#include "platform/sectors/medium_disk.h"
 #include "protect/key_material.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace vk::cli {
@@ -44,13 +49,34 @@ public:
     bool HidesInPlace() const override { return true; }
 
     bool Load(std::span<const std::uint8_t> bytes, Output& output) override {
-        m_disk = std::make_unique<disk::ImageBytesDisk>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        auto analysis = disk::AnalyseDisk(*m_disk, m_layout.driveLetter);
-        if (!analysis) {
-            return Say(output, analysis.error());
+        m_copy = std::make_unique<disk::ImageBytesDisk>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        m_disk = m_copy.get();
+        return Analyse(output);
+    }
+
+    bool LoadFrom(const std::filesystem::path& path, std::span<const std::uint8_t>, Use use,
+                  Output& output) override {
+        m_path = path;
+        m_inPlace = use == Use::ChangeInPlace;
+        std::error_code ec;
+        if (m_inPlace && !std::filesystem::is_regular_file(path, ec)) {
+            output.Message(path.string() + " is not a disk image file; use vkdisk for a floppy drive.");
+            return false;
         }
-        disk::ApplyAnalysis(m_layout, *analysis);
-        return true;
+        m_medium = std::make_unique<MediumDisk>();
+        const int err = m_medium->Open(path, m_inPlace ? SectorFile::Access::ReadWrite : SectorFile::Access::ReadOnly);
+        if (err == EWOULDBLOCK) {
+            output.Message(path.string() + " is in use by another program (vkdisk or veilkit); try again when it "
+                                           "has finished.");
+            return false;
+        }
+        if (err != 0) {
+            output.Message("Cannot open " + path.string() + (m_inPlace ? " for writing" : "") + ": " +
+                           std::strerror(err) + ".");
+            return false;
+        }
+        m_disk = m_medium.get();
+        return Analyse(output);
     }
 
     InfoLines Info() const override {
@@ -72,13 +98,15 @@ public:
 
     std::string TooLargeText() const override { return std::string(disk::MessageTextOf(DiskError::FileTooBig)); }
 
+    // In place, the sectors go straight into the image under its lock; to another file, into
+    // a copy in memory that is then saved there whole.
     bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,
               const CarrierOptions& options, Output& output) override {
-        if (!WritableImagePath(out, output)) {
-            return false;
-        }
         if (auto fits = disk::CheckHideSize(m_layout, keys, static_cast<std::int64_t>(file.size())); !fits) {
             return Say(output, fits.error());
+        }
+        if (!m_inPlace && !(WritableImagePath(out, output) && CopyToMemory(output))) {
+            return false;
         }
         output.Progress("Reading file...");
         auto payload = disk::BuildDiskPayload(keys, static_cast<std::int64_t>(file.size()),
@@ -91,18 +119,88 @@ public:
             return Say(output, payload.error());
         }
         output.Progress("Initialising permutation table...");
-        if (auto written = disk::WritePayload(target(), *payload, keys,
-                                              Reporting(output, "Hiding file: %d%% (press Esc to cancel)"));
-            !written) {
-            return Say(output, written.error());
+        {
+            CancelKeys cancel;
+            const auto written = disk::WritePayload(
+                target(), *payload, keys, Reporting(output, cancel, "Hiding file: %d%% (press Esc to cancel)"));
+            if (!written) {
+                Flush(output);
+                return Say(output, written.error());
+            }
         }
         if (options.fillAfterHide && !FillLoaded(options, output)) {
             return false;
         }
-        return Save(out, output);
+        return m_inPlace ? Flush(output) : Save(out, output);
     }
 
     std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) override {
+        const auto length = FindHiddenFile(keys, output);
+        if (!length) {
+            return std::nullopt;
+        }
+        CancelKeys cancel;
+        auto payload = disk::ExtractPayload(target(), keys, *length,
+                                            Reporting(output, cancel, "Revealing file: %d%% (press Esc to cancel)"));
+        keys.ClearKeys();
+        if (!payload) {
+            Say(output, payload.error());
+            return std::nullopt;
+        }
+        const auto hidden = std::span<const std::uint8_t>(*payload).subspan(8, static_cast<std::size_t>(*length));
+        return SecureBytes(hidden.begin(), hidden.end());
+    }
+
+    bool Fill(const std::filesystem::path& path, const CarrierOptions& options, KeyMaterial* keep,
+              Output& output) override {
+        if (!m_inPlace || m_path != path) {
+            output.Message("A disk image is filled where it lies.");
+            return false;
+        }
+        if (keep != nullptr) {
+            const auto length = FindHiddenFile(*keep, output);
+            if (!length) {
+                return false;
+            }
+            keep->ClearKeys();
+            if (auto marked = disk::MarkPayloadSectors(m_layout, *keep, *length); !marked) {
+                return Say(output, marked.error());
+            }
+        }
+        return FillLoaded(options, output) && Flush(output);
+    }
+
+private:
+    disk::DiskTarget target() { return disk::DiskTarget{*m_disk, m_layout}; }
+
+    bool Analyse(Output& output) {
+        auto analysis = disk::AnalyseDisk(*m_disk, m_layout.driveLetter);
+        if (!analysis) {
+            return Say(output, analysis.error());
+        }
+        disk::ApplyAnalysis(m_layout, *analysis);
+        return true;
+    }
+
+    static bool Say(Output& output, DiskError error) {
+        output.Message(disk::MessageTextOf(error));
+        return false;
+    }
+
+    static disk::SectorLoop Reporting(Output& output, CancelKeys& cancel, const char* format) {
+        disk::SectorLoop loop;
+        loop.cancelRequested = [&cancel] { return cancel.Requested(); };
+        loop.progress = [&output, format](int percent) {
+            std::array<char, 64> text{};
+            std::snprintf(text.data(), text.size(), format, percent);
+            output.Progress(text.data());
+        };
+        return loop;
+    }
+
+    // The hidden file's length, checked (the keys set up for decryption, cleared when
+    // nothing is found); nothing after the message.
+    std::optional<std::int32_t> FindHiddenFile(KeyMaterial& keys, Output& output) {
         if (keys.encryptionActive() && !keys.SetupCipher(true)) {
             Say(output, DiskError::OutOfMemory);
             return std::nullopt;
@@ -120,37 +218,7 @@ public:
             Say(output, DiskError::NothingHidden);
             return std::nullopt;
         }
-        auto payload = disk::ExtractPayload(target(), keys, length,
-                                            Reporting(output, "Revealing file: %d%% (press Esc to cancel)"));
-        keys.ClearKeys();
-        if (!payload) {
-            Say(output, payload.error());
-            return std::nullopt;
-        }
-        const auto hidden = std::span<const std::uint8_t>(*payload).subspan(8, static_cast<std::size_t>(length));
-        return SecureBytes(hidden.begin(), hidden.end());
-    }
-
-    bool Fill(const std::filesystem::path& path, const CarrierOptions& options, Output& output) override {
-        return WritableImagePath(path, output) && FillLoaded(options, output) && Save(path, output);
-    }
-
-private:
-    disk::DiskTarget target() { return disk::DiskTarget{*m_disk, m_layout}; }
-
-    static bool Say(Output& output, DiskError error) {
-        output.Message(disk::MessageTextOf(error));
-        return false;
-    }
-
-    static disk::SectorLoop Reporting(Output& output, const char* format) {
-        disk::SectorLoop loop;
-        loop.progress = [&output, format](int percent) {
-            std::array<char, 64> text{};
-            std::snprintf(text.data(), text.size(), format, percent);
-            output.Progress(text.data());
-        };
-        return loop;
+        return length;
     }
 
     // Every free sector not holding hidden data: after a hide the sectors it wrote are spared,
@@ -163,11 +231,32 @@ private:
             output.Message("Cannot read the system's random source.");
             return false;
         }
+        CancelKeys cancel;
         if (auto filled = disk::FillFreeSectors(target(), garbage,
-                                                Reporting(output, "Filling space: %d%% (press Esc to cancel)"));
+                                                Reporting(output, cancel, "Filling space: %d%% (press Esc to cancel)"));
             !filled) {
+            Flush(output);
             return Say(output, filled.error());
         }
+        return true;
+    }
+
+    // The sectors written so far are on the medium (a no-op on a copy in memory).
+    bool Flush(Output& output) {
+        if (m_disk->Flush(0) != 0) {
+            return Say(output, DiskError::WriteFailed);
+        }
+        return true;
+    }
+
+    // A hide saved elsewhere works on a copy of the whole image, read under the lock.
+    bool CopyToMemory(Output& output) {
+        std::vector<std::uint8_t> bytes;
+        if (m_medium->ReadAll(bytes) != 0) {
+            return Say(output, DiskError::ReadFailed);
+        }
+        m_copy = std::make_unique<disk::ImageBytesDisk>(std::move(bytes));
+        m_disk = m_copy.get();
         return true;
     }
 
@@ -185,13 +274,17 @@ private:
     bool Save(const std::filesystem::path& out, Output& output) {
         const DeferredInterrupts whileSaving;
         AtomicFileWriter writer(out, 0644);
-        if (!writer.ok() || !writer.write(m_disk->image()) || !writer.commit()) {
+        if (!writer.ok() || !writer.write(m_copy->image()) || !writer.commit()) {
             return Say(output, DiskError::OutputWriteFailed);
         }
         return true;
     }
 
-    std::unique_ptr<disk::ImageBytesDisk> m_disk;
+    std::filesystem::path m_path;
+    bool m_inPlace = false;
+    std::unique_ptr<MediumDisk> m_medium;          // the image where it lies, locked
+    std::unique_ptr<disk::ImageBytesDisk> m_copy; // a copy in memory, for a hide saved elsewhere
+    AbsoluteDisk* m_disk = nullptr;                // the one worked on
     disk::DiskLayout m_layout;
 };
 

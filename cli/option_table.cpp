@@ -19,7 +19,8 @@ namespace {
 using Result = std::optional<std::string>;
 constexpr Result kRecorded = std::nullopt;
 
-constexpr VerbSet kEncrypting{Verb::Hide, Verb::Reveal};
+// Fill takes them with --keep: they name the hidden file it spares.
+constexpr VerbSet kEncrypting{Verb::Hide, Verb::Reveal, Verb::Fill};
 constexpr VerbSet kWriting{Verb::Hide, Verb::Reveal};
 
 std::string Lower(std::string text) {
@@ -250,6 +251,24 @@ const OptionRow kOptions[] = {
      "disk images: fill the other unused sectors with random data",
      [](Options& o, const std::string&) -> Result {
          o.carrier.fillAfterHide = true;
+         return kRecorded;
+     }},
+    {"keep",
+     0,
+     "",
+     {Verb::Fill},
+     "disk images: spare the file hidden there (its passphrase and\ncipher options as for reveal)",
+     [](Options& o, const std::string&) -> Result {
+         o.carrier.keepHidden = true;
+         return kRecorded;
+     }},
+    {"yes",
+     'y',
+     "",
+     {Verb::Fill},
+     "disk images: fill without asking, though a file hidden there is lost",
+     [](Options& o, const std::string&) -> Result {
+         o.carrier.yes = true;
          return kRecorded;
      }},
     {"line",

@@ -20,7 +20,11 @@ const VerbRow kVerbs[] = {
      "Writes the file hidden in CARRIER to OUT ('-': standard output).\n"},
     {Verb::Fill, "fill", "DISK", 1, false, "random data in a disk image's unused sectors",
      "Fills the unused sectors of the disk image DISK with random data, grown from\n"
-     "--line TEXT or else from the system's random source.\n"},
+     "--line TEXT or else from the system's random source. A file hidden on DISK\n"
+     "before is overwritten: fill asks first on a terminal and, with no terminal,\n"
+     "fills only when given --yes. --keep with the hidden file's passphrase and\n"
+     "cipher options spares that file. The safe orders: hide with --fill, or fill\n"
+     "first and hide afterwards.\n"},
     {Verb::Analyse, "analyse", "CARRIER", 1, false, "how detectable a hidden file in CARRIER would be",
      "Estimates, as an analyst without the passphrase would, the share of CARRIER's\n"
      "colour bytes or samples that carry hidden bits: RS analysis and sample pair\n"

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace vk::disk {
 namespace {
@@ -83,6 +84,9 @@ Status<DiskError> ReadFreeSector(DiskTarget target, std::int32_t rank, std::span
 }
 
 Status<DiskError> CheckHideSize(const DiskLayout& layout, const KeyMaterial& keys, std::int64_t fileLength) {
+    if (fileLength <= 0) {
+        return Fail(DiskError::EmptyFile);
+    }
     if (std::int64_t{layout.freeSectors} * 512 < PaddedLength(keys, fileLength, PaddingRule::Sectors)) {
         return Fail(DiskError::FileTooBig);
     }
@@ -119,26 +123,55 @@ Result<DiskPayload, DiskError> BuildDiskPayload(KeyMaterial& keys, std::int64_t 
 
 Status<DiskError> WritePayload(DiskTarget target, const DiskPayload& payload, const KeyMaterial& keys,
                                const SectorLoop& loop) {
-    PositionGenerator positions;
-    if (auto opened = OpenPositions(positions, target.layout, keys); !opened) {
-        return opened;
+    const std::size_t count = payload.bytes.size() / 512;
+    std::vector<std::int32_t> ranks;
+    try {
+        ranks.resize(count);
+    } catch (const std::bad_alloc&) {
+        return Fail(DiskError::OutOfMemory);
     }
+    // Where the file's sectors lie is as secret as the key it came from.
+    struct WipeRanks {
+        std::vector<std::int32_t>& ranks;
+        ~WipeRanks() { SecureWipe(ranks.data(), ranks.size() * sizeof(std::int32_t)); }
+    } wipeRanks{ranks};
+    {
+        PositionGenerator positions;
+        if (auto opened = OpenPositions(positions, target.layout, keys); !opened) {
+            return opened;
+        }
+        for (std::int32_t& rank : ranks) {
+            rank = static_cast<std::int32_t>(positions.Next());
+        }
+    }
+
     std::array<std::uint8_t, 512> buffer{};
     WipeOnExit wipe(buffer);
     PercentSteps percent(loop);
-    const std::size_t count = payload.bytes.size() / 512;
-    for (std::size_t index = 0; index < count; ++index) {
+    const auto writeSector = [&](std::size_t index, const SecureBytes& from, std::size_t at) -> Status<DiskError> {
         if (CancelRequested(loop)) {
             return Fail(DiskError::Cancelled);
         }
         percent.Report(static_cast<int>(index * 100 / count));
-        std::memcpy(buffer.data(), payload.bytes.data() + index * 512, buffer.size());
-        if (auto written = WriteFreeSector(target, static_cast<std::int32_t>(positions.Next()), buffer, loop);
-            !written) {
+        std::memcpy(buffer.data(), from.data() + at, buffer.size());
+        return WriteFreeSector(target, ranks[index], buffer, loop);
+    };
+    // The header goes last, once the rest is on the medium; until then the void header stands
+    // in its sector, so an earlier file hidden with the same keys cannot be read half-overwritten.
+    if (count > 1) {
+        if (auto covered = writeSector(0, payload.voidHeader, 0); !covered) {
+            return covered;
+        }
+    }
+    for (std::size_t index = 1; index < count; ++index) {
+        if (auto written = writeSector(index, payload.bytes, index * 512); !written) {
             return written;
         }
     }
-    return Done{};
+    if (count > 1 && target.disk.Flush(target.layout.driveNumber()) != 0) {
+        return Fail(DiskError::WriteFailed);
+    }
+    return writeSector(0, payload.bytes, 0);
 }
 
 Result<std::int32_t, DiskError> ReadHiddenLength(DiskTarget target, const KeyMaterial& keys, const SectorLoop& loop) {

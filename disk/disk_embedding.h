@@ -45,7 +45,8 @@ Status<DiskError> WriteFreeSector(DiskTarget target, std::int32_t rank, std::spa
 Status<DiskError> ReadFreeSector(DiskTarget target, std::int32_t rank, std::span<std::uint8_t, 512> data,
                                  const SectorLoop& loop);
 
-// The size check of a hide, made before the file is read.
+// The size checks of a hide, made before the file is read: an empty file (nothing a reveal
+// could find), then one too large.
 Status<DiskError> CheckHideSize(const DiskLayout& layout, const KeyMaterial& keys, std::int64_t fileLength);
 
 // The payload of a hide, encrypted when the keys say so (SetupCipher and ClearKeys are run
@@ -60,8 +61,11 @@ Result<DiskPayload, DiskError> BuildDiskPayload(KeyMaterial& keys, std::int64_t 
                                                 const std::function<bool(std::span<std::uint8_t>)>& readFile);
 
 // Writes the payload's sectors to the free sectors the position generator draws over the
-// layout's free sectors (the keys' position seed; no cipher is used), in payload order.
-// Cancelled, WriteFailed, NoFreeSector or OutOfMemory (the position map).
+// layout's free sectors (the keys' position seed; no cipher is used). A payload of more than
+// one sector first covers its header sector with the void header, then writes the others,
+// flushes, and writes the header last, so that a hide cut short by a crash, a failed write or
+// a cancel leaves no header a reveal accepts (nor an earlier file's header over half-new
+// sectors). Cancelled, WriteFailed, NoFreeSector or OutOfMemory (the position map).
 Status<DiskError> WritePayload(DiskTarget target, const DiskPayload& payload, const KeyMaterial& keys,
                                const SectorLoop& loop);
 

@@ -25,10 +25,11 @@ enum class DiskError {
     CannotCreateOutput,
     OutputWriteFailed,
     Cancelled,
+    EmptyFile, // a file of 0 bytes: its length would read back as nothing hidden
 };
 
 // One row per error, in the order above.
-inline constexpr ErrorTable<DiskError, 16> kDiskErrors = {{
+inline constexpr ErrorTable<DiskError, 17> kDiskErrors = {{
     {DiskError::BootSectorUnreadable, IDS_NO_BOOT_SECTOR},
     {DiskError::UnsupportedSectorSize, IDS_SECTOR_SIZE},
     {DiskError::UnsupportedFatSize, IDS_FAT_SIZE},
@@ -45,6 +46,7 @@ inline constexpr ErrorTable<DiskError, 16> kDiskErrors = {{
     {DiskError::CannotCreateOutput, IDS_CANNOT_CREATE},
     {DiskError::OutputWriteFailed, IDS_WRITE_FAILURE},
     {DiskError::Cancelled, IDS_CANCELLED},
+    {DiskError::EmptyFile, IDS_EMPTY_FILE},
 }};
 static_assert(InEnumOrder(kDiskErrors));
 

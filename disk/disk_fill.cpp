@@ -1,12 +1,18 @@
 // The fill: every free sector not yet processed gets 512 bytes of garbage.
 
 #include "disk/disk_program.h"
+#include "disk/disk_strings.h"
 
 namespace vk::disk {
 
 bool DiskProgram::FillFreeSpace(bool afterHide) {
     std::optional<DiskOperation> operation;
     if (!afterHide && !PrepareDisk(operation)) {
+        return false;
+    }
+    // After a hide the fill spares what was just written; from the menu it cannot know what an
+    // earlier hide left, so the user says whether it may go.
+    if (!afterHide && m_messages.AskQuestion(MB_YESNO_QUESTION, IDS_FILL_WARNING) != IDYES) {
         return false;
     }
     if (!m_window.GetGarbage(m_garbage)) {

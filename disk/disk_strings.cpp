@@ -48,6 +48,10 @@ const std::map<int, std::string_view>& DiskStringTable() {
         {40, "Do you want to fill the unused sectors not occupied by the hidden file with random garbage?"},
         // Our own addition: the warning of a failed sector read while revealing.
         {41, "Disk read failed"},
+        // Our own: a file of 0 bytes would be hidden as nothing a reveal can find.
+        {42, "This file is empty, there is nothing to hide"},
+        // Our own: the fill from the menu cannot tell hidden data from free space.
+        {43, "Filling the free space overwrites any file hidden on this disk before. Do you want to fill it?"},
     };
     return table;
 }

@@ -35,6 +35,8 @@ enum DiskString : int {
     IDS_WRITE_FAILURE = 39,
     IDS_FILL_QUESTION = 40,
     IDS_READ_FAILED = 41,
+    IDS_EMPTY_FILE = 42,
+    IDS_FILL_WARNING = 43,
 };
 
 // Filter index of "All files" in IDS_FILTER.

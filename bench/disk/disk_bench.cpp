@@ -90,6 +90,7 @@ void BM_RevealFullDisk(benchmark::State& state) {
 void BM_FillFreeSpace(benchmark::State& state) {
     Bench bench(false);
     for (auto _ : state) {
+        bench.ui.answers.push_back(IDYES); // overwrite what an earlier hide left
         bench.program.FillFreeSpace(false);
     }
     state.SetBytesProcessed(state.iterations() * 2847 * 512);

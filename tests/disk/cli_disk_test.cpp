@@ -8,6 +8,17 @@
 
 #include <sstream>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/cancel_keys.h"
+#include "cli/carrier.h"
+#include "platform/file_descriptor.h"
+#include "protect/key_material.h"
+
 namespace vk::disk {
 namespace {
 
@@ -17,13 +28,16 @@ struct Outcome {
     std::string err;
 };
 
-Outcome Veilkit(std::vector<std::string> arguments) {
+Outcome Veilkit(std::vector<std::string> arguments, cli::Terminal* terminal = nullptr) {
     std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    cli::Console console{in, out, err, false, {}, nullptr, {}};
+    cli::Console console{in, out, err, false, {}, terminal, {}};
     console.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
-    console.settingsFile = test::TestFolder("cli-settings") / "VEILKIT.INI";
+    // A folder of this test's own: tests run side by side, and TestFolder empties it.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    console.settingsFile =
+        test::TestFolder(std::string(info->test_suite_name()) + "." + info->name() + "-settings") / "VEILKIT.INI";
     const int code = static_cast<int>(cli::RunVeilkit(arguments, console));
     return {code, out.str(), err.str()};
 }
@@ -81,10 +95,10 @@ TEST_F(VeilkitDisk, HideInPlaceWithFillThenReveal) {
 TEST_F(VeilkitDisk, FillIsSeededByTheLineOrTheSystem) {
     const std::string copy = (folder / "copy.img").string();
     std::filesystem::copy_file(image, copy);
-    ASSERT_EQ(Veilkit({"fill", image, "--line", "abc"}).code, 0);
-    ASSERT_EQ(Veilkit({"fill", copy, "--line", "abc"}).code, 0);
+    ASSERT_EQ(Veilkit({"fill", image, "--line", "abc", "--yes"}).code, 0);
+    ASSERT_EQ(Veilkit({"fill", copy, "--line", "abc", "--yes"}).code, 0);
     EXPECT_EQ(test::ReadFileBytes(image), test::ReadFileBytes(copy)); // the same line, the same bytes
-    ASSERT_EQ(Veilkit({"fill", copy}).code, 0);
+    ASSERT_EQ(Veilkit({"fill", copy, "--yes"}).code, 0);
     EXPECT_NE(test::ReadFileBytes(image), test::ReadFileBytes(copy));
     EXPECT_TRUE(test::FloppyIsClean(copy));
     EXPECT_EQ(test::ReadFromFloppy(copy, "KEEP.TXT"), keep);
@@ -105,6 +119,235 @@ TEST_F(VeilkitDisk, OtherMediaAreRefusedWithTheirMessages) {
     const Outcome b = Veilkit({"capacity", big.string()});
     EXPECT_EQ(b.code, 1);
     EXPECT_NE(b.err.find("I can only handle up to 1.44Mb disks at present"), std::string::npos) << b.err;
+}
+
+// A terminal whose answers are scripted.
+class AnsweringTerminal final : public cli::Terminal {
+public:
+    explicit AnsweringTerminal(std::string answer) : m_answer(std::move(answer)) {}
+    std::vector<std::string> prompts;
+    std::optional<SecureString> ReadSecret(std::string_view) override { return std::nullopt; }
+    std::optional<std::string> ReadLine(std::string_view prompt) override {
+        prompts.emplace_back(prompt);
+        return m_answer;
+    }
+
+private:
+    std::string m_answer;
+};
+
+class VeilkitDiskInPlace : public VeilkitDisk {
+protected:
+    void SetUp() override {
+        VeilkitDisk::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        secret = (folder / "secret.bin").string();
+        test::WriteWholeFile(secret, test::PatternBytes(30000, 6));
+        passphrase = (folder / "pass.txt").string();
+        test::WriteWholeFile(passphrase, {'o', 'p', 'e', 'n', ' ', 's', 'e', 's', 'a', 'm', 'e', '\n'});
+    }
+    Outcome Hide(const std::string& disk, std::vector<std::string> more = {}) {
+        std::vector<std::string> arguments{"hide", disk, secret, "--encrypt", "--passphrase-file", passphrase};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return Veilkit(arguments);
+    }
+    // The file hidden by Hide, revealed from `disk`; empty when nothing was found.
+    std::vector<std::uint8_t> Reveal(const std::string& disk) {
+        const auto out = folder / "revealed.bin";
+        std::filesystem::remove(out);
+        const Outcome reveal =
+            Veilkit({"reveal", disk, "-o", out.string(), "--encrypt", "--passphrase-file", passphrase});
+        return reveal.code == 0 ? test::ReadFileBytes(out) : std::vector<std::uint8_t>{};
+    }
+
+    std::string secret;
+    std::string passphrase;
+};
+
+TEST_F(VeilkitDiskInPlace, HideChangesTheImageThroughItsLinksAndKeepsItsOwnerAndMode) {
+    const auto real = folder / "real.img";
+    std::filesystem::rename(image, real);
+    ASSERT_EQ(::chown(real.c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    const auto link = folder / "link.img";
+    const auto hard = folder / "hard.img";
+    std::filesystem::create_symlink(real.filename(), link);
+    std::filesystem::create_hard_link(real, hard);
+    struct stat before {};
+    ASSERT_EQ(::stat(real.c_str(), &before), 0);
+
+    const Outcome hide = Hide(link.string());
+    ASSERT_EQ(hide.code, 0) << hide.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    struct stat after {};
+    ASSERT_EQ(::stat(real.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2U);
+    EXPECT_EQ(after.st_uid, 1234U);
+    EXPECT_EQ(after.st_gid, 5678U);
+    EXPECT_EQ(after.st_mode & 07777, 0640U);
+    EXPECT_EQ(Reveal(hard.string()), test::ReadFileBytes(secret));
+    EXPECT_TRUE(test::FloppyIsClean(real));
+    EXPECT_EQ(test::ReadFromFloppy(real, "KEEP.TXT"), keep);
+}
+
+TEST_F(VeilkitDiskInPlace, HideNeedsOnlyTheImageWritableNotItsFolder) {
+    const auto locked = folder / "locked";
+    std::filesystem::create_directory(locked);
+    const std::string name(250, 'n');
+    const auto inside = locked / (name + ".img");
+    std::filesystem::rename(image, inside);
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    // Root writes into any folder, so the folder's own mode proves nothing: no temporary file
+    // may appear beside the image, and a 254-byte name leaves no room for one.
+    const Outcome hide = Hide(inside.string());
+    ::chmod(locked.c_str(), 0755);
+    ASSERT_EQ(hide.code, 0) << hide.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(Reveal(inside.string()), test::ReadFileBytes(secret));
+}
+
+TEST_F(VeilkitDiskInPlace, AnImageAnotherProgramHoldsIsLeftAlone) {
+    const auto before = test::ReadFileBytes(image);
+    for (const int lock : {LOCK_EX, LOCK_SH}) {
+        SCOPED_TRACE(lock == LOCK_EX ? "exclusive" : "shared");
+        FileDescriptor held(::open(image.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(held.get(), lock), 0);
+        const Outcome hide = Hide(image);
+        EXPECT_EQ(hide.code, 1);
+        EXPECT_NE(hide.err.find("is in use by another program"), std::string::npos) << hide.err;
+        const Outcome fill = Veilkit({"fill", image, "--yes"});
+        EXPECT_EQ(fill.code, 1);
+        EXPECT_EQ(test::ReadFileBytes(image), before);
+        // Reading shares a shared lock, never an exclusive one.
+        EXPECT_EQ(Veilkit({"capacity", image}).code, lock == LOCK_SH ? 0 : 1);
+    }
+}
+
+TEST_F(VeilkitDiskInPlace, AnEmptyFileIsRefused) {
+    const auto before = test::ReadFileBytes(image);
+    test::WriteWholeFile(secret, {});
+    const Outcome hide = Veilkit({"hide", image, secret, "--no-encrypt"});
+    EXPECT_EQ(hide.code, 1);
+    EXPECT_NE(hide.err.find("This file is empty, there is nothing to hide"), std::string::npos) << hide.err;
+    EXPECT_EQ(test::ReadFileBytes(image), before);
+}
+
+TEST_F(VeilkitDiskInPlace, FillAsksBeforeItOverwritesAndKeepSparesTheHiddenFile) {
+    ASSERT_EQ(Hide(image).code, 0);
+    const auto hidden = test::ReadFileBytes(image);
+
+    // No terminal and no --yes: nothing is filled.
+    const Outcome refused = Veilkit({"fill", image});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_NE(refused.err.find("--yes"), std::string::npos) << refused.err;
+    // On a terminal the answer decides.
+    AnsweringTerminal no("n");
+    EXPECT_EQ(Veilkit({"fill", image}, &no).code, 1);
+    ASSERT_EQ(no.prompts.size(), 1U);
+    EXPECT_NE(no.prompts[0].find("overwrites any file hidden on"), std::string::npos);
+    EXPECT_EQ(test::ReadFileBytes(image), hidden);
+    // The encryption options name the file to keep, so they need --keep.
+    EXPECT_EQ(Veilkit({"fill", image, "--passphrase-file", passphrase, "--yes"}).code, 2);
+
+    // --keep with the wrong passphrase finds nothing and fills nothing.
+    const auto wrong = (folder / "wrong.txt").string();
+    test::WriteWholeFile(wrong, {'s', 'h', 'u', 't', ' ', 's', 'e', 's', 'a', 'm', 'e', '\n'});
+    const Outcome notFound = Veilkit({"fill", image, "--keep", "--encrypt", "--passphrase-file", wrong});
+    EXPECT_EQ(notFound.code, 1);
+    EXPECT_NE(notFound.err.find("There is no file hidden on this disk"), std::string::npos);
+    EXPECT_EQ(test::ReadFileBytes(image), hidden);
+
+    const Outcome kept = Veilkit({"fill", image, "--keep", "--encrypt", "--passphrase-file", passphrase});
+    ASSERT_EQ(kept.code, 0) << kept.err;
+    EXPECT_EQ(Reveal(image), test::ReadFileBytes(secret));
+    // Every free sector but the hidden file's changed.
+    const auto filled = test::ReadFileBytes(image);
+    std::size_t same = 0;
+    for (std::size_t sector = 14; sector < 1440; ++sector) {
+        same += std::equal(filled.begin() + sector * 512, filled.begin() + (sector + 1) * 512,
+                           hidden.begin() + sector * 512)
+                    ? 1
+                    : 0;
+    }
+    EXPECT_EQ(same, 8U + 59U); // the keeper's 59 sectors and KEEP.TXT's 8
+    EXPECT_TRUE(test::FloppyIsClean(image));
+
+    AnsweringTerminal yes("y");
+    EXPECT_EQ(Veilkit({"fill", image}, &yes).code, 0);
+    EXPECT_TRUE(Reveal(image).empty());
+}
+
+// Output that sends the process Ctrl+C's signal when a chosen progress text shows.
+class InterruptingOutput final : public cli::Output {
+public:
+    explicit InterruptingOutput(std::string at) : m_at(std::move(at)) {}
+    std::vector<std::string> messages;
+    void Message(std::string_view text) override { messages.emplace_back(text); }
+    void Progress(std::string_view text) override {
+        if (text.starts_with(m_at)) {
+            ::raise(SIGINT);
+        }
+    }
+
+private:
+    std::string m_at;
+};
+
+TEST_F(VeilkitDiskInPlace, CtrlCStopsAtTheNextSectorAndLeavesTheDiskConsistent) {
+    const auto before = test::ReadFileBytes(image);
+    const auto bytes = test::ReadFileBytes(image);
+    {
+        auto carrier = cli::MakeCarrierFor(bytes);
+        ASSERT_NE(carrier, nullptr);
+        InterruptingOutput output("Hiding file: 50%");
+        ASSERT_TRUE(carrier->LoadFrom(image, bytes, cli::Carrier::Use::ChangeInPlace, output));
+        KeyMaterial keys;
+        const auto file = test::ReadFileBytes(secret);
+        ASSERT_FALSE(carrier->Hide(file, keys, image, {}, output));
+        EXPECT_EQ(output.messages, std::vector<std::string>{"The operation has been cancelled"});
+    }
+    EXPECT_NE(test::ReadFileBytes(image), before);
+    const Outcome reveal = Veilkit({"reveal", image, "-o", (folder / "out.bin").string(), "--no-encrypt"});
+    EXPECT_EQ(reveal.code, 1);
+    EXPECT_NE(reveal.err.find("There is no file hidden on this disk"), std::string::npos);
+    {
+        auto carrier = cli::MakeCarrierFor(bytes);
+        InterruptingOutput output("Filling space: 10%");
+        ASSERT_TRUE(carrier->LoadFrom(image, bytes, cli::Carrier::Use::ChangeInPlace, output));
+        cli::CarrierOptions options;
+        options.garbageLine = "abc";
+        EXPECT_FALSE(carrier->Fill(image, options, nullptr, output));
+        EXPECT_EQ(output.messages, std::vector<std::string>{"The operation has been cancelled"});
+    }
+    EXPECT_TRUE(test::FloppyIsClean(image));
+    EXPECT_EQ(test::ReadFromFloppy(image, "KEEP.TXT"), keep);
+}
+
+TEST(CancelKeys, EscapeOnTheTerminalAsksToStop) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    FileDescriptor masterEnd(master);
+    FileDescriptor slaveEnd(slave);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(slave, &before), 0);
+    {
+        cli::CancelKeys keys(slave);
+        EXPECT_FALSE(keys.Requested());
+        ASSERT_EQ(::write(master, "ab", 2), 2);
+        EXPECT_FALSE(keys.Requested()); // other keys are not Escape
+        ASSERT_EQ(::write(master, "\x1b", 1), 1);
+        for (int i = 0; i < 100 && !keys.Requested(); ++i) {
+            ::usleep(1000);
+        }
+        EXPECT_TRUE(keys.Requested());
+    }
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag); // line mode and echo are back
 }
 
 } // namespace

@@ -21,6 +21,8 @@ using test::MemoryDisk;
 
 const std::string kCancelled = "The operation has been cancelled";
 const std::string kNothingHidden = "There is no file hidden on this disk";
+const std::string kFillWarning =
+    "Filling the free space overwrites any file hidden on this disk before. Do you want to fill it?";
 const std::string kFillQuestion =
     "Do you want to fill the unused sectors not occupied by the hidden file with random garbage?";
 
@@ -79,13 +81,14 @@ TEST_F(DiskCommands, HideAndRevealTheWorkedExample) {
     program.HideCommand();
 
     EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{kFillQuestion});
-    EXPECT_EQ(disk.writtenSectors, (std::vector<std::uint32_t>{590, 1560}));
+    // The header sector is covered first and written last, once the rest is on the disk.
+    EXPECT_EQ(disk.writtenSectors, (std::vector<std::uint32_t>{590, 1560, 590}));
     const std::uint8_t length[4] = {0xE8, 0x03, 0x00, 0x00};
     EXPECT_EQ(std::memcmp(disk.sector(590) + 4, length, 4), 0);
     EXPECT_EQ(std::memcmp(disk.sector(590) + 8, file.data(), 504), 0);
     EXPECT_EQ(std::memcmp(disk.sector(1560), file.data() + 504, 496), 0);
     EXPECT_EQ(program.layout().sectorMap[590], SECTOR_FREE | SECTOR_PROCESSED);
-    EXPECT_EQ(window.cells, (std::vector<int>{590, 1560}));
+    EXPECT_EQ(window.cells, (std::vector<int>{590, 1560, 590}));
     EXPECT_EQ(program.restingText(), "File successfully hidden");
     EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(), "1440K disk. Max hidden file size is 1457664 bytes"),
               ui.statuses.end());
@@ -109,8 +112,9 @@ TEST_F(DiskCommands, EncryptedHideNeedsThePassphraseToReveal) {
     ui.passphrases.push_back(SecureString("correct horse"));
     ui.answers.push_back(IDNO);
     program.HideCommand();
-    ASSERT_EQ(disk.writtenSectors.size(), 6U); // 3008 bytes round up to six sectors
+    ASSERT_EQ(disk.writtenSectors.size(), 7U); // 3008 bytes round up to six sectors; the header's twice
     EXPECT_NE(disk.writtenSectors[0], 590U);
+    EXPECT_EQ(disk.writtenSectors.front(), disk.writtenSectors.back());
     EXPECT_EQ(ui.passphraseRequests, (std::vector<bool>{true}));
 
     ui.passphrases.push_back(SecureString("correct horse"));
@@ -128,7 +132,7 @@ TEST_F(DiskCommands, FillAfterHideSparesTheHiddenSectors) {
     window.garbage.push_back("abc");
     program.HideCommand();
 
-    EXPECT_EQ(disk.writtenSectors.size(), 2847U);
+    EXPECT_EQ(disk.writtenSectors.size(), 2848U); // the header sector twice
     EXPECT_TRUE(std::all_of(program.layout().sectorMap.begin() + 33, program.layout().sectorMap.end(),
                             [](std::uint8_t b) { return b == (SECTOR_FREE | SECTOR_PROCESSED); }));
     // The first garbage block lands at the first free sector not holding hidden data.
@@ -159,6 +163,36 @@ TEST_F(DiskCommands, EscapeStopsAHideBeforeTheNextSector) {
     EXPECT_EQ(program.restingText(), "Operation aborted");
     EXPECT_EQ(window.commandStates.back(), true);
     EXPECT_EQ(ui.waitCursorDepth, 0);
+    // What was written holds no header a reveal accepts.
+    EXPECT_TRUE(RevealToFile().empty());
+    EXPECT_EQ(ui.messageTexts().back(), kNothingHidden);
+}
+
+// A hide cut short at any sector, here by a failed write as a crash would cut it, leaves either
+// the whole new file or none a reveal accepts: never an earlier file's header over new sectors.
+TEST_F(DiskCommands, HideCutShortLeavesNoHalfWrittenFile) {
+    const auto first = test::PatternBytes(3000, 3);
+    const auto second = test::PatternBytes(2990, 8); // the same number of sectors, so the same ones
+    ChooseOpen(Source(first));
+    ui.answers.push_back(IDNO);
+    program.HideCommand();
+    ASSERT_EQ(RevealToFile(), first);
+    for (int cut = 1; cut <= 6; ++cut) {
+        SCOPED_TRACE(cut);
+        disk.failWrite = disk.writes + cut;
+        ChooseOpen(Source(second));
+        program.HideCommand();
+        EXPECT_EQ(program.restingText(), "Operation aborted");
+        EXPECT_TRUE(RevealToFile().empty());
+        EXPECT_EQ(ui.messageTexts().back(), kNothingHidden);
+        ui.files.clear(); // the reveal stopped before its save dialog
+        ui.revealChoices.clear();
+    }
+    disk.failWrite.reset();
+    ChooseOpen(Source(second));
+    ui.answers.push_back(IDNO);
+    program.HideCommand();
+    EXPECT_EQ(RevealToFile(), second);
 }
 
 TEST_F(DiskCommands, FailedSectorWriteAbortsTheHide) {
@@ -187,22 +221,24 @@ TEST_F(DiskCommands, EscapeOrAFailedReadDuringRevealWritesNoFile) {
     EXPECT_EQ(window.commandStates.back(), true);
 }
 
-TEST_F(DiskCommands, EmptyFileIsHiddenButNotRevealed) {
+TEST_F(DiskCommands, EmptyFileIsRefused) {
     ChooseOpen(Source({}));
-    ui.answers.push_back(IDNO);
     program.HideCommand();
-    EXPECT_EQ(disk.writtenSectors.size(), 1U);
-    EXPECT_TRUE(RevealToFile().empty());
-    EXPECT_EQ(ui.messageTexts().back(), kNothingHidden);
+    EXPECT_TRUE(disk.writtenSectors.empty());
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{"This file is empty, there is nothing to hide"});
 }
 
-TEST_F(DiskCommands, FillFromTheMenuAnalysesAndFillsEveryFreeSector) {
+TEST_F(DiskCommands, FillFromTheMenuWarnsThenAnalysesAndFillsEveryFreeSector) {
+    ui.answers = {IDYES, IDYES};
     window.garbage = {"abc", "abc"};
     EXPECT_TRUE(program.FillFreeSpace(false));
     EXPECT_TRUE(program.FillFreeSpace(false)); // analysed afresh, so everything again
     EXPECT_EQ(disk.writtenSectors.size(), 2U * 2847);
     EXPECT_EQ(program.restingText(), "Free space successfully filled");
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>(2, kFillWarning));
+    EXPECT_EQ(ui.messages.back().buttons, Buttons::YesNo);
 
+    ui.answers = {IDYES};
     window.garbage = {"abc"};
     ui.escapes = {false, false, false, false, true}; // the fourth free sector is never written
     disk.writtenSectors.clear();
@@ -216,8 +252,12 @@ TEST_F(DiskCommands, FillFromTheMenuAnalysesAndFillsEveryFreeSector) {
 TEST_F(DiskCommands, CancelledDialogsStopTheFill) {
     window.drives.push_back(std::nullopt);
     EXPECT_FALSE(program.FillFreeSpace(false));
+    ui.answers.push_back(IDNO);
+    EXPECT_FALSE(program.FillFreeSpace(false)); // the warning is answered No
+    ui.answers.push_back(IDYES);
     EXPECT_FALSE(program.FillFreeSpace(false)); // the garbage dialog is cancelled
     EXPECT_TRUE(disk.writtenSectors.empty());
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>(2, kFillWarning));
 }
 
 TEST_F(DiskCommands, FailedAnalysisKeepsThePreviousDisk) {
@@ -249,6 +289,7 @@ TEST_F(FullDisk, NothingToRevealAndNothingToFill) {
     EXPECT_EQ(ui.statuses.front(), "1440K disk. Max hidden file size is 0 bytes");
 
     window.garbage.push_back("x");
+    ui.answers.push_back(IDYES);
     EXPECT_TRUE(program.FillFreeSpace(false));
     EXPECT_EQ(program.restingText(), "Free space successfully filled");
 }
@@ -270,7 +311,8 @@ TEST_F(TwoFreeSectors, CapacityIsFreeSectorsTimes512LessTheHeader) {
         ChooseOpen(Source(test::PatternBytes(c.size, 2)));
         ui.answers.push_back(IDNO);
         program.HideCommand();
-        EXPECT_EQ(disk.writtenSectors.size(), c.sectors) << c.size;
+        // A payload of more than one sector writes its header sector twice.
+        EXPECT_EQ(disk.writtenSectors.size(), c.sectors > 1 ? c.sectors + 1 : c.sectors) << c.size;
         if (c.sectors == 0) {
             EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{"This file is too big to hide on this disk"});
         } else {

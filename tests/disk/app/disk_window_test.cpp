@@ -279,7 +279,9 @@ private slots:
         window.show();
         ModalDriver driver;
         QString cancelled;
+        QString warning;
         driver.add(AcceptDrive());
+        driver.add(AnswerBox(QMessageBox::Yes, &warning));
         driver.add([&window](QWidget* modal) {
             if (qobject_cast<GarbageDialog*>(modal) == nullptr) {
                 return false;
@@ -292,6 +294,8 @@ private slots:
         driver.add(AnswerBox(QMessageBox::Ok, &cancelled));
         window.dispatchCommand(CMD_FILL);
         QVERIFY(driver.done());
+        QCOMPARE(warning, QStringLiteral("Filling the free space overwrites any file hidden on this disk before. Do "
+                                         "you want to fill it?"));
         QCOMPARE(cancelled, QStringLiteral("The operation has been cancelled"));
         QCOMPARE(window.restingText(), QStringLiteral("Operation aborted"));
         QVERIFY(processedCells(window) < 2847);
@@ -303,6 +307,7 @@ private slots:
         window.show();
         ModalDriver driver;
         driver.add(AcceptDrive());
+        driver.add(AnswerBox(QMessageBox::Yes));
         driver.add([&window](QWidget* modal) {
             if (qobject_cast<GarbageDialog*>(modal) == nullptr) {
                 return false;

@@ -1,0 +1,39 @@
+#pragma once
+// One disk image file or block device as drive A, open and locked for as long as the object
+// lives: a shared lock to read it, an exclusive one to change it, taken without waiting, so
+// a program that holds it (vkdisk during an operation, another veilkit) is never written
+// under. Sectors are read and written in the file the user named, so its links, owner and
+// mode stay as they are.
+
+#include "platform/sectors/absolute_disk.h"
+#include "platform/sectors/sector_file.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace vk {
+
+class MediumDisk final : public AbsoluteDisk {
+public:
+    // 0 or errno: EWOULDBLOCK when another program holds the medium, ENODEV when it is no
+    // regular file or block device.
+    int Open(const std::filesystem::path& path, SectorFile::Access access);
+
+    std::uint64_t sectorCount() const noexcept { return m_file.sectorCount(); }
+    // Every sector, for a copy saved elsewhere; 0 or errno.
+    int ReadAll(std::vector<std::uint8_t>& bytes) const;
+
+    int ReadSectors(int drive, std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> buffer) override;
+    int WriteSectors(int drive, std::uint32_t first, std::uint32_t count,
+                     std::span<const std::uint8_t> buffer) override;
+    std::uint16_t GetDriveClusters(int drive) override;
+    int BeginOperation(int) override { return 0; }
+    int EndOperation(int drive, bool flush) override { return flush ? Flush(drive) : 0; }
+    // fsync: the sectors written so far are on the medium when it returns 0.
+    int Flush(int drive) override;
+
+private:
+    SectorFile m_file;
+};
+
+} // namespace vk
