@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <ostream>
 #include <sys/stat.h>
 #include <system_error>
@@ -120,6 +122,19 @@ Reporter MakeReporter(const Options& options, const Console& console) {
     return Reporter(console.err, console.errIsTerminal && !options.quiet);
 }
 
+// Why OUT cannot take what a command writes, in a sentence; empty when it can.
+std::string RefusedOutputText(const std::filesystem::path& out, const SaveRules& rules, std::string_view what) {
+    switch (CheckSaveTarget(out, rules)) {
+    case SaveRefusal::Folder:
+        return out.string() + " is a folder; name a file for the " + std::string(what) + ".";
+    case SaveRefusal::SpecialFile:
+        return out.string() + " is a device, FIFO or socket; the " + std::string(what) + " is saved only to a file.";
+    case SaveRefusal::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 ExitCode RunInfo(const Options& options, Console& console) {
@@ -162,6 +177,13 @@ ExitCode RunHide(const Options& options, Console& console) {
         console.err << "veilkit: hide: -o OUT is required for pictures and sounds\n" << UsageHint(Verb::Hide);
         return ExitCode::Usage;
     }
+    // Checked before anything is read or asked: a device or FIFO would lose its node.
+    if (options.output) {
+        if (const std::string refused = RefusedOutputText(out, SaveRules{}, "altered carrier"); !refused.empty()) {
+            reporter.Message(refused);
+            return ExitCode::Failure;
+        }
+    }
     auto file = InputFile::Open(options.operands.at(1));
     if (!file) {
         reporter.Message(TextOf(carrier->strings(), carrier->strings().openFailed));
@@ -202,6 +224,13 @@ ExitCode RunReveal(const Options& options, Console& console) {
     if (!carrier) {
         return ExitCode::Failure;
     }
+    if (*options.output != "-") {
+        if (const std::string refused = RefusedOutputText(*options.output, kRevealedFileRules, "revealed file");
+            !refused.empty()) {
+            reporter.Message(refused);
+            return ExitCode::Failure;
+        }
+    }
     if (!carrier->CheckRevealable(reporter)) {
         return ExitCode::Failure;
     }
@@ -225,12 +254,14 @@ ExitCode RunReveal(const Options& options, Console& console) {
         }
         return ExitCode::Success;
     }
-    const DeferredInterrupts whileSaving;
-    AtomicFileWriter writer(*options.output, 0600);
+    // Opening a FIFO waits for its reader, and Ctrl+C still ends that wait; a revealed
+    // file has no name until commit(), so only the naming is held against interruption.
+    AtomicFileWriter writer(*options.output, kRevealedFileRules);
     if (!writer.ok()) {
         reporter.Message(TextOf(strings, strings.createFailed));
         return ExitCode::Failure;
     }
+    const DeferredInterrupts whileSaving;
     if (!writer.write(*hidden) || !writer.commit()) {
         reporter.Message(TextOf(strings, strings.writeFailed));
         return ExitCode::Failure;

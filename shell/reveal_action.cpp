@@ -93,7 +93,7 @@ void RevealAction::RevealToFile() {
     {
         // The target is replaced only once the whole file is written, so a failure
         // never leaves a partial file or destroys an existing one.
-        AtomicFileWriter writer(chosen->path, 0600);
+        AtomicFileWriter writer(chosen->path, kRevealedFileRules);
         if (!writer.ok()) {
             m_messages.ShowWarning(strings.createFailed);
             return;

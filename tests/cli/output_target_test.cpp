@@ -1,0 +1,146 @@
+// What `-o` does to whatever the name leads to, run through the real binary:
+// files are replaced, links kept, devices and pipes written into by reveal and
+// refused by hide, folders refused. Every node is made in the test's own folder.
+
+#include <array>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/dib/bmp_file.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace vk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputTarget : public CliTest {
+protected:
+    void SetUp() override {
+        auto picture = dib::Picture::Create(80, 60, 24, 0);
+        const auto noise = RandomBytes(picture->pixels().size(), 4);
+        std::copy(noise.begin(), noise.end(), picture->pixels().begin());
+        Write("pic.bmp", dib::EncodeBmp(*picture));
+        Write("secret.bin", m_secret);
+        ASSERT_EQ(Exec("hide pic.bmp secret.bin -o hidden.bmp").code, 0);
+        m_hidden = Read("hidden.bmp");
+    }
+
+    // The binary in the test's folder, with no terminal; `before` runs first in the same shell.
+    RunResult Exec(const std::string& arguments, const std::string& before = "") {
+        const std::string command = "cd '" + Path("") + "' || exit 9; " + before + " XDG_CONFIG_HOME='" +
+                                    Path("config") + "' setsid -w '" VK_VEILKIT "' " + arguments +
+                                    " --no-encrypt 2>stderr.txt </dev/null; " + "code=$?; wait; exit $code";
+        RunResult result{-1, {}, {}};
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            return result;
+        }
+        std::array<char, 4096> buffer{};
+        std::size_t n = 0;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+            result.out.append(buffer.data(), n);
+        }
+        const int status = ::pclose(pipe);
+        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const auto err = Read("stderr.txt");
+        result.err.assign(err.begin(), err.end());
+        return result;
+    }
+    mode_t ModeOf(const std::string& name) const {
+        struct stat info {};
+        ::lstat(Path(name).c_str(), &info);
+        return info.st_mode;
+    }
+
+    const std::vector<std::uint8_t> m_secret = RandomBytes(700, 9);
+    std::vector<std::uint8_t> m_hidden;
+};
+
+TEST_F(OutputTarget, FilesNewOrOldAreReplacedWholeAndLinksLeadToThem) {
+    const std::string longName(250, 'r');
+    WriteText("old.bin", "old");
+    ASSERT_EQ(::chmod(Path("old.bin").c_str(), 0644), 0);
+    WriteText("real.bmp", "old");
+    fs::create_symlink("real.bmp", Path("link.bmp"));
+    fs::create_symlink("old.bin", Path("link.bin"));
+    for (const std::string& name : std::vector<std::string>{"new.bin", "old.bin", "link.bin", longName}) {
+        SCOPED_TRACE(name.substr(0, 20));
+        const auto revealed = Exec("reveal hidden.bmp -o '" + name + "'");
+        ASSERT_EQ(revealed.code, 0) << revealed.err;
+        EXPECT_EQ(Read(name), m_secret);
+        EXPECT_EQ(ModeOf(fs::canonical(Path(name)).filename().string()) & 07777, 0600u); // new or replaced
+    }
+    EXPECT_TRUE(fs::is_symlink(Path("link.bin")));
+    ASSERT_EQ(Exec("reveal hidden.bmp -o '" + longName + "'").code, 0); // replacing a 250-byte name
+
+    for (const std::string& name : std::vector<std::string>{"new.bmp", "real.bmp", "link.bmp", longName + "b"}) {
+        SCOPED_TRACE(name.substr(0, 20));
+        const auto hidden = Exec("hide pic.bmp secret.bin -o '" + name + "'");
+        ASSERT_EQ(hidden.code, 0) << hidden.err;
+        EXPECT_EQ(Exec("reveal '" + name + "' -o -").out, std::string(m_secret.begin(), m_secret.end()));
+    }
+    EXPECT_TRUE(fs::is_symlink(Path("link.bmp")));
+    EXPECT_EQ(fs::read_symlink(Path("link.bmp")), "real.bmp");
+    // Only the names made here: no stand-in left behind.
+    for (const auto& entry : fs::directory_iterator(Path(""))) {
+        EXPECT_EQ(entry.path().filename().string().find(".vk-"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(OutputTarget, RevealStreamsIntoDevicesPipesAndStdoutLinks) {
+    ASSERT_EQ(::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "mknod needs root";
+    ASSERT_EQ(::mknod(Path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_symlink("/proc/self/fd/1", Path("stdout"));
+
+    EXPECT_EQ(Exec("reveal hidden.bmp -o null").code, 0);
+    EXPECT_TRUE(S_ISCHR(ModeOf("null")));
+    const auto toFifo = Exec("reveal hidden.bmp -o fifo", "cat fifo > from-fifo.bin &");
+    EXPECT_EQ(toFifo.code, 0) << toFifo.err;
+    EXPECT_TRUE(S_ISFIFO(ModeOf("fifo")));
+    EXPECT_EQ(Read("from-fifo.bin"), m_secret);
+    const auto toStdout = Exec("reveal hidden.bmp -o stdout");
+    EXPECT_EQ(toStdout.code, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, std::string(m_secret.begin(), m_secret.end()));
+    EXPECT_TRUE(fs::is_symlink(Path("stdout")));
+
+    const auto toFull = Exec("reveal hidden.bmp -o full");
+    EXPECT_EQ(toFull.code, 1);
+    EXPECT_FALSE(toFull.err.empty());
+    EXPECT_TRUE(S_ISCHR(ModeOf("full")));
+}
+
+TEST_F(OutputTarget, HideRefusesDevicesAndPipesAndBothRefuseFolders) {
+    ASSERT_EQ(::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "mknod needs root";
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_symlink("/proc/self/fd/1", Path("stdout"));
+    fs::create_directory(Path("folder"));
+    for (const char* name : {"null", "fifo", "stdout"}) {
+        SCOPED_TRACE(name);
+        const auto hidden = Exec(std::string("hide pic.bmp secret.bin -o ") + name); // a FIFO without reader: no wait
+        EXPECT_EQ(hidden.code, 1);
+        EXPECT_EQ(hidden.err, std::string("veilkit: ") + name +
+                                  " is a device, FIFO or socket; the altered carrier is saved only to a file.\n");
+        EXPECT_TRUE(hidden.out.empty());
+    }
+    EXPECT_TRUE(S_ISCHR(ModeOf("null")));
+    EXPECT_TRUE(S_ISFIFO(ModeOf("fifo")));
+    EXPECT_TRUE(fs::is_symlink(Path("stdout")));
+
+    const auto hideIntoFolder = Exec("hide pic.bmp secret.bin -o folder");
+    EXPECT_EQ(hideIntoFolder.code, 1);
+    EXPECT_EQ(hideIntoFolder.err, "veilkit: folder is a folder; name a file for the altered carrier.\n");
+    const auto revealIntoFolder = Exec("reveal hidden.bmp -o folder");
+    EXPECT_EQ(revealIntoFolder.code, 1);
+    EXPECT_EQ(revealIntoFolder.err, "veilkit: folder is a folder; name a file for the revealed file.\n");
+    EXPECT_TRUE(fs::is_empty(Path("folder")));
+}
+
+} // namespace
+} // namespace vk::testing
