@@ -1,6 +1,8 @@
 // veilkit: hides files in pictures, sounds and disk images from the command line.
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -8,8 +10,32 @@
 
 #include "cli/commands.h"
 #include "cli/tty_terminal.h"
+#include "platform/core_dumps.h"
+
+namespace {
+
+// What was printed reached standard output only if its flush and close worked
+// (`veilkit info c.bmp > /dev/full` must not look like success).
+bool StandardOutputWritten() {
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout) {
+        // errno is this flush's only when the flush itself wrote and failed.
+        std::cerr << "veilkit: cannot write to standard output" << (errno != 0 ? ": " : "")
+                  << (errno != 0 ? std::strerror(errno) : "") << '\n';
+        return false;
+    }
+    if (::close(STDOUT_FILENO) != 0 && errno != EBADF) {
+        std::cerr << "veilkit: cannot write to standard output: " << std::strerror(errno) << '\n';
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    vk::KeepSecretsOutOfCoreDumps(); // a passphrase may be in the environment already
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::unique_ptr<vk::cli::TtyTerminal> terminal = vk::cli::TtyTerminal::Open();
@@ -20,6 +46,10 @@ int main(int argc, char** argv) {
     vk::cli::Console console{std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, environment,
                              terminal.get(), std::nullopt};
     const vk::cli::ExitCode code = vk::cli::RunVeilkit(arguments, console);
-    std::cout.flush();
+    if (code != vk::cli::ExitCode::Success) {
+        std::cout.flush(); // the failure was said already
+    } else if (!StandardOutputWritten()) {
+        return static_cast<int>(vk::cli::ExitCode::Failure);
+    }
     return static_cast<int>(code);
 }

@@ -10,6 +10,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "platform/core_dumps.h"
 #include "shell/qt/out_of_memory.h"
 
 namespace vk {
@@ -90,6 +91,7 @@ QString DesktopFileName(const QString& applicationName) {
 
 int WINMAIN(int& argc, char** argv, const ProgramIdentity& identity,
             const std::function<std::unique_ptr<QWidget>(const std::optional<QString>& file)>& createMainWindow) {
+    KeepSecretsOutOfCoreDumps(); // passphrases, keys and revealed files may follow
     const QByteArray name = identity.applicationName.toLocal8Bit();
     // Answered before Qt starts, so they need no display.
     if (HasArgument(argc, argv, "--help") || HasArgument(argc, argv, "-h")) {

@@ -3,12 +3,17 @@
 // refused by hide, folders refused. Every node is made in the test's own folder.
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/dib/bmp_file.h"
@@ -32,10 +37,11 @@ protected:
     }
 
     // The binary in the test's folder, with no terminal; `before` runs first in the same shell.
-    RunResult Exec(const std::string& arguments, const std::string& before = "") {
+    RunResult Exec(const std::string& arguments, const std::string& before = "",
+                   const std::string& encryption = "--no-encrypt") {
         const std::string command = "cd '" + Path("") + "' || exit 9; " + before + " XDG_CONFIG_HOME='" +
-                                    Path("config") + "' setsid -w '" VK_VEILKIT "' " + arguments +
-                                    " --no-encrypt 2>stderr.txt </dev/null; " + "code=$?; wait; exit $code";
+                                    Path("config") + "' setsid -w '" VK_VEILKIT "' " + arguments + " " + encryption +
+                                    " 2>stderr.txt </dev/null; " + "code=$?; wait; exit $code";
         RunResult result{-1, {}, {}};
         FILE* pipe = ::popen(command.c_str(), "r");
         if (pipe == nullptr) {
@@ -140,6 +146,70 @@ TEST_F(OutputTarget, HideRefusesDevicesAndPipesAndBothRefuseFolders) {
     EXPECT_EQ(revealIntoFolder.code, 1);
     EXPECT_EQ(revealIntoFolder.err, "veilkit: folder is a folder; name a file for the revealed file.\n");
     EXPECT_TRUE(fs::is_empty(Path("folder")));
+}
+
+// Output that never reached standard output is a failure, said on stderr.
+TEST_F(OutputTarget, AFailedWriteToStandardOutputFails) {
+    ASSERT_EQ(::mknod(Path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << "mknod needs root";
+    for (const char* arguments : {"info pic.bmp", "capacity pic.bmp", "--help", "reveal hidden.bmp -o -"}) {
+        SCOPED_TRACE(arguments);
+        const bool reveal = std::string(arguments).rfind("reveal", 0) == 0;
+        const auto run = Exec(std::string(arguments) + " >full", "", reveal ? "--no-encrypt" : "");
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err.rfind("veilkit: ", 0), 0u) << run.err;
+    }
+    EXPECT_EQ(Exec("info pic.bmp >full", "", "").err,
+              "veilkit: cannot write to standard output: No space left on device\n");
+    EXPECT_TRUE(S_ISCHR(ModeOf("full")));
+}
+
+// A run that holds a passphrase writes no core file, even when core files are on
+// and it is ended by SIGQUIT while it waits (here: for a FIFO's reader).
+TEST_F(OutputTarget, ARunHoldingAPassphraseLeavesNoCoreDump) {
+    const auto quitWithCoreFilesOn = [this](const std::vector<const char*>& command, bool waitForFifo) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_CORE, &unlimited);
+            ::setsid();
+            if (::chdir(Path("").c_str()) != 0) {
+                ::_exit(99);
+            }
+            ::setenv("VEILKIT_PASSPHRASE", "core dump secret", 1);
+            ::setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+            ::execv(command[0], const_cast<char* const*>(command.data()));
+            ::_exit(98);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (waitForFifo && std::chrono::steady_clock::now() < deadline) {
+            std::ifstream wchan("/proc/" + std::to_string(child) + "/wchan");
+            std::string where;
+            wchan >> where;
+            if (where == "wait_for_partner") {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (waitForFifo) {
+            ::kill(child, SIGQUIT);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WCOREDUMP(status);
+    };
+    if (!quitWithCoreFilesOn({"/bin/sh", "-c", "kill -QUIT $$", nullptr}, false)) {
+        GTEST_SKIP() << "this system writes no core files";
+    }
+    ASSERT_EQ(
+        Exec("hide pic.bmp secret.bin -o encrypted.bmp", "VEILKIT_PASSPHRASE='core dump secret'", "--encrypt").code, 0);
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(
+        quitWithCoreFilesOn({VK_VEILKIT, "reveal", "encrypted.bmp", "-o", "fifo", "--encrypt", nullptr}, true));
+    for (const auto& entry : fs::directory_iterator(Path(""))) {
+        if (entry.path().filename().string().rfind("core", 0) == 0) {
+            fs::remove(entry.path()); // the shell's, and any other
+        }
+    }
 }
 
 } // namespace
