@@ -24,12 +24,16 @@ void WipeQString(QString& text) {
 
 PassphraseDialog::PassphraseDialog(bool confirm, bool compactButtons, QWidget* parent)
     : QDialog(parent), m_confirm(confirm) {
-    DialogTemplate t(*this, QStringLiteral("Enter Passphrase"), 188, 66);
+    // Hiding adds a line under the fields that says why OK is still grey.
+    const int reasonRows = confirm ? 12 : 0;
+    DialogTemplate t(*this, QStringLiteral("Enter Passphrase"), 188, 66 + reasonRows);
     m_first = t.lineEdit(101, 52, 8, 130, 12);
     m_second = t.lineEdit(102, 52, 26, 130, 12);
     QLabel* passphraseLabel = t.label(-1, QStringLiteral("&Passphrase:"), 6, 10, 42, 8);
     QLabel* retypeLabel = t.label(103, QStringLiteral("&Re-type:"), 6, 28, 42, 8, Qt::AlignRight | Qt::AlignTop);
-    const int buttonY = compactButtons ? 48 : 46;
+    m_reason = t.label(104, QString(), 6, 44, 176, 8);
+    m_reason->setVisible(confirm);
+    const int buttonY = (compactButtons ? 48 : 46) + reasonRows;
     const int buttonH = compactButtons ? 12 : 14;
     m_ok = t.pushButton(1, QStringLiteral("OK"), 96, buttonY, 40, buttonH, true);
     QPushButton* cancel = t.pushButton(2, QStringLiteral("Cancel"), 142, buttonY, 40, buttonH);
@@ -45,6 +49,7 @@ PassphraseDialog::PassphraseDialog(bool confirm, bool compactButtons, QWidget* p
     m_second->setVisible(confirm);
     retypeLabel->setVisible(confirm);
     m_ok->setEnabled(!confirm);
+    updateOk();
     connect(m_ok, &QPushButton::clicked, this, &PassphraseDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &PassphraseDialog::reject);
     m_first->setFocus();
@@ -61,10 +66,15 @@ void PassphraseDialog::updateOk() {
     if (!m_confirm) {
         return;
     }
-    // Exact, case-sensitive comparison; no message, OK just stays grey.
-    // (text() shares the fields' buffers, so this makes no copy of the secret.)
+    // Exact, case-sensitive comparison; OK stays grey and the line under the fields says
+    // why. (text() shares the fields' buffers, so this makes no copy of the secret.)
     const QString first = m_first->text();
-    m_ok->setEnabled(first.size() >= kMinConfirmedLength && first == m_second->text());
+    const bool tooShort = first.size() < kMinConfirmedLength;
+    const bool differ = first != m_second->text();
+    m_ok->setEnabled(!tooShort && !differ);
+    m_reason->setText(tooShort ? QStringLiteral("The passphrase needs at least %1 characters.").arg(kMinConfirmedLength)
+                      : differ ? QStringLiteral("The two entries differ.")
+                               : QString());
 }
 
 void PassphraseDialog::accept() {

@@ -1,6 +1,7 @@
 #pragma once
 // Enter Passphrase: the text typed once when revealing, twice when hiding, where OK
-// stays disabled until both fields agree and hold at least six characters.
+// stays disabled until both fields agree and hold at least six characters, and a line
+// under the fields says which of the two is still missing.
 
 #include <QDialog>
 
@@ -41,6 +42,7 @@ private:
     QLineEdit* m_first = nullptr;
     QLineEdit* m_second = nullptr;
     QPushButton* m_ok = nullptr;
+    QLabel* m_reason = nullptr;
     std::optional<SecureString> m_passphrase;
 };
 

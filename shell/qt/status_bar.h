@@ -78,7 +78,7 @@ private:
     QString m_text = QStringLiteral("Ready");
     bool m_capsShown = false;
     bool m_numShown = false;
-    LockKeyReader m_readLock = ReadLockKeyLed;
+    LockKeyReader m_readLock = ReadLockKeyState;
     int m_textPaints = 0;
 };
 

@@ -62,25 +62,38 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("five characters") << "abcde" << "abcde" << false;
-        QTest::newRow("six characters") << "abcdef" << "abcdef" << true;
-        QTest::newRow("case of one letter") << "abcdef" << "abcDef" << false;
-        QTest::newRow("different lengths") << "abcdefg" << "abcdef" << false;
-        QTest::newRow("empty") << "" << "" << false;
+        // The line under the fields: why OK is grey, nothing once it is not.
+        QTest::addColumn<QString>("reason");
+        const QString tooShort = QStringLiteral("The passphrase needs at least 6 characters.");
+        const QString differ = QStringLiteral("The two entries differ.");
+        QTest::newRow("five characters") << "abcde" << "abcde" << false << tooShort;
+        QTest::newRow("six characters") << "abcdef" << "abcdef" << true << QString();
+        QTest::newRow("case of one letter") << "abcdef" << "abcDef" << false << differ;
+        QTest::newRow("different lengths") << "abcdefg" << "abcdef" << false << differ;
+        QTest::newRow("empty") << "" << "" << false << tooShort;
+        QTest::newRow("short and different") << "abc" << "abd" << false << tooShort;
     }
     void passphraseConfirmEnablesOkOnlyForMatchingTextsOfSixOrMore() {
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(bool, enabled);
+        QFETCH(QString, reason);
         PassphraseDialog dialog(true, false);
         dialog.show();
         auto* ok = Control<QPushButton>(dialog, 1);
         QVERIFY(!ok->isEnabled());
+        auto* why = Control<QLabel>(dialog, 104);
+        QVERIFY(why->isVisible());
+        QCOMPARE(why->text(), QStringLiteral("The passphrase needs at least 6 characters."));
         QVERIFY(Control<QLineEdit>(dialog, 102)->isVisible());
         QVERIFY(Control<QLabel>(dialog, 103)->isVisible());
         QTest::keyClicks(Control<QLineEdit>(dialog, 101), first);
         QTest::keyClicks(Control<QLineEdit>(dialog, 102), second);
         QCOMPARE(ok->isEnabled(), enabled);
+        QCOMPARE(why->text(), reason);
+        // The line sits under the fields and above the buttons.
+        QVERIFY(why->geometry().top() > Control<QLineEdit>(dialog, 102)->geometry().bottom());
+        QVERIFY(why->geometry().bottom() < ok->geometry().top());
         QCOMPARE(Control<QLineEdit>(dialog, 101)->echoMode(), QLineEdit::Password);
     }
 
@@ -104,6 +117,7 @@ private slots:
         dialog.show();
         QVERIFY(!Control<QLineEdit>(dialog, 102)->isVisible());
         QVERIFY(!Control<QLabel>(dialog, 103)->isVisible());
+        QVERIFY(!Control<QLabel>(dialog, 104)->isVisible());
         auto* ok = Control<QPushButton>(dialog, 1);
         QVERIFY(ok->isEnabled());
         QTest::keyClick(Control<QLineEdit>(dialog, 101), Qt::Key_Return); // the default button
