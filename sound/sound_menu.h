@@ -22,6 +22,7 @@ enum SoundCommand : int {
     CMD_POLICY_ALWAYS = 113,
     CMD_POLICY_NEVER = 114,
     CMD_CRYPT_OPTIONS = 115,
+    CMD_STOP = 116, // stops the sound that plays (also Esc)
 };
 
 // The string shown in the status bar while an item is highlighted.
@@ -55,6 +56,7 @@ inline std::optional<int> HelpContext(int command) {
     case CMD_REVEAL: return 44;
     case CMD_PLAY: return 42;
     case CMD_PLAY_ORIGINAL: return 43;
+    case CMD_STOP: return 42;
     case CMD_POLICY_NEVER: return 26;
     case CMD_POLICY_PROMPT: return 28;
     case CMD_POLICY_ALWAYS: return 25;

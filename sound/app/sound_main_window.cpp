@@ -55,7 +55,7 @@ SoundMainWindow::SoundMainWindow(QWidget* parent)
         bar->setSliderPosition(ScrollBarPosition(m_program->view()));
     });
     connect(&m_wave, &WaveOutput::done, this, [this] {
-        setEnabled(true);
+        UpdateSoundMenus();
         emit playbackFinished();
     });
     UpdateSoundMenus();
@@ -89,6 +89,7 @@ void SoundMainWindow::buildMenus() {
     m_optionsMenu = addPopup(QStringLiteral("&Options"), Q(kOptionsHeading));
     add(m_optionsMenu, {CMD_PLAY, "&Play\tCtrl+P", "Ctrl+P"});
     add(m_optionsMenu, {CMD_PLAY_ORIGINAL, "Play &original\tCtrl+G", "Ctrl+G"});
+    add(m_optionsMenu, {CMD_STOP, "&Stop\tEsc", "Esc"});
     addSeparator(m_optionsMenu);
     m_encryptionMenu = addSubPopup(m_optionsMenu, QStringLiteral("&Encryption"), Q(kEncryptionHeading));
     add(m_encryptionMenu, {CMD_POLICY_NEVER, "&Never", nullptr});
@@ -110,7 +111,7 @@ void SoundMainWindow::buildMenus() {
 
     std::map<int, int> menuHelp;
     std::map<int, int> contexts;
-    for (int c = CMD_OPEN; c <= CMD_CRYPT_OPTIONS; ++c) {
+    for (int c = CMD_OPEN; c <= CMD_STOP; ++c) {
         if (const auto s = MenuHelpString(c)) {
             menuHelp[c] = *s;
         }
@@ -128,11 +129,16 @@ void SoundMainWindow::SetRestingText(std::string_view text) {
 
 void SoundMainWindow::UpdateSoundMenus() {
     const SoundMenuState s = m_program->menuState();
-    commandAction(CMD_HIDE)->setEnabled(s.hide);
-    commandAction(CMD_REVEAL)->setEnabled(s.reveal);
-    commandAction(CMD_PLAY_ORIGINAL)->setEnabled(s.playOriginal);
-    commandAction(CMD_SAVE)->setEnabled(s.save);
-    commandAction(CMD_PLAY)->setEnabled(s.play);
+    // While a sound plays the window stays usable, but no command may touch the samples
+    // the device reads: only Stop, the options and help, scrolling and closing.
+    const bool playing = m_wave.playing();
+    commandAction(CMD_OPEN)->setEnabled(!playing);
+    commandAction(CMD_HIDE)->setEnabled(s.hide && !playing);
+    commandAction(CMD_REVEAL)->setEnabled(s.reveal && !playing);
+    commandAction(CMD_PLAY_ORIGINAL)->setEnabled(s.playOriginal && !playing);
+    commandAction(CMD_SAVE)->setEnabled(s.save && !playing);
+    commandAction(CMD_PLAY)->setEnabled(s.play && !playing);
+    commandAction(CMD_STOP)->setEnabled(playing);
     commandAction(CMD_POLICY_NEVER)->setChecked(s.checkedPolicy == POLICY_NEVER);
     commandAction(CMD_POLICY_PROMPT)->setChecked(s.checkedPolicy == POLICY_PROMPT);
     commandAction(CMD_POLICY_ALWAYS)->setChecked(s.checkedPolicy == POLICY_ALWAYS);
@@ -154,6 +160,7 @@ void SoundMainWindow::OnCommand(int item) {
     case CMD_EXIT: close(); return;
     case CMD_PLAY: playWave(true); break;
     case CMD_PLAY_ORIGINAL: playWave(false); break;
+    case CMD_STOP: m_wave.reset(); break;
     case CMD_POLICY_NEVER: m_program->SetUsePolicy(POLICY_NEVER); break;
     case CMD_POLICY_PROMPT: m_program->SetUsePolicy(POLICY_PROMPT); break;
     case CMD_POLICY_ALWAYS: m_program->SetUsePolicy(POLICY_ALWAYS); break;
@@ -180,10 +187,7 @@ void SoundMainWindow::playWave(bool altered) {
     const std::span<const std::uint8_t> played =
         m_playable.asIs ? std::span<const std::uint8_t>(samples) : std::span<const std::uint8_t>(m_playable.converted);
     switch (m_wave.play(m_playable.format, played)) {
-    case WaveOutResult::Started:
-        // No command may touch the samples while the device reads them.
-        setEnabled(false);
-        break;
+    case WaveOutResult::Started: break; // the menus grey what may not run meanwhile
     case WaveOutResult::NoDevice: break;
     case WaveOutResult::PrepareFailed: messages().ShowWarning(IDS_CANNOT_PREPARE); break;
     case WaveOutResult::WriteFailed: messages().ShowWarning(IDS_CANNOT_WRITE_DEVICE); break;

@@ -295,7 +295,7 @@ private slots:
         QCOMPARE(bar->value(), 0);
     }
 
-    void playsToTheEndWithTheWindowDisabled() {
+    void playsToTheEndOrUntilStopped() {
         const bool device = !qEnvironmentVariableIsSet("VK_EXPECT_NO_DEVICE") &&
                             !QMediaDevices::defaultAudioOutput().isNull();
         SoundMainWindow w;
@@ -304,25 +304,52 @@ private slots:
         w.activateWindow();
         Queue(w, wave("play.wav", 2000)); // a quarter second
         w.dispatchCommand(CMD_OPEN);
+        QVERIFY(!w.commandAction(CMD_STOP)->isEnabled());
         QSignalSpy finished(&w, &SoundMainWindow::playbackFinished);
         QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
         QVERIFY(QtUserInterface::lastMessageText().isEmpty());
         if (!device) {
             // Nothing plays and nothing is said.
-            QVERIFY(w.isEnabled());
             QVERIFY(!w.playing());
+            QVERIFY(!w.commandAction(CMD_STOP)->isEnabled());
             return;
         }
         QVERIFY(w.playing());
-        QVERIFY(!w.isEnabled());
-        // No command runs while it plays, not even by its accelerator.
+        // The window stays usable; only what touches the samples is greyed.
+        QVERIFY(w.isEnabled());
+        QVERIFY(w.commandAction(CMD_STOP)->isEnabled());
+        for (int c : {CMD_OPEN, CMD_SAVE, CMD_HIDE, CMD_REVEAL, CMD_PLAY, CMD_PLAY_ORIGINAL}) {
+            QVERIFY(!w.commandAction(c)->isEnabled());
+        }
+        QVERIFY(w.commandAction(CMD_CRYPT_OPTIONS)->isEnabled());
+        // Not even by its accelerator.
         Queue(w, m_dir / "source.wav");
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(w.windowTitle(), QStringLiteral("Veilkit (WAV) - [play.wav]"));
         QtUserInterface::clearTestHooks();
         QVERIFY(finished.wait(5000));
-        QVERIFY(w.isEnabled());
         QVERIFY(!w.playing());
+        QVERIFY(!w.commandAction(CMD_STOP)->isEnabled());
+        QVERIFY(w.commandAction(CMD_OPEN)->isEnabled());
+
+        // A long sound: the window scrolls while it plays, Escape and Stop end it at once.
+        Queue(w, wave("long.wav", 8000 * 30));
+        w.dispatchCommand(CMD_OPEN);
+        for (const bool byEscape : {true, false}) {
+            w.dispatchCommand(CMD_PLAY_ORIGINAL);
+            QVERIFY(w.playing());
+            const auto before = w.program().view().scrollOffset;
+            QTest::keyClick(&w, Qt::Key_PageDown);
+            QVERIFY(w.program().view().scrollOffset > before);
+            if (byEscape) {
+                QTest::keyClick(&w, Qt::Key_Escape);
+            } else {
+                w.dispatchCommand(CMD_STOP);
+            }
+            QVERIFY(!w.playing());
+            QVERIFY(!w.commandAction(CMD_STOP)->isEnabled());
+            QVERIFY(w.commandAction(CMD_PLAY)->isEnabled() == w.program().menuState().play);
+        }
 
         // Closing while it plays stops the device.
         w.dispatchCommand(CMD_PLAY_ORIGINAL);
