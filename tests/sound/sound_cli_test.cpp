@@ -58,5 +58,51 @@ TEST(VeilkitWithSounds, HidesRevealsAndSpeaksTheSoundProgramsWords) {
     EXPECT_NE(Text(err).find("Invalid or unsupported wave file format"), std::string::npos) << Text(err);
 }
 
+// Every container goes through the command line: info names it, and the altered sound
+// is saved in the container it came in.
+TEST(VeilkitWithSounds, ReportsAndKeepsEachContainer) {
+    if (std::string(VK_SOX).empty()) {
+        GTEST_SKIP() << "sox is not installed";
+    }
+    const auto dir = testing::TempDir("cli-containers");
+    const auto err = dir / "err.txt";
+    const auto secret = testing::Ramp(1001);
+    ASSERT_TRUE(WriteFileAtomically(dir / "secret.bin", secret));
+    struct Case {
+        const char* ext;
+        const char* options;
+        const char* container;
+        const char* sampleFormat;
+        const char* channels;
+    };
+    for (const Case& c : {Case{"flac", "-b 24 -c 2", "FLAC", "24-bit integer", "2 (stereo)"},
+                          Case{"aiff", "-b 16 -c 1", "AIFF", "16-bit integer", "1 (mono)"},
+                          Case{"au", "-b 8 -e signed -c 6", "AU", "8-bit integer", "6 (6 channels)"},
+                          Case{"wav", "-b 32 -c 3", "WAV", "32-bit integer", "3 (3 channels)"}}) {
+        SCOPED_TRACE(c.ext);
+        const auto in = dir / (std::string("in.") + c.ext);
+        const auto out = dir / (std::string("out.") + c.ext);
+        ASSERT_TRUE(testing::Run(std::string(VK_SOX) + " -n -r 32000 " + c.options + " " + Quote(in) +
+                                 " synth 1 sine 440 vol 0.5"));
+        const auto info = dir / "info.txt";
+        ASSERT_EQ(std::system((std::string(VK_VEILKIT) + " info " + Quote(in) + " > " + Quote(info)).c_str()), 0);
+        const std::string text = Text(info);
+        for (const std::string line :
+             {std::string("container: ") + c.container, std::string("sample format: ") + c.sampleFormat,
+              std::string("channels: ") + c.channels, std::string("rate: 32000 Hz"), std::string("duration: 1.000 s")}) {
+            EXPECT_NE(text.find(line + "\n"), std::string::npos) << text;
+        }
+        ASSERT_EQ(Veilkit("hide " + Quote(in) + " " + Quote(dir / "secret.bin") + " -o " + Quote(out) + " --encrypt",
+                          err),
+                  0)
+            << Text(err);
+        ASSERT_EQ(Veilkit("reveal " + Quote(out) + " -o " + Quote(dir / "back.bin") + " --encrypt", err), 0)
+            << Text(err);
+        EXPECT_EQ(testing::ReadFileBytes(dir / "back.bin"), secret);
+        ASSERT_EQ(std::system((std::string(VK_VEILKIT) + " info " + Quote(out) + " > " + Quote(info)).c_str()), 0);
+        EXPECT_NE(Text(info).find(std::string("container: ") + c.container + "\n"), std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace vk::sound
