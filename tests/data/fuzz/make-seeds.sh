@@ -37,6 +37,24 @@ sox -n -r 11025 -c 2 -b 16 -e signed-integer -t raw "$work/stereo16.raw" synth 0
 { control 1 4 27 "trell 512" "$hidden"; printf '\x03'; cat "$work/stereo16.raw"; } > "$here/sound-reveal/trell512-pcbc-stereo16"
 { control 0 0 2 "none" "$hidden"; printf '\x00'; cat "$work/mono8.raw"; } > "$here/sound-reveal/plain-mono8"
 
+# FLAC, AIFF and AU sounds as sox and flac write them: short, with the metadata and chunks
+# their readers keep (tags, a seek table, padding, an AIFF-C compression name, an AU annotation).
+sox -n -r 8000 -c 1 -b 16 "$work/tone16.wav" synth 0.05 sine 440
+sox -n -r 8000 -c 2 -b 24 "$work/tone24.wav" synth 0.03 sine 440 sine 550
+flac -s -f -T TITLE=seed --padding=64 "$work/tone16.wav" -o "$here/flac/tagged16.flac"
+flac -s -f --no-padding --no-seektable "$work/tone24.wav" -o "$here/flac/bare24.flac"
+sox "$work/tone16.wav" -b 8 "$here/flac/eight.flac"
+sox "$work/tone16.wav" "$here/aiff/mono16.aiff"
+sox "$work/tone24.wav" -t aifc "$here/aiff/stereo24.aifc"
+sox "$work/tone16.wav" -b 8 "$here/aiff/eight.aiff"
+sox "$work/tone16.wav" --comment "seed annotation" "$here/au/annotated16.au"
+sox "$work/tone24.wav" "$here/au/stereo24.au"
+sox "$work/tone16.wav" -b 8 -e signed "$here/au/eight.au"
+# WAV layouts beyond the classic one: extensible with fact, LIST before the data, JUNK first.
+sox "$work/tone24.wav" "$here/wav/extensible24.wav"
+ffmpeg -loglevel error -y -i "$work/tone16.wav" "$here/wav/ffmpeg-list.wav"
+ffmpeg -loglevel error -y -i "$work/tone16.wav" -rf64 auto "$here/wav/ffmpeg-junk.wav"
+
 # Floppies: the boot sector, FATs and root folder of a 720K disk (the rest reads as blank).
 /usr/sbin/mkfs.fat -C -f 2 -F 12 "$work/fd720.img" 720 >/dev/null
 head -c $((14 * 512)) "$work/fd720.img" > "$work/fd720-head"

@@ -1,0 +1,2 @@
+vk_add_fuzzer(au_reader SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/au_reader.cpp LIBS vk_sound
+              CORPUS tests/data/fuzz/au)
