@@ -8,7 +8,13 @@ namespace vk::sound {
 
 std::int32_t FirstChannelValue(const WaveFormat& format, std::span<const std::uint8_t> samples,
                                std::uint32_t frame) {
-    const std::size_t at = static_cast<std::size_t>(frame) * format.frameSize();
+    return ChannelValue(format, samples, frame, 0);
+}
+
+std::int32_t ChannelValue(const WaveFormat& format, std::span<const std::uint8_t> samples, std::uint32_t frame,
+                          std::uint32_t channel) {
+    const std::size_t at =
+        static_cast<std::size_t>(frame) * format.frameSize() + static_cast<std::size_t>(channel) * format.sampleUnit();
     const std::uint32_t unit = format.sampleUnit();
     if (unit == 1) {
         return samples[at];
@@ -48,6 +54,19 @@ void ResetWaveView(WaveView& view, const SoundStore& store) {
     }
     view.minSample = lo;
     view.maxSample = hi;
+    view.secondMin = 0;
+    view.secondMax = 0;
+    if (store.format.channels() >= 2) {
+        std::int32_t lo2 = ChannelValue(store.format, store.originalSamples, 0, 1);
+        std::int32_t hi2 = lo2;
+        for (std::uint32_t k = 1; k < frames; ++k) {
+            const std::int32_t v = ChannelValue(store.format, store.originalSamples, k, 1);
+            lo2 = std::min(lo2, v);
+            hi2 = std::max(hi2, v);
+        }
+        view.secondMin = lo2;
+        view.secondMax = hi2;
+    }
 }
 
 int ScrollBarPosition(const WaveView& view) {
@@ -58,15 +77,18 @@ int ScrollBarPosition(const WaveView& view) {
     return static_cast<int>(kScrollRange * (static_cast<double>(view.scrollOffset) - view.scrollMin) / span);
 }
 
-std::vector<TraceSegment> WaveTrace(const WaveView& view, const SoundStore& store) {
+namespace {
+
+std::vector<TraceSegment> ChannelTrace(const WaveView& view, const SoundStore& store, std::uint32_t channel,
+                                       std::int32_t minSample, std::int32_t maxSample) {
     std::vector<TraceSegment> segments;
-    if (!store.hasSamples() || view.maxSample == view.minSample) {
+    if (!store.hasSamples() || maxSample == minSample || (channel > 0 && store.format.channels() <= channel)) {
         return segments;
     }
     const std::uint32_t frames = store.frameCount();
-    const std::int64_t range = static_cast<std::int64_t>(view.maxSample) - view.minSample;
+    const std::int64_t range = static_cast<std::int64_t>(maxSample) - minSample;
     auto y = [&](std::int32_t v) {
-        return static_cast<int>(201 - ((static_cast<std::int64_t>(v) - view.minSample) * 198) / range);
+        return static_cast<int>(201 - ((static_cast<std::int64_t>(v) - minSample) * 198) / range);
     };
     int previousY = 0;
     for (int n = 0; n < kTraceColumns; ++n) {
@@ -75,8 +97,8 @@ std::vector<TraceSegment> WaveTrace(const WaveView& view, const SoundStore& stor
             break;
         }
         const auto frame = static_cast<std::uint32_t>(k);
-        const std::int32_t v = FirstChannelValue(store.format, store.originalSamples, frame);
-        const std::int32_t w = FirstChannelValue(store.format, store.alteredSamples, frame);
+        const std::int32_t v = ChannelValue(store.format, store.originalSamples, frame, channel);
+        const std::int32_t w = ChannelValue(store.format, store.alteredSamples, frame, channel);
         const int yn = y(v);
         if (n == 0) {
             segments.push_back({3, yn, 4, yn, v != w});
@@ -86,6 +108,16 @@ std::vector<TraceSegment> WaveTrace(const WaveView& view, const SoundStore& stor
         previousY = yn;
     }
     return segments;
+}
+
+} // namespace
+
+std::vector<TraceSegment> WaveTrace(const WaveView& view, const SoundStore& store) {
+    return ChannelTrace(view, store, 0, view.minSample, view.maxSample);
+}
+
+std::vector<TraceSegment> SecondChannelTrace(const WaveView& view, const SoundStore& store) {
+    return ChannelTrace(view, store, 1, view.secondMin, view.secondMax);
 }
 
 ScrollEffect ScrollWaveform(WaveView& view, const SoundStore& store, int amount, bool thumb) {

@@ -38,11 +38,18 @@ struct WaveView {
     std::uint32_t scrollMin = 0;
     std::uint32_t scrollMax = 0;
     bool scrollBarVisible = false;
+    // The second channel's range, for its own trace under the first (0 and 0 for mono).
+    std::int32_t secondMin = 0;
+    std::int32_t secondMax = 0;
 };
 
 // The value of the first channel of frame k: 0 ... 255 for 8 bits, signed for wider samples.
 std::int32_t FirstChannelValue(const WaveFormat& format, std::span<const std::uint8_t> samples,
                                std::uint32_t frame);
+
+// The value of channel c of frame k, read as FirstChannelValue reads the first.
+std::int32_t ChannelValue(const WaveFormat& format, std::span<const std::uint8_t> samples, std::uint32_t frame,
+                          std::uint32_t channel);
 
 // After a sound was read: scroll bar shown when there are more than 400 frames, offset 0,
 // the first channel's range.
@@ -59,6 +66,11 @@ struct TraceSegment {
 
 // The segments of the trace at the current offset; none for an empty or constant sound.
 std::vector<TraceSegment> WaveTrace(const WaveView& view, const SoundStore& store);
+
+// The second channel's trace, drawn under the first in the same columns and scaled to
+// its own range; none for a mono sound or a constant second channel. `red` marks the
+// frames whose second-channel sample the hide changed.
+std::vector<TraceSegment> SecondChannelTrace(const WaveView& view, const SoundStore& store);
 
 struct ScrollEffect {
     bool moved = false;                  // nothing to do when false

@@ -109,6 +109,10 @@ void SoundCanvas::paintWaveform(QPainter& p) const {
     }
     p.save();
     p.setClipRect(QRect(QPoint(3, 3), QPoint(399, 201)), Qt::IntersectClip);
+    // The second channel in paler colours under the first, which stays on top.
+    for (const TraceSegment& s : SecondChannelTrace(m_program.view(), m_program.store())) {
+        Line(p, s, s.red ? QColor(255, 160, 160) : kDarkGrey);
+    }
     for (const TraceSegment& s : trace) {
         Line(p, s, s.red ? QColor(255, 0, 0) : QColor(0, 0, 0));
     }

@@ -140,5 +140,44 @@ TEST(WaveView, ConstantOrRightOnlyChangesDrawNoRed) {
     EXPECT_EQ(trace[3].y2, 201 - (3 * 198) / 6); // value 0
 }
 
+// More channels and wider samples: the first channel read signed from three bytes, the
+// second drawn on its own scale with its changed frames marked, the others not drawn.
+TEST(WaveView, SecondChannelHasItsOwnTraceInWideManyChannelSounds) {
+    const WaveFormat format = WaveFormat::Pcm(6, 48000, 24);
+    std::vector<std::uint8_t> s;
+    for (int k = 0; k < 300; ++k) {
+        const std::int32_t first = (k % 2 == 0) ? -100000 : 100000;
+        const std::int32_t second = k % 5;
+        for (const std::int32_t v : {first, second, 7, 7, 7, 7}) {
+            const auto u = static_cast<std::uint32_t>(v);
+            s.insert(s.end(), {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                               static_cast<std::uint8_t>(u >> 16)});
+        }
+    }
+    SoundStore store = MakeStore(format, s);
+    store.alteredSamples[18 * 10 + 3] ^= 1; // frame 10, second channel
+    WaveView view;
+    ResetWaveView(view, store);
+    EXPECT_EQ(view.minSample, -100000);
+    EXPECT_EQ(view.maxSample, 100000);
+    EXPECT_EQ(view.secondMin, 0);
+    EXPECT_EQ(view.secondMax, 4);
+    EXPECT_EQ(ChannelValue(format, store.originalSamples, 3, 1), 3);
+    const auto first = WaveTrace(view, store);
+    const auto second = SecondChannelTrace(view, store);
+    ASSERT_EQ(first.size(), 300u);
+    ASSERT_EQ(second.size(), 300u);
+    EXPECT_EQ(first[0].y2, 201);
+    EXPECT_EQ(first[1].y2, 3);
+    EXPECT_EQ(second[4].y2, 3); // the second channel's largest value
+    for (std::size_t n = 0; n < second.size(); ++n) {
+        EXPECT_EQ(second[n].red, n == 10) << n;
+        EXPECT_FALSE(first[n].red);
+    }
+    const SoundStore mono = MakeStore(WaveFormat::Pcm(1, 8000, 8), std::vector<std::uint8_t>(s.begin(), s.begin() + 500));
+    ResetWaveView(view, mono);
+    EXPECT_TRUE(SecondChannelTrace(view, mono).empty());
+}
+
 } // namespace
 } // namespace vk::sound
