@@ -56,6 +56,31 @@ std::optional<std::size_t> Id3Length(std::span<const std::uint8_t> header) {
     return 10 + size + ((header[5] & 0x10) != 0 ? 10 : 0);
 }
 
+// A block's length field made to agree with its contents again: a block can carry bytes
+// beyond what it holds, which the decoder skips but the encoder would not write, leaving
+// a stream whose lengths lie. The library's setters recount the length.
+bool RecountLength(FLAC__StreamMetadata* block) {
+    switch (block->type) {
+    case FLAC__METADATA_TYPE_VORBIS_COMMENT: {
+        const auto& vendor = block->data.vorbis_comment.vendor_string;
+        std::vector<FLAC__byte> text(vendor.entry, vendor.entry + vendor.length);
+        text.push_back(0);
+        FLAC__StreamMetadata_VorbisComment_Entry entry{vendor.length, text.data()};
+        return FLAC__metadata_object_vorbiscomment_set_vendor_string(block, entry, true);
+    }
+    case FLAC__METADATA_TYPE_PICTURE: {
+        std::string mime(block->data.picture.mime_type);
+        return FLAC__metadata_object_picture_set_mime_type(block, mime.data(), true);
+    }
+    case FLAC__METADATA_TYPE_CUESHEET:
+        return FLAC__metadata_object_cuesheet_resize_tracks(block, block->data.cue_sheet.num_tracks);
+    case FLAC__METADATA_TYPE_SEEKTABLE:
+        return FLAC__metadata_object_seektable_resize_points(block, block->data.seek_table.num_points);
+    default:
+        return true;
+    }
+}
+
 class Decoder final : public FLAC::Decoder::Stream {
 public:
     Decoder(SoundStore& store, ChunkCursor& file, FlacMetadata& metadata)
@@ -158,6 +183,11 @@ protected:
         }
         FLAC__StreamMetadata* copy = FLAC__metadata_object_clone(metadata);
         if (copy == nullptr) {
+            failure = SoundError::OutOfMemory;
+            return;
+        }
+        if (!RecountLength(copy)) {
+            FLAC__metadata_object_delete(copy);
             failure = SoundError::OutOfMemory;
             return;
         }
