@@ -382,7 +382,7 @@ Status<SoundError> ReadFlacFile(SoundStore& store, ByteReader& source, std::stri
 }
 
 Status<SoundError> WriteFlacFile(const std::filesystem::path& fileName, const SoundStore& store,
-                                std::span<const std::uint8_t> samples) {
+                                 std::span<const std::uint8_t> samples) {
     if (!store.flac) {
         return Fail(SoundError::WriteFailure);
     }
@@ -392,27 +392,38 @@ Status<SoundError> WriteFlacFile(const std::filesystem::path& fileName, const So
     const unsigned unit = format.sampleUnit();
     const std::size_t frames = samples.size() / (std::size_t{channels} * unit);
 
-    BlockCopies blocks(*store.flac);
-    Encoder encoder;
-    if (!blocks.ok) {
-        return Fail(SoundError::OutOfMemory);
+    // The streamable subset when the format allows it (most do); a sample rate or size
+    // outside the subset is encoded without it, as the file it came from was.
+    std::unique_ptr<BlockCopies> blocks;
+    std::unique_ptr<Encoder> made;
+    for (const bool subset : {bits <= 24, false}) {
+        blocks = std::make_unique<BlockCopies>(*store.flac);
+        if (!blocks->ok) {
+            return Fail(SoundError::OutOfMemory);
+        }
+        made = std::make_unique<Encoder>();
+        made->set_channels(channels);
+        made->set_bits_per_sample(bits);
+        made->set_sample_rate(format.sampleRate());
+        made->set_compression_level(5);
+        made->set_streamable_subset(subset);
+        const unsigned blocksize = store.flac->maxBlocksize;
+        if (blocksize == store.flac->minBlocksize && blocksize >= 16 && blocksize <= 4608) {
+            made->set_blocksize(blocksize);
+        }
+        made->set_total_samples_estimate(frames);
+        if (blocks->size() > 0) {
+            made->set_metadata(blocks->data(), blocks->size());
+        }
+        if (made->init() == FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+            break;
+        }
+        made.reset();
     }
-    encoder.set_channels(channels);
-    encoder.set_bits_per_sample(bits);
-    encoder.set_sample_rate(format.sampleRate());
-    encoder.set_compression_level(5);
-    encoder.set_streamable_subset(bits <= 24);
-    const unsigned blocksize = store.flac->maxBlocksize;
-    if (blocksize == store.flac->minBlocksize && blocksize >= 16 && blocksize <= 4608) {
-        encoder.set_blocksize(blocksize);
-    }
-    encoder.set_total_samples_estimate(frames);
-    if (blocks.size() > 0) {
-        encoder.set_metadata(blocks.data(), blocks.size());
-    }
-    if (encoder.init() != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+    if (!made) {
         return Fail(SoundError::WriteFailure);
     }
+    Encoder& encoder = *made;
     std::vector<FLAC__int32> block(kEncodeFrames * channels);
     for (std::size_t first = 0; first < frames; first += kEncodeFrames) {
         const std::size_t n = std::min(kEncodeFrames, frames - first);
