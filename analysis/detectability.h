@@ -14,7 +14,7 @@
 namespace vk::analysis {
 
 // An estimate this far above the clean carrier's own is taken as noticed.
-inline constexpr double kNoticeMargin = 0.03;
+inline constexpr double kNoticeMargin = 0.05;
 
 struct Detectability {
     CarrierEstimate clean;       // the carrier as it is
