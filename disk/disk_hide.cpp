@@ -40,10 +40,6 @@ bool DiskProgram::HideOnDisk(const std::filesystem::path& file) {
     if (!PrepareDisk(operation)) {
         return false;
     }
-    KeyMaterial keys;
-    if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, true)) {
-        return false;
-    }
     std::ifstream in(file, std::ios::binary);
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
@@ -51,6 +47,17 @@ bool DiskProgram::HideOnDisk(const std::filesystem::path& file) {
         return Warn(DiskError::CannotOpenFile);
     }
     const std::int64_t length = static_cast<std::int64_t>(size);
+    KeyMaterial keys;
+    // A file too large for the disk is refused before the passphrase is typed.
+    const auto fits = [&] {
+        if (auto fit = CheckHideSize(m_layout, keys, length); !fit) {
+            return Warn(fit.error());
+        }
+        return true;
+    };
+    if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, true, fits)) {
+        return false;
+    }
     const bool completed = HidePayload(keys, length, [&](std::span<std::uint8_t> into) { return ReadExactly(in, into); });
     if (completed && m_messages.AskQuestion(MB_YESNO_QUESTION, IDS_FILL_QUESTION) == IDYES) {
         FillFreeSpace(true);

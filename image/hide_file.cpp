@@ -39,12 +39,15 @@ bool ImageProgram::BuildAndPlacePayload(const std::filesystem::path& path) {
         return Report(ImageError::CannotOpenFile);
     }
     KeyMaterial keys;
-    if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, true)) {
+    // Too large is tested before too small, and before the passphrase is typed.
+    const auto fits = [&] {
+        if (const auto fit = CheckHideLength(*m_store.original.dib, file.length(), keys); !fit) {
+            return Report(fit.error());
+        }
+        return true;
+    };
+    if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, true, fits)) {
         return false;
-    }
-    // Too large is tested before too small.
-    if (const auto fits = CheckHideLength(*m_store.original.dib, file.length(), keys); !fits) {
-        return Report(fits.error());
     }
     SecureBytes payload;
     {

@@ -30,6 +30,9 @@ public:
     // D3, D4, D5; ZOLT: the passphrase text itself). The settings in force now are
     // the ones the following operations use.
     void DeriveKeys(const CipherSettings& settings, std::string_view passphrase);
+    // The settings alone, before there is a passphrase: enough for blockSize() and so
+    // for the padded length a hide will need. DeriveKeys sets them again.
+    void useSettings(const CipherSettings& settings) noexcept { m_settings = settings; }
 
     // Builds the schedules the derived key needs (DES, 3DES, TRELL); TRELL gets its
     // decryption tables only when forReveal. False when a schedule could not be

@@ -8,7 +8,7 @@
 namespace vk {
 
 bool AskEncryption(UserInterface& ui, const ProgramStrings& strings, const CipherSettings& settings,
-                   KeyMaterial& keys, bool confirm) {
+                   KeyMaterial& keys, bool confirm, const std::function<bool()>& beforePassphrase) {
     switch (settings.usePolicy) {
     case POLICY_NEVER:
         keys.setEncryptionActive(false);
@@ -24,6 +24,10 @@ bool AskEncryption(UserInterface& ui, const ProgramStrings& strings, const Ciphe
         keys.setEncryptionActive(answer == IDYES);
         break;
     }
+    }
+    keys.useSettings(settings);
+    if (beforePassphrase && !beforePassphrase()) {
+        return false;
     }
     if (!keys.encryptionActive()) {
         return true;

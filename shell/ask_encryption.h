@@ -3,6 +3,7 @@
 // passphrase from which the keys are derived.
 
 #include <cstddef>
+#include <functional>
 
 #include "shell/program_strings.h"
 #include "shell/user_interface.h"
@@ -21,8 +22,11 @@ inline constexpr std::size_t kMaxPassphraseBytes = 254;
 // keys.encryptionActive, and when it is on asks for the passphrase (twice when
 // `confirm`, i.e. hiding) and derives the keys. False: the user cancelled and the
 // hide or reveal must stop without a further message.
+// `beforePassphrase` runs once encryption is settled and keys knows the cipher (so
+// PaddedLength is right) but before a passphrase is asked: a hide refuses a file too
+// large for its carrier there, after its own message, by returning false.
 bool AskEncryption(UserInterface& ui, const ProgramStrings& strings, const CipherSettings& settings,
-                   KeyMaterial& keys, bool confirm);
+                   KeyMaterial& keys, bool confirm, const std::function<bool()>& beforePassphrase = {});
 
 // Cryptographic Options over `settings`, then the DES-in-ECB warning whenever that
 // combination is in force afterwards, whether the dialog ended with OK or Cancel.

@@ -155,18 +155,22 @@ bool SoundProgram::HideFile() {
 }
 
 bool SoundProgram::HideFileInSound(int fd) {
-    KeyMaterial keys;
-    if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, true)) {
-        return false;
-    }
-    WaitCursor wait(m_ui);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         return m_messages.ShowWarning(IDS_READ_ERROR) != 0;
     }
-    if (const auto size = CheckHideSize(m_store, keys, st.st_size); !size) {
-        return m_messages.ShowWarning(MessageNumberOf(size.error())) != 0;
+    KeyMaterial keys;
+    // A file too large for the sound is refused before the passphrase is typed.
+    const auto fits = [&] {
+        if (const auto size = CheckHideSize(m_store, keys, st.st_size); !size) {
+            return m_messages.ShowWarning(MessageNumberOf(size.error())) != 0;
+        }
+        return true;
+    };
+    if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, true, fits)) {
+        return false;
     }
+    WaitCursor wait(m_ui);
     Status<SoundError> hidden = Done{};
     try {
         SecureBytes content(static_cast<std::size_t>(st.st_size));

@@ -221,6 +221,16 @@ TEST_F(DiskCommands, EscapeOrAFailedReadDuringRevealWritesNoFile) {
     EXPECT_EQ(window.commandStates.back(), true);
 }
 
+TEST_F(DiskCommands, FileTooLargeIsRefusedBeforeThePassphrase) {
+    settings.usePolicy = POLICY_ALWAYS;
+    ChooseOpen(Source(test::PatternBytes(1457664 + 1, 3)));
+    ui.passphrases.push_back(SecureString("correct horse"));
+    program.HideCommand();
+    EXPECT_TRUE(disk.writtenSectors.empty());
+    EXPECT_TRUE(ui.passphraseRequests.empty());
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{"This file is too big to hide on this disk"});
+}
+
 TEST_F(DiskCommands, EmptyFileIsRefused) {
     ChooseOpen(Source({}));
     program.HideCommand();

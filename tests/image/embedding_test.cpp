@@ -103,6 +103,8 @@ struct SizeCase {
     const char* message; // empty: hidden
 };
 
+constexpr const char* kTooLarge = "This file is too large to hide inside the current bitmap.";
+
 class HideSizes : public ImageProgramTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(HideSizes, TooLargeIsCheckedBeforeTooSmall) {
@@ -117,9 +119,11 @@ TEST_P(HideSizes, TooLargeIsCheckedBeforeTooSmall) {
     if (!hidden) {
         EXPECT_EQ(ui.messageTexts(), (std::vector<std::string>{c.message}));
     }
+    // A file too large is refused before the passphrase is asked.
+    const bool asked = !ui.passphraseRequests.empty();
+    EXPECT_EQ(asked, c.encrypt && std::string(c.message) != kTooLarge);
 }
 
-constexpr const char* kTooLarge = "This file is too large to hide inside the current bitmap.";
 constexpr const char* kTooSmall = "This file is too small to hide inside the current bitmap.";
 
 // 100 x 100 holds 3667 bytes: 3659 plain (padded length equal to the capacity),
