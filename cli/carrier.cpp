@@ -1,5 +1,7 @@
 #include "cli/carrier.h"
 
+#include <cstring>
+
 namespace vk::cli {
 
 namespace {
@@ -8,6 +10,21 @@ std::vector<CarrierType>& Registry() {
     return registry;
 }
 } // namespace
+
+std::string AboutFile(std::string_view text, const std::filesystem::path& path, int errnum) {
+    // The program's sentence, its full stop giving way to the name: "Cannot open file."
+    // becomes "Cannot open file 'notes.txt': No such file or directory".
+    std::string message(text);
+    while (!message.empty() && (message.back() == '.' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    message += " '" + path.string() + "'";
+    if (errnum != 0) {
+        message += ": ";
+        message += std::strerror(errnum);
+    }
+    return message;
+}
 
 void RegisterCarrier(CarrierType type) { Registry().push_back(std::move(type)); }
 

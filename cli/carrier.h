@@ -34,7 +34,16 @@ public:
     virtual ~Output() = default;
     virtual void Message(std::string_view text) = 0;  // a failure or warning, on standard error
     virtual void Progress(std::string_view text) = 0; // "Hiding file: 12%"; shown on a terminal only
+    // The carrier holds no file for these keys ("There is no file hidden ..."): a wrong
+    // passphrase, another cipher or mode, or nothing hidden at all. A script can tell
+    // this from other failures by the exit status.
+    virtual void NothingHidden(std::string_view text) { Message(text); }
 };
+
+// A program's message about a file, with the file's name and the system's reason:
+// "Cannot create the bitmap file 'out.bmp': Permission denied". `errnum` 0 leaves
+// the reason out.
+std::string AboutFile(std::string_view text, const std::filesystem::path& path, int errnum);
 
 // Options some carriers take; the others ignore them.
 struct CarrierOptions {
@@ -87,6 +96,10 @@ public:
     // Whether a hide without -o alters the carrier file itself (disk images do; a
     // picture or a sound is never overwritten unless asked).
     virtual bool HidesInPlace() const { return false; }
+
+    // The extension of a file in the carrier's own format (".bmp", ".wav"), for an
+    // altered carrier that goes to standard output and so has no name to choose it.
+    virtual std::string OwnExtension() const { return ""; }
 
     // Whether a reveal may start, before the encryption question and the passphrase
     // (a 16-colour picture cannot hold a file); false after a message.

@@ -1,7 +1,11 @@
 #include "cli/commands.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,7 +21,9 @@
 #include "cli/deferred_interrupts.h"
 #include "cli/encryption_choice.h"
 #include "cli/pixel_limit.h"
+#include "cli/input_file.h"
 #include "cli/reporter.h"
+#include "cli/settings_check.h"
 #include "platform/atomic_file.h"
 #include "protect/key_material.h"
 
@@ -29,88 +35,48 @@ namespace vk::cli {
 
 namespace {
 
-// A file opened for reading, closed with the object. Only regular files and block
-// devices (a floppy drive), whose sizes are known: a folder has no bytes, and a
-// device such as /dev/zero would be read until memory ran out.
-class InputFile {
-public:
-    static std::optional<InputFile> Open(const std::string& path) {
-        InputFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        struct stat info {};
-        if (file.m_fd < 0 || ::fstat(file.m_fd, &info) != 0) {
-            return std::nullopt;
-        }
-        if (S_ISREG(info.st_mode)) {
-            file.m_size = static_cast<std::uint64_t>(info.st_size);
-        } else if (S_ISBLK(info.st_mode)) {
-            const off_t end = ::lseek(file.m_fd, 0, SEEK_END);
-            if (end < 0 || ::lseek(file.m_fd, 0, SEEK_SET) != 0) {
-                return std::nullopt;
-            }
-            file.m_size = static_cast<std::uint64_t>(end);
-        } else {
-            return std::nullopt;
-        }
-        return file;
-    }
-    InputFile(InputFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size) {}
-    InputFile& operator=(InputFile&&) = delete;
-    ~InputFile() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-
-    std::uint64_t size() const { return m_size; }
-
-    // The whole file, read straight into a container of the caller's kind (wiped
-    // memory for the file to hide); nothing when it shrank or a read failed.
-    template <class Bytes = std::vector<std::uint8_t>>
-    std::optional<Bytes> ReadAll() {
-        Bytes bytes(static_cast<std::size_t>(m_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(m_fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return std::nullopt;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        return bytes;
-    }
-
-private:
-    explicit InputFile(int fd) : m_fd(fd) {}
-    int m_fd;
-    std::uint64_t m_size = 0;
-};
+// The disk program's words when it asks for the fill's seed.
+constexpr const char* kGarbageRequest = "Please enter a line of random keystrokes, the more the better.  This will be "
+                                        "used to initialise the MD5-based random number generator.";
 
 std::string TextOf(const ProgramStrings& strings, int number) {
     const std::string* text = strings.find(number);
     return text != nullptr ? *text : std::string();
 }
 
-// The carrier in `path`, loaded; null after a message.
-std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Reporter& reporter,
+// The carrier in `path` ("-": standard input), loaded; null after a message.
+std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Console& console, Reporter& reporter,
                                      Carrier::Use use = Carrier::Use::Read) {
-    auto file = InputFile::Open(path);
-    const auto bytes = file ? file->ReadAll() : std::nullopt;
-    if (!bytes) {
-        reporter.Message("Cannot open " + path + ".");
+    const auto input = ReadInput(path, console.in);
+    if (!input.bytes) {
+        reporter.Message(AboutFile("Cannot open", path, 0) + ": " + input.reason);
         return nullptr;
     }
-    std::unique_ptr<Carrier> carrier = MakeCarrierFor(*bytes);
+    std::unique_ptr<Carrier> carrier = MakeCarrierFor(*input.bytes);
     if (!carrier) {
-        reporter.Message(path + " is not a carrier veilkit knows (BMP or GIF picture, WAV, FLAC, AIFF or AU sound, FAT12 disk image).");
+        reporter.Message("'" + path +
+                         "' is not a carrier veilkit knows (BMP or GIF picture, WAV, FLAC, AIFF or AU sound, FAT12 "
+                         "disk image).");
         return nullptr;
     }
-    if (!carrier->LoadFrom(path, *bytes, use, reporter)) {
+    if (!carrier->LoadFrom(path, *input.bytes, use, reporter)) {
         return nullptr;
+    }
+    if (reporter.verbose()) {
+        std::string format;
+        // The first line names the kind: "format: BMP", "container: FLAC".
+        const InfoLines info = carrier->Info();
+        if (!info.empty()) {
+            format = info.front().second;
+        }
+        reporter.Verbose("carrier: '" + path + "', " + format + ", capacity " + std::to_string(carrier->Capacity()) +
+                         " bytes");
     }
     return carrier;
+}
+
+Reporter MakeReporter(const Options& options, const Console& console) {
+    return Reporter(console.err, console.errIsTerminal && !options.quiet, options.verbose);
 }
 
 // Where to read more after a usage error.
@@ -118,8 +84,100 @@ std::string UsageHint(Verb verb) {
     return verb == Verb::None ? "Try 'veilkit --help'.\n" : "Try 'veilkit help " + std::string(VerbName(verb)) + "'.\n";
 }
 
-Reporter MakeReporter(const Options& options, const Console& console) {
-    return Reporter(console.err, console.errIsTerminal && !options.quiet);
+ExitCode UsageFailure(Console& console, Verb verb, const std::string& text) {
+    console.err << "veilkit: " << text << '\n' << UsageHint(verb);
+    return ExitCode::Usage;
+}
+
+bool SameFile(const std::filesystem::path& a, const std::string& b) {
+    std::error_code ignored;
+    if (b == "-") {
+        struct stat in {};
+        struct stat out {};
+        return ::fstat(STDIN_FILENO, &in) == 0 && S_ISREG(in.st_mode) && ::stat(a.c_str(), &out) == 0 &&
+               in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    }
+    return std::filesystem::equivalent(a, b, ignored);
+}
+
+// An OUT that exists as a file is replaced only with --force. (A device or a pipe
+// is written into, not replaced.)
+bool MayReplace(const Options& options, const std::filesystem::path& out, Reporter& reporter) {
+    std::error_code ignored;
+    if (options.force || !std::filesystem::is_regular_file(out, ignored)) {
+        return true;
+    }
+    reporter.Message("'" + out.string() + "' exists; give --force (-f) to replace it.");
+    return false;
+}
+
+// Copies the file at `path` to standard output.
+bool CopyToStandardOutput(const std::filesystem::path& path, Console& console) {
+    std::ifstream in(path, std::ios::binary);
+    console.out << in.rdbuf();
+    console.out.flush();
+    return in.good() || in.eof() ? static_cast<bool>(console.out) : false;
+}
+
+// A folder of our own for an altered carrier on its way to standard output; gone
+// with the object.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/veilkit-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            m_path = pattern;
+        }
+    }
+    ~PrivateFolder() {
+        if (!m_path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_path, ignored);
+        }
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The fill's seed: --line, --line-file, a line typed without echo, or (--random,
+// or no terminal) the system's random source. The seed decides every byte of the
+// fill, so whoever knows it can tell filled sectors from hidden data: it is kept
+// off the process list (--line-file) and off the screen (no echo).
+ExitCode SettleFillSeed(const Options& options, Console& console, CarrierOptions& carrier, Reporter& reporter) {
+    if (carrier.garbageLine || options.randomFill) {
+        return ExitCode::Success;
+    }
+    if (options.lineFile) {
+        auto line = ReadFirstLine(*options.lineFile, console.in);
+        if (!line.line) {
+            reporter.Message(AboutFile("Cannot read the line from", *options.lineFile, 0) + ": " + line.reason);
+            return ExitCode::Failure;
+        }
+        carrier.garbageLine.emplace(line.line->begin(), line.line->end());
+        return ExitCode::Success;
+    }
+    if (console.terminal == nullptr) {
+        return ExitCode::Success;
+    }
+    const auto typed = console.terminal->ReadSecret(std::string(kGarbageRequest) + "\nEnter Garbage: ");
+    if (!typed) {
+        reporter.Message("No line was typed.");
+        return ExitCode::Failure;
+    }
+    carrier.garbageLine.emplace(typed->begin(), typed->end());
+    return ExitCode::Success;
+}
+
+void ForgetFillSeed(CarrierOptions& carrier) {
+    if (carrier.garbageLine) {
+        SecureWipe(carrier.garbageLine->data(), carrier.garbageLine->size());
+        carrier.garbageLine.reset();
+    }
 }
 
 // Why OUT cannot take what a command writes, in a sentence; empty when it can.
@@ -139,7 +197,7 @@ std::string RefusedOutputText(const std::filesystem::path& out, const SaveRules&
 
 ExitCode RunInfo(const Options& options, Console& console) {
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), reporter);
+    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -151,7 +209,7 @@ ExitCode RunInfo(const Options& options, Console& console) {
 
 ExitCode RunCapacity(const Options& options, Console& console) {
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), reporter);
+    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -160,67 +218,106 @@ ExitCode RunCapacity(const Options& options, Console& console) {
 }
 
 ExitCode RunHide(const Options& options, Console& console) {
+    const std::string& carrierPath = options.operands.at(0);
+    const std::string& filePath = options.operands.at(1);
+    const bool toStandardOutput = options.output == "-";
+    if (options.output && !toStandardOutput && SameFile(*options.output, filePath)) {
+        return UsageFailure(console, Verb::Hide, "hide: OUT is the file to hide");
+    }
     Reporter reporter = MakeReporter(options, console);
-    std::error_code ignored;
-    const bool inPlace = !options.output || std::filesystem::equivalent(*options.output, options.operands.at(0), ignored);
+    // A disk image hidden in where it lies is opened for that (and locked) now.
+    const bool inPlace =
+        carrierPath != "-" && (!options.output || (!toStandardOutput && SameFile(*options.output, carrierPath)));
     const auto carrier =
-        LoadCarrier(options.operands.at(0), reporter, inPlace ? Carrier::Use::ChangeInPlace : Carrier::Use::Read);
+        LoadCarrier(carrierPath, console, reporter, inPlace ? Carrier::Use::ChangeInPlace : Carrier::Use::Read);
     if (!carrier) {
         return ExitCode::Failure;
     }
     std::filesystem::path out;
-    if (options.output) {
+    if (options.output && !toStandardOutput && SameFile(*options.output, carrierPath)) {
+        // A disk image is altered where it is; a picture or a sound would be lost.
+        if (!carrier->HidesInPlace()) {
+            return UsageFailure(console, Verb::Hide, "hide: OUT is the carrier itself");
+        }
+        out = carrierPath;
+    } else if (options.output) {
         out = *options.output;
+        if (!toStandardOutput && !MayReplace(options, out, reporter)) {
+            return ExitCode::Failure;
+        }
+    } else if (carrier->HidesInPlace() && carrierPath == "-") {
+        return UsageFailure(console, Verb::Hide,
+                            "hide: a disk image from standard input cannot be altered in place; give -o OUT or -o -");
     } else if (carrier->HidesInPlace()) {
-        out = options.operands.at(0);
+        out = carrierPath;
     } else {
-        console.err << "veilkit: hide: -o OUT is required for pictures and sounds\n" << UsageHint(Verb::Hide);
-        return ExitCode::Usage;
+        return UsageFailure(console, Verb::Hide, "hide: -o OUT is required for pictures and sounds");
     }
     // Checked before anything is read or asked: a device or FIFO would lose its node.
-    if (options.output) {
+    if (options.output && !toStandardOutput) {
         if (const std::string refused = RefusedOutputText(out, SaveRules{}, "altered carrier"); !refused.empty()) {
             reporter.Message(refused);
             return ExitCode::Failure;
         }
     }
-    auto file = InputFile::Open(options.operands.at(1));
-    if (!file) {
-        reporter.Message(TextOf(carrier->strings(), carrier->strings().openFailed));
-        return ExitCode::Failure;
-    }
-    KeyMaterial keys;
-    if (const ExitCode prepared = PrepareKeys(options, console, carrier->strings(), true, keys, reporter);
-        prepared != ExitCode::Success) {
-        return prepared;
-    }
-    // Too large even before padding: said without reading a file that may be far
-    // larger than memory.
-    if (file->size() > carrier->Capacity()) {
+    // Too large even before padding: said without reading more than fits.
+    const ProgramStrings& strings = carrier->strings();
+    const auto secret = ReadSecretInput(filePath, console.in, carrier->Capacity());
+    if (secret.tooLarge) {
         reporter.Message(carrier->TooLargeText());
         return ExitCode::Failure;
     }
-    const auto secret = file->ReadAll<SecureBytes>();
-    if (!secret) {
-        reporter.Message(TextOf(carrier->strings(), carrier->strings().openFailed));
+    if (!secret.bytes) {
+        reporter.Message(AboutFile(TextOf(strings, strings.openFailed), filePath, 0) + ": " + secret.reason);
         return ExitCode::Failure;
+    }
+    KeyMaterial keys;
+    if (const ExitCode prepared = PrepareKeys(options, console, strings, true, keys, reporter);
+        prepared != ExitCode::Success) {
+        return prepared;
     }
     CarrierOptions carrierOptions = options.carrier;
     carrierOptions.quantize = EffectiveQuantizeOptions(options, console);
     carrierOptions.bitChange = EffectiveBitChange(options, console);
-    return carrier->Hide(*secret, keys, out, carrierOptions, reporter) ? ExitCode::Success
-                                                                                    : ExitCode::Failure;
+    if (carrierOptions.fillAfterHide && carrier->HidesInPlace()) {
+        if (const ExitCode seeded = SettleFillSeed(options, console, carrierOptions, reporter);
+            seeded != ExitCode::Success) {
+            return seeded;
+        }
+    }
+    std::optional<PrivateFolder> staging;
+    if (toStandardOutput) {
+        staging.emplace();
+        if (staging->path().empty()) {
+            reporter.Message(AboutFile("Cannot create a temporary folder in", "$TMPDIR", errno));
+            return ExitCode::Failure;
+        }
+        out = staging->path() / ("altered" + carrier->OwnExtension());
+    }
+    const bool hidden = carrier->Hide(*secret.bytes, keys, out, carrierOptions, reporter);
+    ForgetFillSeed(carrierOptions);
+    if (!hidden) {
+        return ExitCode::Failure;
+    }
+    reporter.EndProgress();
+    if (toStandardOutput && !CopyToStandardOutput(out, console)) {
+        reporter.Message(AboutFile(TextOf(strings, strings.writeFailed), "-", errno));
+        return ExitCode::Failure;
+    }
+    return ExitCode::Success;
 }
 
 ExitCode RunReveal(const Options& options, Console& console) {
     // The revealed file would replace the only copy of the carrier it came from.
-    std::error_code ignored;
-    if (*options.output != "-" && std::filesystem::equivalent(*options.output, options.operands.at(0), ignored)) {
-        console.err << "veilkit: reveal: OUT is the carrier itself\n" << UsageHint(Verb::Reveal);
-        return ExitCode::Usage;
+    const std::string& carrierPath = options.operands.at(0);
+    if (*options.output != "-" && SameFile(*options.output, carrierPath)) {
+        return UsageFailure(console, Verb::Reveal, "reveal: OUT is the carrier itself");
     }
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), reporter);
+    if (*options.output != "-" && !MayReplace(options, *options.output, reporter)) {
+        return ExitCode::Failure;
+    }
+    const auto carrier = LoadCarrier(carrierPath, console, reporter);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -232,7 +329,7 @@ ExitCode RunReveal(const Options& options, Console& console) {
         }
     }
     if (!carrier->CheckRevealable(reporter)) {
-        return ExitCode::Failure;
+        return reporter.nothingHidden() ? ExitCode::NothingHidden : ExitCode::Failure;
     }
     KeyMaterial keys;
     if (const ExitCode prepared = PrepareKeys(options, console, carrier->strings(), false, keys, reporter);
@@ -241,7 +338,7 @@ ExitCode RunReveal(const Options& options, Console& console) {
     }
     const std::optional<SecureBytes> hidden = carrier->Reveal(keys, reporter);
     if (!hidden) {
-        return ExitCode::Failure;
+        return reporter.nothingHidden() ? ExitCode::NothingHidden : ExitCode::Failure;
     }
     reporter.EndProgress();
     const ProgramStrings& strings = carrier->strings();
@@ -249,7 +346,7 @@ ExitCode RunReveal(const Options& options, Console& console) {
         console.out.write(reinterpret_cast<const char*>(hidden->data()), static_cast<std::streamsize>(hidden->size()));
         console.out.flush();
         if (!console.out) {
-            reporter.Message(TextOf(strings, strings.writeFailed));
+            reporter.Message(AboutFile(TextOf(strings, strings.writeFailed), "-", errno));
             return ExitCode::Failure;
         }
         return ExitCode::Success;
@@ -258,12 +355,12 @@ ExitCode RunReveal(const Options& options, Console& console) {
     // file has no name until commit(), so only the naming is held against interruption.
     AtomicFileWriter writer(*options.output, kRevealedFileRules);
     if (!writer.ok()) {
-        reporter.Message(TextOf(strings, strings.createFailed));
+        reporter.Message(AboutFile(TextOf(strings, strings.createFailed), *options.output, writer.error()));
         return ExitCode::Failure;
     }
     const DeferredInterrupts whileSaving;
     if (!writer.write(*hidden) || !writer.commit()) {
-        reporter.Message(TextOf(strings, strings.writeFailed));
+        reporter.Message(AboutFile(TextOf(strings, strings.writeFailed), *options.output, writer.error()));
         return ExitCode::Failure;
     }
     return ExitCode::Success;
@@ -295,7 +392,7 @@ ExitCode RunFill(const Options& options, Console& console) {
         return ExitCode::Usage;
     }
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), reporter, Carrier::Use::ChangeInPlace);
+    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::ChangeInPlace);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -312,15 +409,20 @@ ExitCode RunFill(const Options& options, Console& console) {
     } else if (!FillMayOverwrite(options, console, reporter)) {
         return console.terminal == nullptr ? ExitCode::Usage : ExitCode::Failure;
     }
-    return carrier->Fill(options.operands.at(0), options.carrier, options.carrier.keepHidden ? &keys : nullptr,
-                         reporter)
-               ? ExitCode::Success
-               : ExitCode::Failure;
+    CarrierOptions carrierOptions = options.carrier;
+    if (const ExitCode seeded = SettleFillSeed(options, console, carrierOptions, reporter);
+        seeded != ExitCode::Success) {
+        return seeded;
+    }
+    const bool filled = carrier->Fill(options.operands.at(0), carrierOptions,
+                                      options.carrier.keepHidden ? &keys : nullptr, reporter);
+    ForgetFillSeed(carrierOptions);
+    return filled ? ExitCode::Success : ExitCode::Failure;
 }
 
 ExitCode RunAnalyse(const Options& options, Console& console) {
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), reporter);
+    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -333,25 +435,9 @@ ExitCode RunAnalyse(const Options& options, Console& console) {
     return ExitCode::Success;
 }
 
-ExitCode RunVeilkit(std::span<const std::string> arguments, Console& console) {
-    auto parsed = ParseArguments(arguments);
-    if (!parsed) {
-        const UsageError& error = parsed.error();
-        console.err << "veilkit: " << error.text << "\n" << UsageHint(error.verb);
-        return ExitCode::Usage;
-    }
-    const Options& options = *parsed;
-    if (options.version) {
-        console.out << "veilkit " << VK_VERSION << '\n';
-        return ExitCode::Success;
-    }
-    if (options.help) {
-        console.out << UsageText(options.verb);
-        return ExitCode::Success;
-    }
-    if (options.verb != Verb::Fill && options.verb != Verb::None) {
-        ApplyPixelLimit(options, console);
-    }
+namespace {
+
+ExitCode RunVerb(const Options& options, Console& console) {
     switch (options.verb) {
     case Verb::Info:
         return RunInfo(options, console);
@@ -370,6 +456,39 @@ ExitCode RunVeilkit(std::span<const std::string> arguments, Console& console) {
     }
     console.err << UsageText(Verb::None);
     return ExitCode::Usage;
+}
+
+} // namespace
+
+ExitCode RunVeilkit(std::span<const std::string> arguments, Console& console) {
+    const auto started = std::chrono::steady_clock::now();
+    auto parsed = ParseArguments(arguments);
+    if (!parsed) {
+        return UsageFailure(console, parsed.error().verb, parsed.error().text);
+    }
+    const Options& options = *parsed;
+    if (options.version) {
+        console.out << "veilkit " << VK_VERSION << '\n';
+        return ExitCode::Success;
+    }
+    if (options.help) {
+        console.out << UsageText(options.verb);
+        return ExitCode::Success;
+    }
+    if (options.verb != Verb::Fill && options.verb != Verb::None) {
+        ApplyPixelLimit(options, console);
+    }
+    if (options.verb == Verb::Hide || options.verb == Verb::Reveal) {
+        ReportSettingsProblems(options, console);
+    }
+    const ExitCode code = RunVerb(options, console);
+    if (options.verbose) {
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", taken.count());
+        console.err << "veilkit: done in " << seconds << " s, exit status " << static_cast<int>(code) << '\n';
+    }
+    return code;
 }
 
 } // namespace vk::cli

@@ -34,6 +34,9 @@ struct Console {
     Terminal* terminal = nullptr; // null when there is none
     // The shared settings file; empty: the user's usual one.
     std::optional<std::filesystem::path> settingsFile;
+    // Standard input when it is a terminal (--passphrase-file - then asks without
+    // echo); null otherwise.
+    Terminal* inTerminal = nullptr;
 };
 
 } // namespace vk::cli

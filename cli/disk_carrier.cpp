@@ -47,6 +47,7 @@ class DiskCarrier : public Carrier {
 public:
     const ProgramStrings& strings() const override { return disk::DiskProgramStrings(); }
     bool HidesInPlace() const override { return true; }
+    std::string OwnExtension() const override { return ".img"; }
 
     bool Load(std::span<const std::uint8_t> bytes, Output& output) override {
         m_copy = std::make_unique<disk::ImageBytesDisk>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -215,7 +216,7 @@ private:
         }
         if (!disk::PlausibleHiddenLength(m_layout, keys, length)) {
             keys.ClearKeys();
-            Say(output, DiskError::NothingHidden);
+            output.NothingHidden(disk::MessageTextOf(DiskError::NothingHidden));
             return std::nullopt;
         }
         return length;
@@ -275,7 +276,8 @@ private:
         const DeferredInterrupts whileSaving;
         AtomicFileWriter writer(out, 0644);
         if (!writer.ok() || !writer.write(m_copy->image()) || !writer.commit()) {
-            return Say(output, DiskError::OutputWriteFailed);
+            output.Message(AboutFile(disk::MessageTextOf(DiskError::OutputWriteFailed), out, writer.error()));
+            return false;
         }
         return true;
     }

@@ -6,6 +6,7 @@
 #include <istream>
 #include <unistd.h>
 
+#include "cli/input_file.h"
 #include "protect/key_material.h"
 #include "shell/ask_encryption.h"
 #include "shell/embedding_settings.h"
@@ -14,50 +15,6 @@
 namespace vk::cli {
 
 namespace {
-
-// The first line of a stream, without its line end.
-std::optional<SecureString> FirstLine(std::istream& in) {
-    SecureString line;
-    if (!std::getline(in, line) && line.empty()) {
-        return std::nullopt;
-    }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line;
-}
-
-// The first line of a file, read without a stream buffer that would keep a copy.
-std::optional<SecureString> FirstLineOfFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    SecureString line;
-    char c = 0;
-    bool any = false;
-    while (line.size() < 65536) {
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0 || c == '\n') {
-            any = any || n > 0;
-            break;
-        }
-        any = true;
-        line.push_back(c);
-    }
-    ::close(fd);
-    SecureWipe(&c, 1);
-    if (!any) {
-        return std::nullopt;
-    }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line;
-}
 
 // Cuts a passphrase to the part that keys, so that the length rule and the
 // comparison of the two typings judge what the keys are made from: a passphrase is
@@ -82,16 +39,39 @@ struct PassphraseResult {
     ExitCode code = ExitCode::Failure;
 };
 
+// Typed on `terminal` without echo, twice when hiding.
+PassphraseResult TypedPassphrase(Terminal& terminal, bool hiding) {
+    PassphraseResult result;
+    result.passphrase = terminal.ReadSecret("Enter passphrase: ");
+    if (result.passphrase && hiding) {
+        auto again = terminal.ReadSecret("Confirm passphrase: ");
+        if (again) {
+            KeyedPart(*again);
+        }
+        KeyedPart(*result.passphrase);
+        if (!again || *again != *result.passphrase) {
+            result.passphrase.reset();
+            result.message = "The passphrases do not match.";
+            return result;
+        }
+    }
+    if (!result.passphrase) {
+        result.message = "No passphrase was typed.";
+    }
+    return result;
+}
+
 PassphraseResult ObtainPassphrase(const Options& options, Console& console, bool hiding) {
     PassphraseResult result;
-    if (options.passphraseFile) {
-        if (*options.passphraseFile == "-") {
-            result.passphrase = FirstLine(console.in);
-        } else {
-            result.passphrase = FirstLineOfFile(*options.passphraseFile);
-        }
+    if (options.passphraseFile == "-" && console.inTerminal != nullptr) {
+        // "--passphrase-file -" at a terminal: typed there, as the built-in prompt does.
+        result = TypedPassphrase(*console.inTerminal, hiding);
+    } else if (options.passphraseFile) {
+        FirstLine read = ReadFirstLine(*options.passphraseFile, console.in);
+        result.passphrase = std::move(read.line);
         if (!result.passphrase) {
-            result.message = "Cannot read the passphrase from " + *options.passphraseFile + ".";
+            result.message = AboutFile("Cannot read the passphrase from", *options.passphraseFile, 0) + ": " +
+                             read.reason;
         }
     } else if (auto fromEnvironment = console.environment ? console.environment(kPassphraseVariable) : std::nullopt) {
         result.passphrase = SecureString(fromEnvironment->begin(), fromEnvironment->end());
@@ -102,22 +82,7 @@ PassphraseResult ObtainPassphrase(const Options& options, Console& console, bool
         result.code = ExitCode::Usage;
         return result;
     } else {
-        result.passphrase = console.terminal->ReadSecret("Enter passphrase: ");
-        if (result.passphrase && hiding) {
-            auto again = console.terminal->ReadSecret("Confirm passphrase: ");
-            if (again) {
-                KeyedPart(*again);
-            }
-            KeyedPart(*result.passphrase);
-            if (!again || *again != *result.passphrase) {
-                result.passphrase.reset();
-                result.message = "The passphrases do not match.";
-                return result;
-            }
-        }
-        if (!result.passphrase) {
-            result.message = "No passphrase was typed.";
-        }
+        result = TypedPassphrase(*console.terminal, hiding);
     }
     if (result.passphrase) {
         KeyedPart(*result.passphrase);
@@ -127,6 +92,30 @@ PassphraseResult ObtainPassphrase(const Options& options, Console& console, bool
         result.message = "The passphrase must be at least 6 characters long.";
     }
     return result;
+}
+
+// The --verbose account of the encryption: "IDEA, PCBC mode, 128-bit key".
+std::string DescribeEncryption(const CipherSettings& settings) {
+    std::string key;
+    switch (settings.algorithm) {
+    case ALG_IDEA:
+        key = "128-bit key";
+        break;
+    case ALG_TRELL:
+        key = std::to_string(settings.trellKeyBits) + "-bit key";
+        break;
+    case ALG_DES:
+        key = "56-bit key";
+        break;
+    case ALG_3DES:
+        key = "two 56-bit keys";
+        break;
+    case ALG_ZOLT:
+        key = "keyed by the passphrase text";
+        break;
+    }
+    return std::string(AlgorithmLabel(settings.algorithm)) + ", " + std::string(ModeLabel(settings.mode)) +
+           " mode, " + key;
 }
 
 // Whether to encrypt; empty after a message.
@@ -228,6 +217,7 @@ ExitCode PrepareKeys(const Options& options, Console& console, const ProgramStri
         return code;
     }
     keys.setEncryptionActive(*encrypt);
+    reporter.Verbose("encryption: " + (*encrypt ? DescribeEncryption(settings) : std::string("none")));
     if (!*encrypt) {
         return ExitCode::Success;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 #include "cli/carrier.h"
 #include "cli/deferred_interrupts.h"
@@ -123,9 +124,11 @@ public:
         return Save(*altered, out, output);
     }
 
+    std::string OwnExtension() const override { return m_format == "GIF" ? ".gif" : ".bmp"; }
+
     bool CheckRevealable(Output& output) override {
         if (const auto revealable = image::CheckRevealable(*m_picture); !revealable) {
-            output.Message(image::MessageTextOf(revealable.error()));
+            Report(output, revealable.error());
             return false;
         }
         return true;
@@ -139,7 +142,7 @@ public:
         const auto length = image::ReadHiddenLength(*m_picture, keys);
         if (!length) {
             keys.ClearKeys();
-            output.Message(image::MessageTextOf(length.error()));
+            Report(output, length.error());
             return std::nullopt;
         }
         auto payload = image::ExtractPayload(*m_picture, *length, keys,
@@ -154,6 +157,16 @@ public:
     }
 
 private:
+    // "There is no file hidden inside this bitmap", also for the pictures whose
+    // depth cannot hold one, is the finding a script asks for.
+    static void Report(Output& output, image::ImageError error) {
+        if (error == image::ImageError::NoFileHidden || error == image::ImageError::FewColours) {
+            output.NothingHidden(image::MessageTextOf(error));
+        } else {
+            output.Message(image::MessageTextOf(error));
+        }
+    }
+
     static bool Save(const dib::Picture& altered, const std::filesystem::path& out, Output& output) {
         const DeferredInterrupts whileSaving;
         if (IsGifPath(out)) {
@@ -162,15 +175,25 @@ private:
                 return false;
             }
             gif::GifWriter writer([&output](int percent) { output.Progress(image::GifWritingText(percent)); });
+            errno = 0;
             const auto saved = writer.Save(altered, out);
             if (!saved) {
-                output.Message(image::MessageTextOf(image::ImageErrorOf(saved.error())));
+                const int reason = errno;
+                const bool aboutTheFile = saved.error() == gif::GifWriteError::CannotCreate ||
+                                          saved.error() == gif::GifWriteError::CannotWrite;
+                const std::string text(image::MessageTextOf(image::ImageErrorOf(saved.error())));
+                output.Message(aboutTheFile ? AboutFile(text, out, reason) : text);
                 return false;
             }
             return true;
         }
+        errno = 0;
         if (const auto written = dib::WriteBmpFile(altered, out); !written) {
-            output.Message(dib::BmpErrorText(written.error()));
+            const int reason = errno;
+            const dib::BmpError error = written.error();
+            const bool aboutTheFile = error == dib::BmpError::CannotCreate || error == dib::BmpError::CannotWrite;
+            output.Message(aboutTheFile ? AboutFile(dib::BmpErrorText(error), out, reason)
+                                        : std::string(dib::BmpErrorText(error)));
             return false;
         }
         return true;

@@ -39,12 +39,13 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::unique_ptr<vk::cli::TtyTerminal> terminal = vk::cli::TtyTerminal::Open();
+    std::unique_ptr<vk::cli::TtyTerminal> inTerminal = vk::cli::TtyTerminal::OnStandardInput();
     const auto environment = [](const char* name) -> std::optional<std::string> {
         const char* value = std::getenv(name);
         return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     };
     vk::cli::Console console{std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, environment,
-                             terminal.get(), std::nullopt};
+                             terminal.get(), std::nullopt, inTerminal.get()};
     const vk::cli::ExitCode code = vk::cli::RunVeilkit(arguments, console);
     if (code != vk::cli::ExitCode::Success) {
         std::cout.flush(); // the failure was said already

@@ -22,6 +22,10 @@ constexpr Result kRecorded = std::nullopt;
 // Fill takes them with --keep: they name the hidden file it spares.
 constexpr VerbSet kEncrypting{Verb::Hide, Verb::Reveal, Verb::Fill};
 constexpr VerbSet kWriting{Verb::Hide, Verb::Reveal};
+constexpr VerbSet kHiding{Verb::Hide};
+constexpr VerbSet kFilling{Verb::Hide, Verb::Fill};
+constexpr VerbSet kFillOnly{Verb::Fill};
+constexpr const char* kOneSeed = "--line, --line-file and --random exclude each other";
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -109,6 +113,16 @@ const OptionRow kOptions[] = {
          o.quiet = true;
          return kRecorded;
      }},
+    {"verbose", 'v', "", VerbSet::All(), "says which settings, cipher and carrier are in effect, and the\ntime taken",
+     [](Options& o, const std::string&) -> Result {
+         o.verbose = true;
+         return kRecorded;
+     }},
+    {"force", 'f', "", kWriting, "replace OUT when it exists (never the carrier or FILE)",
+     [](Options& o, const std::string&) -> Result {
+         o.force = true;
+         return kRecorded;
+     }},
     {"output", 'o', "OUT", kWriting, "where the result goes ('-': standard output)",
      [](Options& o, const std::string& value) -> Result {
          if (value.empty()) {
@@ -146,22 +160,11 @@ const OptionRow kOptions[] = {
          o.passphraseFile = value;
          return kRecorded;
      }},
-    {"convert24",
-     0,
-     "",
-     {Verb::Hide},
-     "pictures with a colour table: convert to 24 bits",
+    {"convert24", 0, "", kHiding, "pictures with a colour table: convert to 24 bits",
      [](Options& o, const std::string&) { return RecordColourTable(o, CarrierOptions::ColourTable::Convert24); }},
-    {"reduce",
-     0,
-     "",
-     {Verb::Hide},
-     "pictures with a colour table: reduce the colours (the default)",
+    {"reduce", 0, "", kHiding, "pictures with a colour table: reduce the colours (the default)",
      [](Options& o, const std::string&) { return RecordColourTable(o, CarrierOptions::ColourTable::Reduce); }},
-    {"representative",
-     0,
-     "box|colours|pixels",
-     {Verb::Hide},
+    {"representative", 0, "box|colours|pixels", kHiding,
      "colour reduction: each colour's representative (defaults of\nthese five: the settings file's [Quantize])",
      [](Options& o, const std::string& value) -> Result {
          const std::string w = Lower(value);
@@ -176,11 +179,7 @@ const OptionRow kOptions[] = {
          }
          return kRecorded;
      }},
-    {"split",
-     0,
-     "luminosity|rgb",
-     {Verb::Hide},
-     "colour reduction: split boxes by luminosity or by RGB",
+    {"split", 0, "luminosity|rgb", kHiding, "colour reduction: split boxes by luminosity or by RGB",
      [](Options& o, const std::string& value) -> Result {
          const std::string w = Lower(value);
          if (w == "luminosity") {
@@ -192,38 +191,22 @@ const OptionRow kOptions[] = {
          }
          return kRecorded;
      }},
-    {"dither",
-     0,
-     "",
-     {Verb::Hide},
-     "colour reduction: dither (Floyd-Steinberg)",
+    {"dither", 0, "", kHiding, "colour reduction: dither (Floyd-Steinberg)",
      [](Options& o, const std::string&) -> Result {
          o.dither = true;
          return kRecorded;
      }},
-    {"no-dither",
-     0,
-     "",
-     {Verb::Hide},
-     "colour reduction: do not dither",
+    {"no-dither", 0, "", kHiding, "colour reduction: do not dither",
      [](Options& o, const std::string&) -> Result {
          o.dither = false;
          return kRecorded;
      }},
-    {"solve",
-     0,
-     "",
-     {Verb::Hide},
-     "colour reduction: try to solve y=mx+c",
+    {"solve", 0, "", kHiding, "colour reduction: try to solve y=mx+c",
      [](Options& o, const std::string&) -> Result {
          o.solve = true;
          return kRecorded;
      }},
-    {"no-solve",
-     0,
-     "",
-     {Verb::Hide},
-     "colour reduction: do not try to solve y=mx+c",
+    {"no-solve", 0, "", kHiding, "colour reduction: do not try to solve y=mx+c",
      [](Options& o, const std::string&) -> Result {
          o.solve = false;
          return kRecorded;
@@ -244,40 +227,51 @@ const OptionRow kOptions[] = {
          o.maxPixels = pixels;
          return kRecorded;
      }},
-    {"fill",
-     0,
-     "",
-     {Verb::Hide},
-     "disk images: fill the other unused sectors with random data",
+    {"fill", 0, "", kHiding, "disk images: fill the other unused sectors with random data",
      [](Options& o, const std::string&) -> Result {
          o.carrier.fillAfterHide = true;
          return kRecorded;
      }},
-    {"keep",
-     0,
-     "",
-     {Verb::Fill},
+    {"keep", 0, "", kFillOnly,
      "disk images: spare the file hidden there (its passphrase and\ncipher options as for reveal)",
      [](Options& o, const std::string&) -> Result {
          o.carrier.keepHidden = true;
          return kRecorded;
      }},
-    {"yes",
-     'y',
-     "",
-     {Verb::Fill},
-     "disk images: fill without asking, though a file hidden there is lost",
+    {"yes", 'y', "", kFillOnly, "disk images: fill without asking, though a file hidden there is lost",
      [](Options& o, const std::string&) -> Result {
          o.carrier.yes = true;
          return kRecorded;
      }},
-    {"line",
-     0,
-     "TEXT",
-     {Verb::Hide, Verb::Fill},
-     "the fill's random data grows from TEXT (default: the\nsystem's random source)",
+    {"line", 0, "TEXT", kFilling,
+     "the fill's random data grows from TEXT (seen by other users\nin the process list: prefer --line-file)",
      [](Options& o, const std::string& value) -> Result {
+         if (o.lineFile || o.randomFill) {
+             return std::string(kOneSeed);
+         }
          o.carrier.garbageLine = value;
+         return kRecorded;
+     }},
+    {"line-file", 0, "FILE", kFilling, "the fill's random data grows from FILE's first line ('-':\nstandard input)",
+     [](Options& o, const std::string& value) -> Result {
+         if (o.carrier.garbageLine || o.randomFill) {
+             return std::string(kOneSeed);
+         }
+         if (value.empty()) {
+             return std::string("--line-file needs a file name");
+         }
+         o.lineFile = value;
+         return kRecorded;
+     }},
+    {"random", 0, "", kFilling,
+     "the fill's random data comes from the system's random source;\n"
+     "with none of --line, --line-file and --random a line is asked\n"
+     "on the terminal (without echo), or else this source is used",
+     [](Options& o, const std::string&) -> Result {
+         if (o.carrier.garbageLine || o.lineFile) {
+             return std::string(kOneSeed);
+         }
+         o.randomFill = true;
          return kRecorded;
      }},
 };

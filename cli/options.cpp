@@ -220,8 +220,27 @@ Result<Options, UsageError> ParseArguments(std::span<const std::string> argument
     if (verb.needsOutput && !options.output) {
         return usage(name + ": -o OUT is required");
     }
-    if (options.verb == Verb::Hide && options.output && *options.output == "-") {
-        return usage("hide: the altered carrier cannot go to standard output");
+    // Standard input carries one thing. Data read from it is never taken for the
+    // passphrase, nor a passphrase for data.
+    std::vector<std::string> fromStandardInput;
+    if (options.operands.at(0) == "-") {
+        fromStandardInput.emplace_back(options.verb == Verb::Fill ? "the disk image" : "the carrier");
+    }
+    if (options.verb == Verb::Hide && options.operands.at(1) == "-") {
+        fromStandardInput.emplace_back("the file to hide");
+    }
+    if (options.passphraseFile == "-") {
+        fromStandardInput.emplace_back("the passphrase");
+    }
+    if (options.lineFile == "-") {
+        fromStandardInput.emplace_back("the fill's line");
+    }
+    if (fromStandardInput.size() > 1) {
+        return usage(name + ": standard input cannot carry both " + fromStandardInput[0] + " and " +
+                     fromStandardInput[1]);
+    }
+    if (options.verb == Verb::Fill && options.operands.at(0) == "-") {
+        return usage("fill: a disk image is filled in place; it cannot come from standard input");
     }
     return options;
 }

@@ -43,7 +43,9 @@ struct Options {
     bool help = false;
     bool version = false;
     bool quiet = false;
-    bool json = false; // analyse: for scripts
+    bool json = false;    // analyse: for scripts
+    bool verbose = false; // -v: the settings, cipher, carrier and time on standard error
+    bool force = false;   // -f: an existing OUT may be replaced
     std::optional<bool> encrypt; // --encrypt / --no-encrypt
     std::optional<CipherAlgorithm> cipher;
     std::optional<ChainMode> mode;
@@ -58,6 +60,10 @@ struct Options {
     std::optional<bool> solve;
     // Overrides the settings file's [Embedding] Matching.
     std::optional<bool> match;
+    // The fill's seed: --line-file (first line; "-" standard input), or --random for
+    // the system's random source without asking. --line itself is carrier.garbageLine.
+    std::optional<std::string> lineFile;
+    bool randomFill = false;
 };
 
 // One option. Rows are matched by their long name (or an unambiguous start of it,

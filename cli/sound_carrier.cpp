@@ -2,6 +2,7 @@
 // from with the sound program's core and texts, saved in the container they came in.
 
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 
 #include "cli/carrier.h"
@@ -79,12 +80,25 @@ public:
             return false;
         }
         const DeferredInterrupts whileSaving;
+        errno = 0;
         const auto written = sound::WriteSoundFile(out, m_store, m_store.alteredSamples);
         if (!written) {
-            output.Message(sound::MessageTextOf(written.error()));
+            const int reason = errno;
+            const bool aboutTheFile = written.error() == sound::SoundError::CannotCreate ||
+                                      written.error() == sound::SoundError::WriteFailure;
+            const std::string text(sound::MessageTextOf(written.error()));
+            output.Message(aboutTheFile ? AboutFile(text, out, reason) : text);
             return false;
         }
         return true;
+    }
+
+    // The sound is saved in the container it came in, whatever the name.
+    std::string OwnExtension() const override {
+        return m_store.container == sound::SoundContainer::Flac ? ".flac"
+               : m_store.container == sound::SoundContainer::Au ? ".au"
+               : m_store.container == sound::SoundContainer::Wav ? ".wav"
+                                                                 : ".aiff";
     }
 
     std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) override {
@@ -95,7 +109,9 @@ public:
         }
         std::optional<SecureBytes> file;
         const auto length = sound::FindHiddenLength(m_store, keys);
-        if (!length) {
+        if (!length && length.error() == sound::SoundError::NoHiddenFile) {
+            output.NothingHidden(sound::MessageTextOf(length.error()));
+        } else if (!length) {
             output.Message(sound::MessageTextOf(length.error()));
         } else {
             auto payload = sound::ExtractPayload(m_store, keys, *length, [&output](int percent) {

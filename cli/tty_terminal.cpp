@@ -70,6 +70,17 @@ std::unique_ptr<TtyTerminal> TtyTerminal::Open() {
     return std::unique_ptr<TtyTerminal>(new TtyTerminal(fd));
 }
 
+std::unique_ptr<TtyTerminal> TtyTerminal::OnStandardInput() {
+    if (::isatty(STDIN_FILENO) != 1) {
+        return nullptr;
+    }
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return std::unique_ptr<TtyTerminal>(new TtyTerminal(fd));
+}
+
 TtyTerminal::~TtyTerminal() { ::close(m_fd); }
 
 bool TtyTerminal::ReadInto(SecureString& line) {

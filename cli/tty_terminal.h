@@ -11,6 +11,8 @@ class TtyTerminal : public Terminal {
 public:
     // Nothing when the process has no controlling terminal.
     static std::unique_ptr<TtyTerminal> Open();
+    // Standard input, when it is a terminal; nothing otherwise.
+    static std::unique_ptr<TtyTerminal> OnStandardInput();
     ~TtyTerminal() override;
     TtyTerminal(const TtyTerminal&) = delete;
     TtyTerminal& operator=(const TtyTerminal&) = delete;

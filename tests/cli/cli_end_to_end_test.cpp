@@ -58,7 +58,7 @@ TEST_F(VeilkitBinary, ExitCodesAndRoundTrip) {
     const std::string passphrase = "VEILKIT_PASSPHRASE='end to end secret'";
 
     const auto nothing = Exec("reveal pic.bmp -o x.bin --encrypt", passphrase);
-    EXPECT_EQ(nothing.code, 1);
+    EXPECT_EQ(nothing.code, 3); // nothing hidden: told apart from a failure
     EXPECT_EQ(nothing.err, "veilkit: There is no file hidden inside this bitmap.\n");
 
     const auto hidden = Exec("hide pic.bmp secret.bin -o out.bmp --encrypt --cipher 3des --mode pcbc", passphrase);

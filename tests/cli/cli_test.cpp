@@ -61,7 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"BadTrellBits", {"reveal", "a", "-o", "b", "--trell-bits=100"}, "--trell-bits"},
                       UsageCase{"BothEncryptFlags", {"reveal", "a", "-o", "b", "--encrypt", "--no-encrypt"},
                                 "exclude each other"},
-                      UsageCase{"HideToStdout", {"hide", "a", "b", "-o", "-"}, "standard output"},
+                      UsageCase{"TwoThingsOnStandardInput", {"hide", "-", "-", "-o", "-"},
+                                "hide: standard input cannot carry both the carrier and the file to hide"},
+                      UsageCase{"PassphraseBesideData", {"reveal", "-", "-o", "x", "--passphrase-file=-"},
+                                "standard input cannot carry both the carrier and the passphrase"},
+                      UsageCase{"FillFromStandardInput", {"fill", "-"}, "it cannot come from standard input"},
+                      UsageCase{"TwoSeeds", {"fill", "d.img", "--line=x", "--random"}, "exclude each other"},
                       UsageCase{"OutputWithoutValue", {"reveal", "a", "-o"}, "option '-o' needs a value (OUT)"},
                       UsageCase{"EmptyOutput", {"reveal", "a", "--output="}, "needs a file name"},
                       UsageCase{"FillOnInfo", {"info", "p.bmp", "--fill", "--line", "x"},
@@ -186,14 +191,15 @@ TEST_F(Veilkit, InfoAndCapacity) {
     // read until memory runs out.
     std::filesystem::create_directory(Path("folder"));
     Write("secret.bin", RandomBytes(100));
-    for (const std::string& odd : {Path("folder"), std::string("/dev/zero")}) {
+    for (const auto& [odd, reason] : {std::pair<std::string, std::string>{Path("folder"), "Is a directory"},
+                                      {"/dev/zero", "not a file or a disk (use '-' for a pipe)"}}) {
         SCOPED_TRACE(odd);
         const auto asCarrier = Run({"info", odd});
         EXPECT_EQ(asCarrier.code, 1);
-        EXPECT_EQ(asCarrier.err, "veilkit: Cannot open " + odd + ".\n");
+        EXPECT_EQ(asCarrier.err, "veilkit: Cannot open '" + odd + "': " + reason + "\n");
         const auto asFile = Run({"hide", Path("pic.bmp"), odd, "-o", Path("o.bmp"), "--no-encrypt"});
         EXPECT_EQ(asFile.code, 1);
-        EXPECT_EQ(asFile.err, "veilkit: Cannot open file.\n");
+        EXPECT_EQ(asFile.err, "veilkit: Cannot open file '" + odd + "': " + reason + "\n");
     }
     EXPECT_FALSE(std::filesystem::exists(Path("o.bmp")));
 }
@@ -285,10 +291,10 @@ TEST_F(Veilkit, FailuresSpeakTheImageProgramsTexts) {
     EXPECT_EQ(huge.err, "veilkit: This file is too large to hide inside the current bitmap.\n");
     EXPECT_FALSE(std::filesystem::exists(Path("o.bmp")));
     const auto missing = Run({"hide", Path("pic.bmp"), Path("none.bin"), "-o", Path("o.bmp"), "--no-encrypt"});
-    EXPECT_EQ(missing.err, "veilkit: Cannot open file.\n");
+    EXPECT_EQ(missing.err, "veilkit: Cannot open file '" + Path("none.bin") + "': No such file or directory\n");
 
     const auto nothing = Run({"reveal", Path("pic.bmp"), "-o", Path("r.bin"), "--no-encrypt"});
-    EXPECT_EQ(nothing.code, 1);
+    EXPECT_EQ(nothing.code, 3);
     EXPECT_EQ(nothing.err, "veilkit: There is no file hidden inside this bitmap.\n");
     EXPECT_FALSE(std::filesystem::exists(Path("r.bin")));
 
@@ -296,7 +302,7 @@ TEST_F(Veilkit, FailuresSpeakTheImageProgramsTexts) {
     Write("four.bmp", dib::EncodeBmp(*fourBits));
     // Told before any passphrase is asked for.
     const auto fromFourBits = Run({"reveal", Path("four.bmp"), "-o", Path("r.bin"), "--encrypt"});
-    EXPECT_EQ(fromFourBits.code, 1);
+    EXPECT_EQ(fromFourBits.code, 3);
     EXPECT_EQ(fromFourBits.err,
               "veilkit: There is no file hidden inside this bitmap (monochrome and 16 colour bitmaps cannot have "
               "files hidden inside them.)\n");
@@ -387,7 +393,7 @@ TEST_F(Veilkit, SettingsFileGivesTheDefaults) {
     ASSERT_EQ(Run({"reveal", Path("z.bmp"), "-o", Path("z.bin"), "--encrypt", "--cipher", "zolt", "--mode", "ofb"}).code,
               0);
     EXPECT_EQ(Read("z.bin"), RandomBytes(400));
-    EXPECT_EQ(Run({"reveal", Path("z.bmp"), "-o", Path("z2.bin"), "--cipher", "idea"}).code, 1);
+    EXPECT_EQ(Run({"reveal", Path("z.bmp"), "-o", Path("z2.bin"), "--cipher", "idea"}).code, 3);
 
     WriteText("VEILKIT.INI", "[Encryption]\nUse=Prompt\n");
     environment.clear();

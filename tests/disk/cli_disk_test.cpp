@@ -104,7 +104,7 @@ TEST_F(VeilkitDisk, FillIsSeededByTheLineOrTheSystem) {
     EXPECT_EQ(test::ReadFromFloppy(copy, "KEEP.TXT"), keep);
 
     const Outcome nothing = Veilkit({"reveal", image, "-o", (folder / "out.bin").string(), "--no-encrypt"});
-    EXPECT_EQ(nothing.code, 1);
+    EXPECT_EQ(nothing.code, 3);
     EXPECT_NE(nothing.err.find("There is no file hidden on this disk"), std::string::npos);
 }
 

@@ -48,7 +48,7 @@ TEST(VeilkitWithSounds, HidesRevealsAndSpeaksTheSoundProgramsWords) {
     }
     EXPECT_EQ(testing::ReadFileBytes(out).size(), 44u + 100000u);
 
-    EXPECT_EQ(Veilkit("reveal " + Quote(in) + " -o " + Quote(dir / "none.bin") + " --no-encrypt", err), 1);
+    EXPECT_EQ(Veilkit("reveal " + Quote(in) + " -o " + Quote(dir / "none.bin") + " --no-encrypt", err), 3);
     EXPECT_NE(Text(err).find("There is no file hidden in the current sound wave"), std::string::npos) << Text(err);
 
     auto broken = testing::ReadFileBytes(in);

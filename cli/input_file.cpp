@@ -1,0 +1,167 @@
+#include "cli/input_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file_descriptor.h"
+
+namespace vk::cli {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 16;
+constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+
+// Reads with `readSome` (bytes read, 0 at the end, -1 after setting errno) until
+// the end or one byte past `limit`.
+template <class Bytes, class ReadSome>
+Input<Bytes> ReadToEnd(ReadSome readSome, std::uint64_t sizeHint, std::uint64_t limit) {
+    Input<Bytes> input;
+    Bytes bytes;
+    if (sizeHint > 0 && sizeHint <= limit) {
+        bytes.reserve(static_cast<std::size_t>(sizeHint));
+    }
+    while (true) {
+        if (bytes.size() > limit) {
+            input.tooLarge = true;
+            return input;
+        }
+        const std::size_t at = bytes.size();
+        bytes.resize(at + kChunk);
+        const long n = readSome(reinterpret_cast<char*>(bytes.data() + at), kChunk);
+        if (n < 0) {
+            input.reason = std::strerror(errno);
+            return input;
+        }
+        bytes.resize(at + static_cast<std::size_t>(n));
+        if (n == 0) {
+            break;
+        }
+    }
+    if (bytes.size() > limit) {
+        input.tooLarge = true;
+        return input;
+    }
+    input.bytes = std::move(bytes);
+    return input;
+}
+
+template <class Bytes> Input<Bytes> Read(const std::string& path, std::istream& in, std::uint64_t limit) {
+    if (path == "-") {
+        return ReadToEnd<Bytes>(
+            [&in](char* into, std::size_t size) -> long {
+                in.read(into, static_cast<std::streamsize>(size));
+                if (in.bad()) {
+                    errno = EIO;
+                    return -1;
+                }
+                return static_cast<long>(in.gcount());
+            },
+            0, limit);
+    }
+    // O_NONBLOCK: a FIFO with no writer would otherwise hold the open for ever.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat info {};
+    if (!file.ok() || ::fstat(file.get(), &info) != 0) {
+        return Input<Bytes>{std::nullopt, std::strerror(errno), false};
+    }
+    std::uint64_t size = 0;
+    if (S_ISREG(info.st_mode)) {
+        size = static_cast<std::uint64_t>(info.st_size);
+    } else if (S_ISBLK(info.st_mode)) {
+        const off_t end = ::lseek(file.get(), 0, SEEK_END);
+        if (end < 0 || ::lseek(file.get(), 0, SEEK_SET) != 0) {
+            return Input<Bytes>{std::nullopt, std::strerror(errno), false};
+        }
+        size = static_cast<std::uint64_t>(end);
+    } else if (S_ISDIR(info.st_mode)) {
+        return Input<Bytes>{std::nullopt, std::strerror(EISDIR), false};
+    } else {
+        return Input<Bytes>{std::nullopt, "not a file or a disk (use '-' for a pipe)", false};
+    }
+    // Too large by its size alone: said without reading what may exceed memory.
+    if (size > limit && S_ISREG(info.st_mode)) {
+        return Input<Bytes>{std::nullopt, {}, true};
+    }
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    return ReadToEnd<Bytes>(
+        [&file](char* into, std::size_t count) -> long {
+            while (true) {
+                const ssize_t n = ::read(file.get(), into, count);
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                return static_cast<long>(n);
+            }
+        },
+        size, limit);
+}
+
+} // namespace
+
+FirstLine ReadFirstLine(const std::string& path, std::istream& in) {
+    constexpr std::size_t kLongest = 65536;
+    FirstLine result;
+    SecureString line;
+    bool any = false;
+    if (path == "-") {
+        char c = 0;
+        while (line.size() < kLongest && in.get(c) && c != '\n') {
+            line.push_back(c);
+        }
+        any = !line.empty() || c == '\n';
+        SecureWipe(&c, 1);
+    } else {
+        // Opened blocking: a FIFO (a shell's <(...)) waits for its writer.
+        FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        struct stat info {};
+        if (!file.ok() || ::fstat(file.get(), &info) != 0) {
+            result.reason = std::strerror(errno);
+            return result;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            result.reason = std::strerror(EISDIR);
+            return result;
+        }
+        char c = 0;
+        while (line.size() < kLongest) {
+            const ssize_t n = ::read(file.get(), &c, 1);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                result.reason = std::strerror(errno);
+                return result;
+            }
+            if (n == 0 || c == '\n') {
+                any = any || n > 0;
+                break;
+            }
+            any = true;
+            line.push_back(c);
+        }
+        SecureWipe(&c, 1);
+    }
+    if (!any) {
+        result.reason = "the file is empty";
+        return result;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    result.line = std::move(line);
+    return result;
+}
+
+Input<std::vector<std::uint8_t>> ReadInput(const std::string& path, std::istream& in) {
+    return Read<std::vector<std::uint8_t>>(path, in, kNoLimit);
+}
+
+Input<SecureBytes> ReadSecretInput(const std::string& path, std::istream& in, std::uint64_t limit) {
+    return Read<SecureBytes>(path, in, limit);
+}
+
+} // namespace vk::cli
