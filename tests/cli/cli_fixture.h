@@ -79,7 +79,8 @@ protected:
                                  return it == environment.end() ? std::nullopt
                                                                 : std::optional<std::string>(it->second);
                              },
-                             withTerminal ? &terminal : nullptr, std::filesystem::path(Path("VEILKIT.INI"))};
+                             withTerminal ? &terminal : nullptr, std::filesystem::path(Path("VEILKIT.INI")),
+                             stdinIsTerminal ? &stdinTerminal : nullptr};
         const auto code = cli::RunVeilkit(arguments, console);
         return {static_cast<int>(code), out.str(), err.str()};
     }
@@ -89,6 +90,8 @@ protected:
     bool errIsTerminal = false;
     bool withTerminal = false;
     ScriptedTerminal terminal;
+    bool stdinIsTerminal = false;
+    ScriptedTerminal stdinTerminal; // standard input, when it is a terminal
 
 private:
     std::filesystem::path m_dir;

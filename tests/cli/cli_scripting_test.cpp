@@ -1,0 +1,274 @@
+// veilkit as scripts use it: standard streams for every carrier kind, no
+// overwrite unasked, exit status 3 for nothing hidden, the settings file's
+// unknown values reported, --verbose, and where the fill's seed comes from.
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+#include "platform/dib/bmp_file.h"
+#include "platform/le_bytes.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace vk::testing {
+namespace {
+
+std::vector<std::uint8_t> Picture(int width, int height) {
+    auto picture = dib::Picture::Create(width, height, 24, 0);
+    const auto noise = RandomBytes(picture->pixels().size(), 8);
+    std::copy(noise.begin(), noise.end(), picture->pixels().begin());
+    return dib::EncodeBmp(*picture);
+}
+
+// A PCM WAV of 8-bit mono samples with the 44-byte header the sound program writes.
+std::vector<std::uint8_t> Sound(std::uint32_t samples) {
+    std::vector<std::uint8_t> bytes(44);
+    const std::string tags = "RIFF    WAVEfmt ";
+    std::copy(tags.begin(), tags.end(), bytes.begin());
+    std::copy_n("data", 4, bytes.begin() + 36);
+    PutU32(bytes, 4, 36 + samples);
+    PutU32(bytes, 16, 16);    // the format's size
+    PutU16(bytes, 20, 1);     // PCM
+    PutU16(bytes, 22, 1);     // mono
+    PutU32(bytes, 24, 11025); // samples a second
+    PutU32(bytes, 28, 11025); // bytes a second
+    PutU16(bytes, 32, 1);     // bytes a sample
+    PutU16(bytes, 34, 8);     // bits a sample
+    PutU32(bytes, 40, samples);
+    const auto noise = RandomBytes(samples, 9);
+    bytes.insert(bytes.end(), noise.begin(), noise.end());
+    return bytes;
+}
+
+class Scripting : public CliTest {
+protected:
+    std::string Text(const std::string& name) {
+        const auto bytes = Read(name);
+        return {bytes.begin(), bytes.end()};
+    }
+    std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+    // A 720 KB floppy image made by mkfs.fat, or nothing.
+    bool MakeFloppy(const std::string& name) {
+#ifdef VK_MKFS_FAT
+        const std::string command =
+            std::string("'") + VK_MKFS_FAT + "' -C -i 12345678 '" + Path(name) + "' 720 > /dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+#else
+        (void)name;
+        return false;
+#endif
+    }
+};
+
+// "-" is standard input for the carrier and for the file to hide, and standard
+// output for the altered carrier and the revealed file, whatever the kind.
+TEST_F(Scripting, EveryCarrierKindGoesThroughTheStandardStreams) {
+    Write("pic.bmp", Picture(90, 60));
+    Write("chime.wav", Sound(40000));
+    std::vector<std::pair<std::string, std::string>> carriers = {{"pic.bmp", "format: BMP\n"},
+                                                                 {"chime.wav", "container: WAV\n"}};
+    if (MakeFloppy("floppy.img")) {
+        carriers.emplace_back("floppy.img", "format: FAT12 disk image\n");
+    }
+    const auto secret = RandomBytes(1500, 5);
+    Write("secret.bin", secret);
+    WriteText("pass.txt", "piped passphrase\n");
+    for (const auto& [name, format] : carriers) {
+        SCOPED_TRACE(name);
+        const auto carrier = Read(name);
+        stdinText.assign(carrier.begin(), carrier.end());
+        // The passphrase comes from a file while the carrier fills standard input.
+        const auto hidden =
+            Run({"hide", "-", Path("secret.bin"), "-o", "-", "--encrypt", "--passphrase-file", Path("pass.txt")});
+        ASSERT_EQ(hidden.code, 0) << hidden.err;
+        Write("altered", Bytes(hidden.out));
+        EXPECT_EQ(Run({"info", Path("altered")}).out.rfind(format, 0), 0u) << "the carrier keeps its kind";
+        EXPECT_EQ(Read(name), carrier);
+
+        stdinText = hidden.out;
+        const auto revealed = Run({"reveal", "-", "-o", "-", "--encrypt", "--passphrase-file", Path("pass.txt")});
+        ASSERT_EQ(revealed.code, 0) << revealed.err;
+        EXPECT_EQ(Bytes(revealed.out), secret);
+    }
+
+    // The file to hide from standard input.
+    stdinText.assign(secret.begin(), secret.end());
+    ASSERT_EQ(Run({"hide", Path("pic.bmp"), "-", "-o", Path("fromstdin.bmp"), "--no-encrypt"}).code, 0);
+    stdinText.clear();
+    EXPECT_EQ(Bytes(Run({"reveal", Path("fromstdin.bmp"), "-o", "-", "--no-encrypt"}).out), secret);
+
+    // A floppy image from standard input has no file to alter in place.
+    if (MakeFloppy("inplace.img")) {
+        const auto image = Read("inplace.img");
+        stdinText.assign(image.begin(), image.end());
+        const auto inPlace = Run({"hide", "-", Path("secret.bin"), "--no-encrypt"});
+        EXPECT_EQ(inPlace.code, 2);
+        EXPECT_NE(inPlace.err.find("a disk image from standard input cannot be altered in place"), std::string::npos)
+            << inPlace.err;
+    }
+}
+
+// The real binary in a shell pipeline, as the README shows it.
+TEST_F(Scripting, ShellPipelineRoundTrip) {
+    Write("holiday.bmp", Picture(80, 60));
+    WriteText("secret.txt", "we meet at noon by the old mill\n");
+    const std::string veilkit = std::string("XDG_CONFIG_HOME='") + Path("config") + "' '" VK_VEILKIT "'";
+    const std::string command = "cd '" + Path("") + "' && cat holiday.bmp | " + veilkit +
+                                " hide - secret.txt -o - --no-encrypt | " + veilkit +
+                                " reveal - -o - --no-encrypt > back.txt 2> err.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << Text("err.txt");
+    EXPECT_EQ(Text("back.txt"), "we meet at noon by the old mill\n");
+    EXPECT_EQ(Text("err.txt"), "");
+}
+
+struct OverwriteCase {
+    const char* name;
+    std::vector<std::string> arguments; // "@x" is the path of x in the test folder
+    int code;
+    const char* message;
+    friend void PrintTo(const OverwriteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Overwrite : public Scripting, public ::testing::WithParamInterface<OverwriteCase> {};
+
+// An existing OUT is kept unless --force says otherwise; the carrier and the file
+// to hide are kept even then.
+TEST_P(Overwrite, KeepsWhatIsThereUnlessTold) {
+    Write("pic.bmp", Picture(90, 60));
+    Write("secret.bin", RandomBytes(700, 6));
+    ASSERT_EQ(Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("hidden.bmp"), "--no-encrypt"}).code, 0);
+    WriteText("old.bin", "precious");
+    const std::vector<std::string> kept = {"pic.bmp", "secret.bin", "hidden.bmp", "old.bin"};
+    std::map<std::string, std::vector<std::uint8_t>> before;
+    for (const auto& name : kept) {
+        before[name] = Read(name);
+    }
+    std::vector<std::string> arguments;
+    for (const std::string& word : GetParam().arguments) {
+        const auto at = word.find('@');
+        arguments.push_back(at == std::string::npos ? word : word.substr(0, at) + Path(word.substr(at + 1)));
+    }
+    const auto result = Run(arguments);
+    EXPECT_EQ(result.code, GetParam().code) << result.err;
+    std::string message = GetParam().message;
+    if (const auto at = message.find('@'); at != std::string::npos) {
+        const auto end = message.find('\'', at);
+        message.replace(at, end - at, Path(message.substr(at + 1, end - at - 1)));
+    }
+    EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+    const bool replacedOld = GetParam().code == 0;
+    for (const auto& name : kept) {
+        if (!(replacedOld && name == "old.bin")) {
+            EXPECT_EQ(Read(name), before[name]) << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Overwrite,
+    ::testing::Values(
+        OverwriteCase{"HideOverAFile",
+                      {"hide", "@pic.bmp", "@secret.bin", "-o", "@old.bin", "--no-encrypt"},
+                      1,
+                      "'@old.bin' exists; give --force (-f) to replace it."},
+        OverwriteCase{"RevealOverAFile",
+                      {"reveal", "@hidden.bmp", "-o", "@old.bin", "--no-encrypt"},
+                      1,
+                      "'@old.bin' exists; give --force (-f) to replace it."},
+        OverwriteCase{"RevealWithForce", {"reveal", "@hidden.bmp", "-fo", "@old.bin", "--no-encrypt"}, 0, ""},
+        OverwriteCase{"HideWithForce", {"hide", "@pic.bmp", "@secret.bin", "-fo@old.bin", "--no-encrypt"}, 0, ""},
+        OverwriteCase{"HideOverTheFileToHide",
+                      {"hide", "@pic.bmp", "@secret.bin", "-o", "@./secret.bin", "--no-encrypt", "--force"},
+                      2,
+                      "hide: OUT is the file to hide"},
+        OverwriteCase{"HideOverTheCarrier",
+                      {"hide", "@pic.bmp", "@secret.bin", "--output=@pic.bmp", "--no-encrypt", "-f"},
+                      2,
+                      "hide: OUT is the carrier itself"},
+        OverwriteCase{"RevealOverTheCarrier",
+                      {"reveal", "@hidden.bmp", "-o", "@hidden.bmp", "--no-encrypt", "-f"},
+                      2,
+                      "reveal: OUT is the carrier itself"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The values a program would silently read as the default are named, once, with
+// the value used; a flag that decides instead silences its key. --verbose says
+// what is in effect.
+TEST_F(Scripting, SettingsFileSurprisesAreTold) {
+    Write("pic.bmp", Picture(90, 60));
+    Write("secret.bin", RandomBytes(300, 7));
+    WriteText("VEILKIT.INI", "[Encryption]\nalgorithm = trell\nMode=PCBC\nUse=yes\n[Quantize]\nDither=Off\n");
+    environment["VEILKIT_PASSPHRASE"] = "settings surprise";
+    const auto hidden = Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("a.bmp"), "--encrypt"});
+    ASSERT_EQ(hidden.code, 0) << hidden.err;
+    const std::string file = Path("VEILKIT.INI");
+    EXPECT_EQ(hidden.err, "veilkit: " + file +
+                              ": [Encryption] Algorithm=trell is not a value veilkit knows; IDEA is used instead\n"
+                              "veilkit: " +
+                              file + ": [Quantize] Dither=Off is not a value veilkit knows; Floyd is used instead\n");
+    const auto flagged = Run({"reveal", Path("a.bmp"), "-o", "-", "--cipher", "idea", "--no-encrypt", "-v"});
+    EXPECT_EQ(flagged.code, 3);
+    EXPECT_EQ(flagged.err.find("is not a value"), std::string::npos) << flagged.err;
+
+    const auto verbose = Run({"reveal", Path("a.bmp"), "-o", "-", "--encrypt", "--verbose"});
+    ASSERT_EQ(verbose.code, 0) << verbose.err;
+    for (const std::string& line :
+         {"veilkit: settings: '" + file + "'\n",
+          std::string("veilkit: carrier: '") + Path("a.bmp") + "', BMP, capacity 1953 bytes\n",
+          std::string("veilkit: encryption: IDEA, PCBC mode, 128-bit key\n"), std::string("veilkit: done in ")}) {
+        EXPECT_NE(verbose.err.find(line), std::string::npos) << line << " in\n" << verbose.err;
+    }
+}
+
+// The fill's seed from --line, --line-file or a line typed without echo give the
+// same bytes; --random and a run without a terminal ask nothing.
+TEST_F(Scripting, FillSeedSources) {
+    if (!MakeFloppy("a.img")) {
+        GTEST_SKIP() << "mkfs.fat missing";
+    }
+    std::filesystem::copy_file(Path("a.img"), Path("b.img"));
+    std::filesystem::copy_file(Path("a.img"), Path("c.img"));
+    std::filesystem::copy_file(Path("a.img"), Path("d.img"));
+    WriteText("seed.txt", "keystrokes of a cat\nnot this line\n");
+    ASSERT_EQ(Run({"fill", Path("a.img"), "--line", "keystrokes of a cat"}).code, 0);
+    ASSERT_EQ(Run({"fill", Path("b.img"), "--line-file", Path("seed.txt")}).code, 0);
+    EXPECT_EQ(Read("a.img"), Read("b.img"));
+
+    withTerminal = true;
+    terminal.lines = {"keystrokes of a cat"};
+    ASSERT_EQ(Run({"fill", Path("c.img")}).code, 0);
+    EXPECT_EQ(Read("a.img"), Read("c.img"));
+    ASSERT_EQ(terminal.prompts.size(), 1u);
+    EXPECT_EQ(terminal.prompts[0], "Please enter a line of random keystrokes, the more the better.  This will be used "
+                                   "to initialise the MD5-based random number generator.\nEnter Garbage: ");
+    ASSERT_EQ(Run({"fill", Path("d.img"), "--random"}).code, 0);
+    EXPECT_EQ(terminal.prompts.size(), 1u);
+    EXPECT_NE(Read("a.img"), Read("d.img"));
+
+    const auto missing = Run({"fill", Path("d.img"), "--line-file", Path("none.txt")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.err,
+              "veilkit: Cannot read the line from '" + Path("none.txt") + "': No such file or directory\n");
+}
+
+// "--passphrase-file -" at a terminal asks there without echo, twice when hiding,
+// as the built-in prompt does.
+TEST_F(Scripting, PassphraseFromAStandardInputTerminal) {
+    Write("pic.bmp", Picture(90, 60));
+    Write("secret.bin", RandomBytes(300, 7));
+    stdinIsTerminal = true;
+    stdinTerminal.lines = {"typed at stdin", "typed at stdin", "typed at stdin"};
+    ASSERT_EQ(
+        Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("t.bmp"), "--encrypt", "--passphrase-file", "-"})
+            .code,
+        0);
+    const auto revealed = Run({"reveal", Path("t.bmp"), "-o", "-", "--encrypt", "--passphrase-file=-"});
+    ASSERT_EQ(revealed.code, 0) << revealed.err;
+    EXPECT_EQ(Bytes(revealed.out), RandomBytes(300, 7));
+    EXPECT_EQ(stdinTerminal.prompts,
+              (std::vector<std::string>{"Enter passphrase: ", "Confirm passphrase: ", "Enter passphrase: "}));
+}
+
+} // namespace
+} // namespace vk::testing
