@@ -20,8 +20,8 @@
 #include "cli/carrier.h"
 #include "cli/deferred_interrupts.h"
 #include "cli/encryption_choice.h"
-#include "cli/pixel_limit.h"
 #include "cli/input_file.h"
+#include "cli/pixel_limit.h"
 #include "cli/reporter.h"
 #include "cli/settings_check.h"
 #include "platform/atomic_file.h"
@@ -59,7 +59,8 @@ std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Console& console, 
                          "disk image).");
         return nullptr;
     }
-    if (!carrier->LoadFrom(path, *input.bytes, use, reporter)) {
+    // Standard input has no file behind it to open or change in place.
+    if (path == "-" ? !carrier->Load(*input.bytes, reporter) : !carrier->LoadFrom(path, *input.bytes, use, reporter)) {
         return nullptr;
     }
     if (reporter.verbose()) {
@@ -414,8 +415,8 @@ ExitCode RunFill(const Options& options, Console& console) {
         seeded != ExitCode::Success) {
         return seeded;
     }
-    const bool filled = carrier->Fill(options.operands.at(0), carrierOptions,
-                                      options.carrier.keepHidden ? &keys : nullptr, reporter);
+    const bool filled =
+        carrier->Fill(options.operands.at(0), carrierOptions, options.carrier.keepHidden ? &keys : nullptr, reporter);
     ForgetFillSeed(carrierOptions);
     return filled ? ExitCode::Success : ExitCode::Failure;
 }
@@ -478,7 +479,8 @@ ExitCode RunVeilkit(std::span<const std::string> arguments, Console& console) {
     if (options.verb != Verb::Fill && options.verb != Verb::None) {
         ApplyPixelLimit(options, console);
     }
-    if (options.verb == Verb::Hide || options.verb == Verb::Reveal) {
+    if (options.verb == Verb::Hide || options.verb == Verb::Reveal ||
+        (options.verb == Verb::Fill && options.carrier.keepHidden)) {
         ReportSettingsProblems(options, console);
     }
     const ExitCode code = RunVerb(options, console);

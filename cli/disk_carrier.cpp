@@ -252,6 +252,9 @@ private:
 
     // A hide saved elsewhere works on a copy of the whole image, read under the lock.
     bool CopyToMemory(Output& output) {
+        if (m_copy) {
+            return true; // loaded from bytes (standard input): the copy is all there is
+        }
         std::vector<std::uint8_t> bytes;
         if (m_medium->ReadAll(bytes) != 0) {
             return Say(output, DiskError::ReadFailed);

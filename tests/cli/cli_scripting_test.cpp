@@ -231,22 +231,22 @@ TEST_F(Scripting, FillSeedSources) {
     std::filesystem::copy_file(Path("a.img"), Path("c.img"));
     std::filesystem::copy_file(Path("a.img"), Path("d.img"));
     WriteText("seed.txt", "keystrokes of a cat\nnot this line\n");
-    ASSERT_EQ(Run({"fill", Path("a.img"), "--line", "keystrokes of a cat"}).code, 0);
-    ASSERT_EQ(Run({"fill", Path("b.img"), "--line-file", Path("seed.txt")}).code, 0);
+    ASSERT_EQ(Run({"fill", Path("a.img"), "--yes", "--line", "keystrokes of a cat"}).code, 0);
+    ASSERT_EQ(Run({"fill", Path("b.img"), "-y", "--line-file", Path("seed.txt")}).code, 0);
     EXPECT_EQ(Read("a.img"), Read("b.img"));
 
     withTerminal = true;
     terminal.lines = {"keystrokes of a cat"};
-    ASSERT_EQ(Run({"fill", Path("c.img")}).code, 0);
+    ASSERT_EQ(Run({"fill", Path("c.img"), "--yes"}).code, 0);
     EXPECT_EQ(Read("a.img"), Read("c.img"));
     ASSERT_EQ(terminal.prompts.size(), 1u);
     EXPECT_EQ(terminal.prompts[0], "Please enter a line of random keystrokes, the more the better.  This will be used "
                                    "to initialise the MD5-based random number generator.\nEnter Garbage: ");
-    ASSERT_EQ(Run({"fill", Path("d.img"), "--random"}).code, 0);
+    ASSERT_EQ(Run({"fill", Path("d.img"), "--random", "--yes"}).code, 0);
     EXPECT_EQ(terminal.prompts.size(), 1u);
     EXPECT_NE(Read("a.img"), Read("d.img"));
 
-    const auto missing = Run({"fill", Path("d.img"), "--line-file", Path("none.txt")});
+    const auto missing = Run({"fill", Path("d.img"), "--yes", "--line-file", Path("none.txt")});
     EXPECT_EQ(missing.code, 1);
     EXPECT_EQ(missing.err,
               "veilkit: Cannot read the line from '" + Path("none.txt") + "': No such file or directory\n");

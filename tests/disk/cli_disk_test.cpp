@@ -276,7 +276,7 @@ TEST_F(VeilkitDiskInPlace, FillAsksBeforeItOverwritesAndKeepSparesTheHiddenFile)
     EXPECT_TRUE(test::FloppyIsClean(image));
 
     AnsweringTerminal yes("y");
-    EXPECT_EQ(Veilkit({"fill", image}, &yes).code, 0);
+    EXPECT_EQ(Veilkit({"fill", image, "--random"}, &yes).code, 0);
     EXPECT_TRUE(Reveal(image).empty());
 }
 
@@ -311,7 +311,7 @@ TEST_F(VeilkitDiskInPlace, CtrlCStopsAtTheNextSectorAndLeavesTheDiskConsistent) 
     }
     EXPECT_NE(test::ReadFileBytes(image), before);
     const Outcome reveal = Veilkit({"reveal", image, "-o", (folder / "out.bin").string(), "--no-encrypt"});
-    EXPECT_EQ(reveal.code, 1);
+    EXPECT_EQ(reveal.code, 3);
     EXPECT_NE(reveal.err.find("There is no file hidden on this disk"), std::string::npos);
     {
         auto carrier = cli::MakeCarrierFor(bytes);
