@@ -77,17 +77,17 @@ TEST_F(OutputTarget, FilesNewOrOldAreReplacedWholeAndLinksLeadToThem) {
     fs::create_symlink("old.bin", Path("link.bin"));
     for (const std::string& name : std::vector<std::string>{"new.bin", "old.bin", "link.bin", longName}) {
         SCOPED_TRACE(name.substr(0, 20));
-        const auto revealed = Exec("reveal hidden.bmp -o '" + name + "'");
+        const auto revealed = Exec("reveal hidden.bmp --force -o '" + name + "'");
         ASSERT_EQ(revealed.code, 0) << revealed.err;
         EXPECT_EQ(Read(name), m_secret);
         EXPECT_EQ(ModeOf(fs::canonical(Path(name)).filename().string()) & 07777, 0600u); // new or replaced
     }
     EXPECT_TRUE(fs::is_symlink(Path("link.bin")));
-    ASSERT_EQ(Exec("reveal hidden.bmp -o '" + longName + "'").code, 0); // replacing a 250-byte name
+    ASSERT_EQ(Exec("reveal hidden.bmp -fo '" + longName + "'").code, 0); // replacing a 250-byte name
 
     for (const std::string& name : std::vector<std::string>{"new.bmp", "real.bmp", "link.bmp", longName + "b"}) {
         SCOPED_TRACE(name.substr(0, 20));
-        const auto hidden = Exec("hide pic.bmp secret.bin -o '" + name + "'");
+        const auto hidden = Exec("hide pic.bmp secret.bin --force -o '" + name + "'");
         ASSERT_EQ(hidden.code, 0) << hidden.err;
         EXPECT_EQ(Exec("reveal '" + name + "' -o -").out, std::string(m_secret.begin(), m_secret.end()));
     }

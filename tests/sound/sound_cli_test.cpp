@@ -96,7 +96,7 @@ TEST(VeilkitWithSounds, ReportsAndKeepsEachContainer) {
                           err),
                   0)
             << Text(err);
-        ASSERT_EQ(Veilkit("reveal " + Quote(out) + " -o " + Quote(dir / "back.bin") + " --encrypt", err), 0)
+        ASSERT_EQ(Veilkit("reveal " + Quote(out) + " -f -o " + Quote(dir / "back.bin") + " --encrypt", err), 0)
             << Text(err);
         EXPECT_EQ(testing::ReadFileBytes(dir / "back.bin"), secret);
         ASSERT_EQ(std::system((std::string(VK_VEILKIT) + " info " + Quote(out) + " > " + Quote(info)).c_str()), 0);
