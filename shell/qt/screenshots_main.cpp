@@ -69,6 +69,14 @@ int main(int argc, char** argv) {
     QTest::keyClicks(vk::Control<QLineEdit>(hide, 101), QStringLiteral("secret"));
     QTest::keyClicks(vk::Control<QLineEdit>(hide, 102), QStringLiteral("secret"));
     ok &= Save(hide, dir, QStringLiteral("passphrase-hide"));
+    // OK grey, and the line under the fields saying why.
+    vk::PassphraseDialog differ(true, false);
+    QTest::keyClicks(vk::Control<QLineEdit>(differ, 101), QStringLiteral("secret"));
+    QTest::keyClicks(vk::Control<QLineEdit>(differ, 102), QStringLiteral("secrex"));
+    ok &= Save(differ, dir, QStringLiteral("passphrase-hide-differ"));
+    vk::PassphraseDialog tooShort(true, false);
+    QTest::keyClicks(vk::Control<QLineEdit>(tooShort, 101), QStringLiteral("abc"));
+    ok &= Save(tooShort, dir, QStringLiteral("passphrase-hide-short"));
     vk::PassphraseDialog reveal(false, false);
     ok &= Save(reveal, dir, QStringLiteral("passphrase-reveal"));
     vk::PassphraseDialog diskPassphrase(true, true);
