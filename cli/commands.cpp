@@ -55,7 +55,7 @@ std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Console& console, 
     std::unique_ptr<Carrier> carrier = MakeCarrierFor(*input.bytes);
     if (!carrier) {
         reporter.Message("'" + path +
-                         "' is not a carrier veilkit knows (BMP or GIF picture, WAV, FLAC, AIFF or AU sound, FAT12 "
+                         "' is not a carrier veilkit knows (BMP, GIF or PNG picture, WAV, FLAC, AIFF or AU sound, FAT12 "
                          "disk image).");
         return nullptr;
     }

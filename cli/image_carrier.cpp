@@ -1,5 +1,5 @@
-// Pictures on the command line: BMP and GIF files, hidden in and revealed from
-// with the image program's core and texts, colour tables reduced or converted.
+// Pictures on the command line: BMP, GIF and PNG files, hidden in and revealed
+// from with the image program's core and texts, colour tables reduced or converted.
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +12,7 @@
 #include "image/gif_commands.h"
 #include "image/hide_in_picture.h"
 #include "image/image_strings.h"
+#include "image/png/png_picture.h"
 #include "platform/dib/bmp_file.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
@@ -22,11 +23,29 @@ namespace vk::cli {
 
 namespace {
 
-bool IsGifPath(const std::filesystem::path& path) {
+bool HasExtension(const std::filesystem::path& path, std::string_view wanted) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    return extension == ".gif";
+    return extension == wanted;
+}
+
+bool IsGifPath(const std::filesystem::path& path) { return HasExtension(path, ".gif"); }
+
+std::string_view PngColourTypeName(png::PngColourType type) {
+    switch (type) {
+    case png::PngColourType::Grey:
+        return "grey";
+    case png::PngColourType::Rgb:
+        return "RGB";
+    case png::PngColourType::Palette:
+        return "palette";
+    case png::PngColourType::GreyAlpha:
+        return "grey+alpha";
+    case png::PngColourType::Rgba:
+        return "RGBA";
+    }
+    return "?";
 }
 
 class GifEvents : public gif::GifReadEvents {
@@ -54,6 +73,17 @@ public:
             }
             m_format = "GIF";
             m_picture = std::move(*picture);
+            return true;
+        }
+        if (png::LooksLikePng(bytes)) {
+            auto read = png::DecodePng(bytes);
+            if (!read) {
+                output.Message(png::PngErrorText(read.error()));
+                return false;
+            }
+            m_format = "PNG";
+            m_picture = std::move(read->picture);
+            m_png = std::make_shared<const png::PngSideData>(std::move(read->side));
             return true;
         }
         auto picture = dib::DecodeBmp(bytes);
@@ -87,8 +117,15 @@ public:
             {"height", std::to_string(m_picture->height())},
             {"bits", std::to_string(m_picture->bitCount())},
         };
+        if (m_png) {
+            // The file's own kind; "bits" above is the picture the hidden data lives in.
+            lines.emplace_back("png colour type", std::string(PngColourTypeName(m_png->colourType)));
+            lines.emplace_back("png bit depth", std::to_string(m_png->bitDepth));
+            lines.emplace_back("interlaced", m_png->interlaced ? "yes" : "no");
+            lines.emplace_back("alpha", m_png->alpha.empty() ? "no" : "yes");
+        }
         if (m_picture->colourTableSize() != 0) {
-            lines.emplace_back("colours", std::to_string(m_picture->colourTableSize()));
+            lines.emplace_back("colours", std::to_string(m_png ? m_png->palette.size() : m_picture->colourTableSize()));
         }
         lines.emplace_back("capacity", std::to_string(Capacity()));
         return lines;
@@ -121,7 +158,7 @@ public:
             output.Message(image::MessageTextOf(altered.error()));
             return false;
         }
-        return Save(*altered, out, output);
+        return Save(*altered, m_png.get(), out, output);
     }
 
     std::string OwnExtension() const override { return m_format == "GIF" ? ".gif" : ".bmp"; }
@@ -167,8 +204,16 @@ private:
         }
     }
 
-    static bool Save(const dib::Picture& altered, const std::filesystem::path& out, Output& output) {
+    static bool Save(const dib::Picture& altered, const png::PngSideData* png, const std::filesystem::path& out,
+                     Output& output) {
         const DeferredInterrupts whileSaving;
+        if (HasExtension(out, ".png")) {
+            if (const auto written = png::WritePngFile(altered, png, out); !written) {
+                output.Message(png::PngErrorText(written.error()));
+                return false;
+            }
+            return true;
+        }
         if (IsGifPath(out)) {
             if (!gif::IsGifWritable(altered)) {
                 output.Message("Only pictures with 256 colours can be saved as GIF; write a .bmp file.");
@@ -200,11 +245,12 @@ private:
     }
 
     std::optional<dib::Picture> m_picture;
+    std::shared_ptr<const png::PngSideData> m_png; // a PNG's alpha, 16-bit samples and chunks
     std::string m_format = "BMP";
 };
 
 bool LooksLikePicture(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+    if ((bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') || png::LooksLikePng(bytes)) {
         return true;
     }
     return bytes.size() >= 6 && std::equal(bytes.begin(), bytes.begin() + 3, "GIF");

@@ -9,6 +9,7 @@
 
 #include "platform/dib/display.h"
 #include "platform/dib/palette.h"
+#include "image/png/png_picture.h"
 #include "platform/dib/picture.h"
 
 namespace vk::image {
@@ -38,6 +39,9 @@ struct PictureStore {
     bool picture_loaded = false;
     bool altered_saved = false;
     bool showing_original = true;
+    // What a PNG original has beyond its picture (alpha, 16-bit samples,
+    // chunks), so that saving as PNG keeps it; null for other originals.
+    std::shared_ptr<const png::PngSideData> originalPng;
 
     void ReleaseAltered() noexcept { altered.release(); }
     void ReleaseOriginal() noexcept { original.release(); }

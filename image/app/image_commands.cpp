@@ -12,9 +12,11 @@ constexpr std::array kMenu{
     L{L::PopupBegin, 0, "&File"},
     L{L::Item, CMD_OPEN_BMP, "Open &BMP file..."},
     L{L::Item, CMD_OPEN_GIF, "Open &GIF file..."},
+    L{L::Item, CMD_OPEN_PNG, "Open &PNG file...\tCtrl+P"},
     L{L::Separator, 0, {}},
     L{L::Item, CMD_SAVE_BMP, "Save as B&MP..."},
     L{L::Item, CMD_SAVE_GIF, "Save as G&IF..."},
+    L{L::Item, CMD_SAVE_PNG, "Save as P&NG..."},
     L{L::Separator, 0, {}},
     L{L::Item, CMD_HIDE, "&Hide file...\tCtrl+H"},
     L{L::Item, CMD_REVEAL, "&Reveal file...\tCtrl+R"},
@@ -49,17 +51,17 @@ constexpr std::array kMenu{
     L{L::PopupEnd, 0, {}},
 };
 
-constexpr std::array<std::pair<int, int>, 26> kMenuHelp{{
+constexpr std::array<std::pair<int, int>, 28> kMenuHelp{{
     {CMD_OPEN_BMP, 35},      {CMD_OPEN_GIF, 36},      {CMD_SAVE_BMP, 38},      {CMD_SAVE_GIF, 37},
     {CMD_HIDE, 39},          {CMD_REVEAL, 40},        {CMD_EXIT, 41},          {CMD_COPY, 44},
     {CMD_PASTE, 45},         {CMD_VIEW_ALTERED, 42},  {CMD_VIEW_ORIGINAL, 43}, {CMD_POLICY_NEVER, 46},
     {CMD_POLICY_PROMPT, 47}, {CMD_POLICY_ALWAYS, 48}, {CMD_CRYPT_OPTIONS, 49}, {CMD_HELP_CONTENTS, 50},
     {CMD_HELP_SEARCH, 51},   {CMD_HELP_HOWTO, 52},    {CMD_ABOUT, 53},         {SC_RESTORE_ITEM, 54},
     {SC_MOVE_ITEM, 55},      {SC_SIZE_ITEM, 56},      {SC_MINIMIZE_ITEM, 57},  {SC_MAXIMIZE_ITEM, 58},
-    {SC_CLOSE_ITEM, 41},     {SC_TASKLIST_ITEM, 59},
+    {SC_CLOSE_ITEM, 41},     {SC_TASKLIST_ITEM, 59},  {CMD_OPEN_PNG, 60},      {CMD_SAVE_PNG, 61},
 }};
 
-constexpr std::array<std::pair<int, int>, 14> kHelpContexts{{
+constexpr std::array<std::pair<int, int>, 16> kHelpContexts{{
     {CMD_COPY, 2},
     {CMD_HIDE, 4},
     {CMD_OPEN_BMP, 6},
@@ -70,6 +72,8 @@ constexpr std::array<std::pair<int, int>, 14> kHelpContexts{{
     {CMD_SAVE_GIF, 11},
     {CMD_VIEW_ALTERED, 12},
     {CMD_VIEW_ORIGINAL, 13},
+    {CMD_OPEN_PNG, 14},
+    {CMD_SAVE_PNG, 15},
     {CMD_POLICY_ALWAYS, 25},
     {CMD_POLICY_NEVER, 26},
     {CMD_CRYPT_OPTIONS, 27},
@@ -81,7 +85,7 @@ constexpr std::array kAccelerators{
     Accelerator{"Ctrl+R", CMD_REVEAL},       Accelerator{"Ctrl+E", CMD_CRYPT_OPTIONS},
     Accelerator{"Ctrl+A", CMD_VIEW_ALTERED}, Accelerator{"Ctrl+G", CMD_VIEW_ORIGINAL},
     Accelerator{"Ctrl+Ins", CMD_COPY},       Accelerator{"Shift+Ins", CMD_PASTE},
-    Accelerator{"F1", CMD_HELP_CONTENTS},
+    Accelerator{"F1", CMD_HELP_CONTENTS},    Accelerator{"Ctrl+P", CMD_OPEN_PNG},
 };
 
 template <std::size_t N> std::optional<int> Lookup(const std::array<std::pair<int, int>, N>& table, int key) {

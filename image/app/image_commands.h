@@ -30,6 +30,8 @@ enum Command : int {
     CMD_OPEN_GIF = 117,
     CMD_COPY = 118,
     CMD_PASTE = 119,
+    CMD_OPEN_PNG = 120,
+    CMD_SAVE_PNG = 121,
 };
 
 // Window-control commands of the system menu; they only have menu-help strings.

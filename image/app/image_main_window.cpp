@@ -213,6 +213,13 @@ void ImageMainWindow::OnCommand(int item) {
     case CMD_SAVE_GIF:
         m_gifFiles.SaveAsGif();
         break;
+    case CMD_OPEN_PNG:
+        m_pngFiles.OpenPngFile();
+        afterPictureChange();
+        break;
+    case CMD_SAVE_PNG:
+        m_pngFiles.SaveAsPng();
+        break;
     case CMD_HIDE:
         if (m_program.HideFile()) {
             refreshAlteredImage();

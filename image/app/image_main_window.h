@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "image/gif_commands.h"
+#include "image/png_files.h"
 #include "image/app/image_commands.h"
 #include "image/app/menu_state.h"
 #include "image/app/picture_view.h"
@@ -77,6 +78,7 @@ private:
     QtDisplayServices m_display;
     image::ImageProgram m_program;
     GifFiles m_gifFiles{m_program};
+    image::PngFiles m_pngFiles{m_program};
     PictureView* m_view = nullptr;
     QMenu* m_popups[4] = {};
     bool m_settingsSaved = false;

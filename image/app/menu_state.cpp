@@ -8,6 +8,7 @@ CommandState MenuCommandState(int command, const PictureFlags& flags, Policy pol
     const auto checkable = [](bool enabled, bool checked) { return CommandState{enabled, true, checked}; };
     switch (command) {
     case CMD_SAVE_BMP:
+    case CMD_SAVE_PNG:
     case CMD_COPY:
         return {flags.hasHiddenFile};
     case CMD_SAVE_GIF:

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Remakes the seed inputs of the GIF, settings and reveal fuzzers from files made by
+# Remakes the seed inputs of the GIF, PNG, settings and reveal fuzzers from files made by
 # ImageMagick, netpbm, sox and mkfs.fat. The reveal seeds start with the control bytes
 # that fuzz/reveal_input.h reads: algorithm, mode, flags, passphrase, file to hide.
 set -euo pipefail
@@ -18,6 +18,23 @@ hidden="A file of some forty-odd bytes to hide inside."
 # GIF: an 89a with a graphic control extension and a netpbm 87a.
 convert -size 13x7 gradient:red-blue -colors 5 -dispose background -delay 10 "$here/gif/gradient89a.gif"
 ppmmake rgb:40/80/c0 5 3 | ppmtogif 2>/dev/null > "$here/gif/netpbm87a.gif"
+
+# PNG: colour, grey, palette and grey+alpha at 2, 8 and 16 bits, interlaced, with transparency and text.
+convert -size 6x5 gradient:red-blue PNG24:"$here/png/rgb8.png"
+convert -size 6x5 gradient:red-blue -alpha set -channel A -fx 'i/w' +channel -depth 16 -interlace PNG \
+    PNG64:"$here/png/rgba16-interlaced.png"
+convert -size 6x5 gradient:white-black -colorspace Gray -depth 2 -define png:color-type=0 -define png:bit-depth=2 \
+    "$here/png/grey2.png"
+/usr/bin/python3 - "$here/png" <<'PY'
+import sys
+from PIL import Image, PngImagePlugin
+out = sys.argv[1]
+p = Image.new("RGB", (7, 4), (10, 200, 30)).quantize(4)
+p.info["transparency"] = bytes([0, 128, 255, 7])
+info = PngImagePlugin.PngInfo(); info.add_text("Title", "seed"); info.add_itxt("Comment", "x", zip=True)
+p.save(out + "/palette2-trns-text.png", bits=2, pnginfo=info)
+Image.new("LA", (3, 3), (90, 40)).save(out + "/greyalpha8.png")
+PY
 
 # Settings files: line ends, duplicate sections and keys, quotes, a last line without an end.
 printf '[encryption]\r\nALGORITHM = "ZOLT"\r\nMode=OFB\r\n\r\n[Encryption]\r\nMode=ECB\r\n' > "$here/settings/crlf-duplicates.ini"

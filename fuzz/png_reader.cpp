@@ -1,0 +1,30 @@
+// Any bytes given to the PNG reader either decode into a picture whose side data
+// fits its geometry or are refused; a picture read is written again and read back.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "image/png/png_picture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto read = vk::png::DecodePng(std::span<const std::uint8_t>(data, size));
+    if (!read) {
+        return 0;
+    }
+    const auto pixels =
+        static_cast<std::size_t>(read->picture.width()) * static_cast<std::size_t>(read->picture.height());
+    if (!read->side.alpha.empty() &&
+        read->side.alpha.size() != pixels * static_cast<std::size_t>(read->side.alphaBytes)) {
+        std::abort();
+    }
+    // Small pictures only: writing is slow enough to starve the fuzzer on large ones.
+    if (pixels <= 4096) {
+        auto written = vk::png::EncodePng(read->picture, &read->side);
+        if (!written || !vk::png::DecodePng(*written)) {
+            std::abort();
+        }
+    }
+    return 0;
+}

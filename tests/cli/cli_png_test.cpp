@@ -1,0 +1,67 @@
+// veilkit on PNG pictures: found by content whatever the name, hidden in and
+// written back as PNG of the same kind, revealed from, and interchanged with
+// BMP files by lossless conversion.
+
+#include "image/png/png_picture.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace vk::testing {
+namespace {
+
+class VeilkitPng : public CliTest {
+protected:
+    void SetUp() override {
+#ifndef VK_CONVERT
+        GTEST_SKIP() << "ImageMagick is not installed";
+#else
+        // 16-bit RGBA, interlaced, with a comment: the kind most easily lost.
+        const std::string command = std::string("'") + VK_CONVERT + "' -size 80x60 -seed 5 plasma:fractal " +
+                                    "-alpha set -channel A -fx 'i/w' +channel -depth 16 -interlace PNG " +
+                                    "-set comment 'kept' 'PNG64:" + Path("deep.dat") + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+#endif
+    }
+};
+
+TEST_F(VeilkitPng, HidesInAndRevealsFromAPngOfTheSameKind) {
+    const auto info = Run({"info", Path("deep.dat")});
+    ASSERT_EQ(info.code, 0) << info.err;
+    EXPECT_NE(info.out.find("format: PNG\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("png colour type: RGBA\npng bit depth: 16\ninterlaced: yes\nalpha: yes\n"),
+              std::string::npos)
+        << info.out;
+    Write("secret.bin", RandomBytes(900));
+    const auto hidden = Run({"hide", Path("deep.dat"), Path("secret.bin"), "-o", Path("out.png"), "--no-encrypt"});
+    ASSERT_EQ(hidden.code, 0) << hidden.err;
+    const auto again = Run({"info", Path("out.png")});
+    EXPECT_NE(again.out.find("png colour type: RGBA\npng bit depth: 16\ninterlaced: yes\nalpha: yes\n"),
+              std::string::npos)
+        << again.out;
+    ASSERT_EQ(Run({"reveal", Path("out.png"), "-o", Path("back.bin"), "--no-encrypt"}).code, 0);
+    EXPECT_EQ(Read("back.bin"), RandomBytes(900));
+
+    const auto before = png::DecodePng(Read("deep.dat"));
+    const auto after = png::DecodePng(Read("out.png"));
+    ASSERT_TRUE(before.ok() && after.ok());
+    EXPECT_EQ(before->side.alpha, after->side.alpha);
+    ASSERT_EQ(after->side.chunks.size(), before->side.chunks.size());
+}
+
+TEST_F(VeilkitPng, BmpConvertedToPngStillReveals) {
+#ifdef VK_CONVERT
+    const std::string make =
+        std::string("'") + VK_CONVERT + "' -size 90x70 -seed 9 plasma:fractal 'BMP3:" + Path("pic.bmp") + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    Write("secret.bin", RandomBytes(700, 2));
+    environment["VEILKIT_PASSPHRASE"] = "png and bmp";
+    ASSERT_EQ(Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("altered.bmp"), "--encrypt"}).code, 0);
+    const std::string convert =
+        std::string("'") + VK_CONVERT + "' '" + Path("altered.bmp") + "' '" + Path("altered.png") + "'";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    ASSERT_EQ(Run({"reveal", Path("altered.png"), "-o", Path("back.bin"), "--encrypt"}).code, 0);
+    EXPECT_EQ(Read("back.bin"), RandomBytes(700, 2));
+#endif
+}
+
+} // namespace
+} // namespace vk::testing

@@ -1,0 +1,60 @@
+// Open PNG file and Save as PNG in the image program: the save prompt, the
+// picture services' messages, and a hidden file that survives a save as PNG
+// in the file's own kind, and a save as BMP.
+
+#include <gtest/gtest.h>
+
+#include "image/png_files.h"
+#include "image/image_strings.h"
+#include "tests/image/image_fixture.h"
+
+namespace vk::testing {
+namespace {
+
+class PngFilesTest : public ImageProgramTest {
+protected:
+    image::PngFiles files{program};
+};
+
+TEST_F(PngFilesTest, OpenHideSaveReopenReveal) {
+    auto encoded = png::EncodePng(NoisePicture(40, 30), nullptr);
+    ASSERT_TRUE(encoded.ok());
+    ui.files.push_back(File("noise.png", *encoded));
+    ASSERT_TRUE(files.OpenPngFile());
+    ASSERT_NE(program.store().originalPng, nullptr);
+
+    const auto secret = NoiseBytes(200);
+    ASSERT_TRUE(Hide(secret));
+    ui.files.push_back(Target("altered.png"));
+    ASSERT_TRUE(files.SaveAsPng());
+    EXPECT_TRUE(program.store().altered_saved);
+    EXPECT_EQ(ui.fileRequests.back().filterIndex, image::kPngFilter);
+
+    ui.files.push_back(ChosenFile{Path("altered.png"), "altered.png"});
+    ASSERT_TRUE(files.OpenPngFile());
+    EXPECT_EQ(RevealToFile(), secret);
+}
+
+TEST_F(PngFilesTest, UnsavedAlteredPictureIsOfferedAsPng) {
+    Install(NoisePicture(30, 20));
+    ASSERT_TRUE(Hide(NoiseBytes(40)));
+    auto encoded = png::EncodePng(NoisePicture(8, 8, 24, 4), nullptr);
+    ui.files.push_back(File("next.png", *encoded));
+    ui.answers.push_back(IDYES);
+    ui.files.push_back(Target("saved.png"));
+    ASSERT_TRUE(files.OpenPngFile());
+    EXPECT_EQ(ui.messageTexts().back(), *image::ImageProgramStrings().find(image::IDS_SAVE_BEFORE_CONTINUING));
+    const auto saved = png::ReadPngFile(Path("saved.png"));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved->picture.width(), 30);
+}
+
+TEST_F(PngFilesTest, DamagedFileIsRefusedWithItsReason) {
+    ui.files.push_back(File("broken.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}));
+    EXPECT_FALSE(files.OpenPngFile());
+    EXPECT_EQ(ui.messageTexts().back(), png::PngErrorText(png::PngError::Damaged));
+    EXPECT_FALSE(program.store().picture_loaded);
+}
+
+} // namespace
+} // namespace vk::testing
