@@ -13,7 +13,7 @@
 #include "image/hide_in_picture.h"
 #include "image/image_strings.h"
 #include "image/png/png_picture.h"
-#include "platform/dib/bmp_file.h"
+#include "platform/dib/bmp_alpha.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
 #include "shell/messages.h"
@@ -86,12 +86,13 @@ public:
             m_png = std::make_shared<const png::PngSideData>(std::move(read->side));
             return true;
         }
-        auto picture = dib::DecodeBmp(bytes);
+        auto picture = dib::DecodeBmpKeeping(bytes);
         if (!picture) {
             output.Message(dib::BmpErrorText(picture.error()));
             return false;
         }
-        m_picture = std::move(*picture);
+        m_picture = std::move(picture->picture);
+        m_bmp = std::make_shared<const dib::BmpSideData>(std::move(picture->side));
         return true;
     }
 
@@ -115,7 +116,7 @@ public:
             {"format", m_format},
             {"width", std::to_string(m_picture->width())},
             {"height", std::to_string(m_picture->height())},
-            {"bits", std::to_string(m_picture->bitCount())},
+            {"bits", std::to_string(m_bmp ? m_bmp->bitsRead : m_picture->bitCount())},
         };
         if (m_png) {
             // The file's own kind; "bits" above is the picture the hidden data lives in.
@@ -158,7 +159,7 @@ public:
             output.Message(image::MessageTextOf(altered.error()));
             return false;
         }
-        return Save(*altered, m_png.get(), out, output);
+        return Save(*altered, m_png.get(), m_bmp.get(), out, output);
     }
 
     std::string OwnExtension() const override { return m_format == "GIF" ? ".gif" : ".bmp"; }
@@ -204,8 +205,8 @@ private:
         }
     }
 
-    static bool Save(const dib::Picture& altered, const png::PngSideData* png, const std::filesystem::path& out,
-                     Output& output) {
+    static bool Save(const dib::Picture& altered, const png::PngSideData* png, const dib::BmpSideData* bmp,
+                     const std::filesystem::path& out, Output& output) {
         const DeferredInterrupts whileSaving;
         if (HasExtension(out, ".png")) {
             if (const auto written = png::WritePngFile(altered, png, out); !written) {
@@ -233,7 +234,7 @@ private:
             return true;
         }
         errno = 0;
-        if (const auto written = dib::WriteBmpFile(altered, out); !written) {
+        if (const auto written = dib::WriteBmpFileKeeping(altered, bmp, out); !written) {
             const int reason = errno;
             const dib::BmpError error = written.error();
             const bool aboutTheFile = error == dib::BmpError::CannotCreate || error == dib::BmpError::CannotWrite;
@@ -246,6 +247,7 @@ private:
 
     std::optional<dib::Picture> m_picture;
     std::shared_ptr<const png::PngSideData> m_png; // a PNG's alpha, 16-bit samples and chunks
+    std::shared_ptr<const dib::BmpSideData> m_bmp; // a BMP's depth as read, a 32-bit one's alpha and headers
     std::string m_format = "BMP";
 };
 

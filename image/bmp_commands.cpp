@@ -2,7 +2,7 @@
 
 #include "image/image_program.h"
 #include "image/image_strings.h"
-#include "platform/dib/bmp_file.h"
+#include "platform/dib/bmp_alpha.h"
 
 namespace vk::image {
 
@@ -14,7 +14,7 @@ bool ImageProgram::OpenBmpFile() {
     if (!PromptToSave(IDS_SAVE_BEFORE_CONTINUING)) {
         return false;
     }
-    auto picture = dib::ReadBmpFile(chosen->path);
+    auto picture = dib::ReadBmpFileKeeping(chosen->path);
     if (!picture) {
         // The picture services' own message; the program adds none.
         if (picture.error() == dib::BmpError::OutOfMemory) {
@@ -24,7 +24,14 @@ bool ImageProgram::OpenBmpFile() {
         }
         return false;
     }
-    return InstallPicture(std::move(*picture), chosen->title);
+    auto side = std::make_shared<const dib::BmpSideData>(std::move(picture->side));
+    if (!InstallPicture(std::move(picture->picture), chosen->title)) {
+        return false;
+    }
+    if (side->keepsPixels()) {
+        m_store.originalBmp = std::move(side);
+    }
+    return true;
 }
 
 bool ImageProgram::SaveAsBmp() {
@@ -38,7 +45,7 @@ bool ImageProgram::SaveAsBmp() {
     Status<dib::BmpError> written = Done{};
     {
         WaitCursor wait(m_ui);
-        written = dib::WriteBmpFile(*m_store.altered.dib, chosen->path);
+        written = dib::WriteBmpFileKeeping(*m_store.altered.dib, m_store.originalBmp.get(), chosen->path);
     }
     if (!written) {
         m_ui.MessageBox(dib::BmpErrorText(written.error()), kImageTitle, Buttons::Ok, Icon::Exclamation);

@@ -10,6 +10,7 @@
 #include "platform/dib/display.h"
 #include "platform/dib/palette.h"
 #include "image/png/png_picture.h"
+#include "platform/dib/bmp_alpha.h"
 #include "platform/dib/picture.h"
 
 namespace vk::image {
@@ -42,6 +43,8 @@ struct PictureStore {
     // What a PNG original has beyond its picture (alpha, 16-bit samples,
     // chunks), so that saving as PNG keeps it; null for other originals.
     std::shared_ptr<const png::PngSideData> originalPng;
+    // The same for a 32-bit BMP original: its alpha and headers.
+    std::shared_ptr<const dib::BmpSideData> originalBmp;
 
     void ReleaseAltered() noexcept { altered.release(); }
     void ReleaseOriginal() noexcept { original.release(); }

@@ -1,8 +1,10 @@
 // veilkit on PNG pictures: found by content whatever the name, hidden in and
 // written back as PNG of the same kind, revealed from, and interchanged with
-// BMP files by lossless conversion.
+// BMP files by lossless conversion. And 32-bit BMP files, which keep their
+// alpha and header kind.
 
 #include "image/png/png_picture.h"
+#include "platform/dib/bmp_alpha.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace vk::testing {
@@ -60,6 +62,28 @@ TEST_F(VeilkitPng, BmpConvertedToPngStillReveals) {
     ASSERT_EQ(std::system(convert.c_str()), 0);
     ASSERT_EQ(Run({"reveal", Path("altered.png"), "-o", Path("back.bin"), "--encrypt"}).code, 0);
     EXPECT_EQ(Read("back.bin"), RandomBytes(700, 2));
+#endif
+}
+
+TEST_F(VeilkitPng, ThirtyTwoBitBmpKeepsItsAlphaAndDepth) {
+#ifdef VK_CONVERT
+    const std::string make = std::string("'") + VK_CONVERT + "' -size 50x40 -seed 2 plasma:fractal -alpha set " +
+                             "-channel A -fx 'j/h' +channel '" + Path("alpha.bmp") + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    EXPECT_NE(Run({"info", Path("alpha.bmp")}).out.find("bits: 32\n"), std::string::npos);
+    Write("secret.bin", RandomBytes(300, 5));
+    ASSERT_EQ(Run({"hide", Path("alpha.bmp"), Path("secret.bin"), "-o", Path("out.bmp"), "--no-encrypt"}).code, 0);
+    EXPECT_NE(Run({"info", Path("out.bmp")}).out.find("bits: 32\n"), std::string::npos);
+    ASSERT_EQ(Run({"reveal", Path("out.bmp"), "-o", Path("back.bin"), "--no-encrypt"}).code, 0);
+    EXPECT_EQ(Read("back.bin"), RandomBytes(300, 5));
+    const auto before = dib::DecodeBmpKeeping(Read("alpha.bmp"));
+    const auto after = dib::DecodeBmpKeeping(Read("out.bmp"));
+    ASSERT_TRUE(before.ok() && after.ok());
+    EXPECT_EQ(before->side.headers, after->side.headers);
+    ASSERT_EQ(before->side.pixels.size(), after->side.pixels.size());
+    for (std::size_t i = 0; i < before->side.pixels.size(); ++i) {
+        ASSERT_EQ(before->side.pixels[i] & ~before->side.colourMask, after->side.pixels[i] & ~after->side.colourMask);
+    }
 #endif
 }
 
