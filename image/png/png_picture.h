@@ -40,7 +40,7 @@ enum class PngError {
     CannotOpen,    // the file could not be opened or read
     NotPng,        // no PNG signature
     Damaged,       // libpng refused the data (bad chunk, CRC, compressed data)
-    BadDimensions, // width or height beyond the limits pictures in memory keep
+    TooManyPixels, // more pixels than the pixel limit (platform/dib/geometry.h) allows
     TooLarge,      // the file is far too short for the picture it declares
     OutOfMemory,
     CannotCreate, // writing: the file could not be created

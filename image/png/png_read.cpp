@@ -131,7 +131,7 @@ bool ReadRaw(ReadSession& session, MemoryInput& input, RawPng& raw) {
     png_read_info(png, info);
     png_get_IHDR(png, info, &raw.width, &raw.height, &raw.bitDepth, &raw.colourType, &raw.interlace, nullptr, nullptr);
     if (!dib::DimensionsAllowed(raw.width, raw.height)) {
-        raw.failure = PngError::BadDimensions;
+        raw.failure = PngError::TooManyPixels;
         return false;
     }
     png_set_packing(png);
@@ -300,8 +300,8 @@ std::string_view PngErrorText(PngError error) {
         return "This is not a valid PNG file.";
     case PngError::Damaged:
         return "The PNG file is damaged or incomplete.";
-    case PngError::BadDimensions:
-        return "The PNG picture's width or height is not valid.";
+    case PngError::TooManyPixels:
+        return "The PNG picture has more pixels than the pixel limit allows.";
     case PngError::TooLarge:
         return "The PNG file is too short for the picture it describes.";
     case PngError::OutOfMemory:

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "image/png_files.h"
 #include "image/image_strings.h"
+#include "image/png_files.h"
 #include "tests/image/image_fixture.h"
 
 namespace vk::testing {

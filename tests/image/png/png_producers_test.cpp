@@ -21,7 +21,7 @@
 namespace vk::testing {
 namespace {
 
-const std::filesystem::path kScript = VK_SOURCE_DIR "/tests/image_png/make_fixtures.sh";
+const std::filesystem::path kScript = VK_SOURCE_DIR "/tests/image/png/make_fixtures.sh";
 
 // The fixtures are made once for all test processes (CTest runs each case in
 // a process of its own), under a lock, in a folder named after the script's

@@ -58,6 +58,7 @@ TEST(PngReader, RefusesDamagedFiles) {
     const auto good = SmallPng();
     auto badCrc = good;
     badCrc[20] ^= 1; // IHDR height, CRC left as it was
+    // libpng refuses a zero or overlong width itself.
     auto noData = good;
     noData.resize(33 + 8); // signature, IHDR and the next chunk's length and name
     struct Case {
@@ -72,7 +73,8 @@ TEST(PngReader, RefusesDamagedFiles) {
         {"no image data", noData, png::PngError::Damaged},
         {"zero width", WithSize(0, 7), png::PngError::Damaged},
         {"width beyond the limits", WithSize(1u << 21, 1), png::PngError::Damaged},
-        {"a huge picture in a small file", WithSize(16000, 16000), png::PngError::TooLarge},
+        {"more pixels than the limit", WithSize(16000, 16000), png::PngError::TooManyPixels},
+        {"a large picture in a small file", WithSize(8000, 8000), png::PngError::TooLarge},
     };
     for (const Case& c : cases) {
         const auto read = png::DecodePng(c.bytes);
