@@ -26,6 +26,7 @@ struct Signature {
 constexpr std::array kSignatures{
     Signature{"GIF87a", CMD_OPEN_GIF},
     Signature{"GIF89a", CMD_OPEN_GIF},
+    Signature{"\x89PNG\r\n\x1a\n", CMD_OPEN_PNG},
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-// vkimage: hides a file in the low bits of a BMP or GIF picture and reveals it again.
+// vkimage: hides a file in the low bits of a BMP, GIF or PNG picture and reveals it again.
 //   vkimage [PICTURE]          the program, opening PICTURE when one is named
 //   vkimage --help | --version
 //   vkimage --screenshots DIR  writes PNGs of the window, its menus and dialogs to DIR
@@ -16,7 +16,7 @@
 namespace {
 
 const char* const kUsage = "Usage: vkimage [PICTURE]\n"
-                           "Hides a file in a BMP or GIF picture, and reveals it again.\n"
+                           "Hides a file in a BMP, GIF or PNG picture, and reveals it again.\n"
                            "\n"
                            "  PICTURE      a picture to open at start\n"
                            "  --help       show this help and exit\n"
