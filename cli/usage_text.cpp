@@ -63,8 +63,10 @@ std::string Synopsis(const VerbRow& verb) {
 
 const char kExitStatus[] = "Exit status:\n"
                            "  0  done\n"
-                           "  1  failed (the message says why)\n"
-                           "  2  the command line was wrong\n";
+                           "  1  failed: a file, its format, its size... (the message says why)\n"
+                           "  2  the command line was wrong\n"
+                           "  3  reveal found no hidden file (a wrong passphrase, another cipher or\n"
+                           "     mode, or nothing hidden)\n";
 
 } // namespace
 
@@ -93,7 +95,9 @@ std::string UsageText(Verb verb) {
         const std::string synopsis = "  " + Synopsis(row);
         text << synopsis << '\n' << std::string(8, ' ') << row.summary << '\n';
     }
-    text << "\nCommon options:\n";
+    text << "\nA CARRIER or FILE of '-' is read from standard input, and '-o -' writes to standard output.\n"
+            "An existing OUT is replaced only with --force.\n"
+            "\nCommon options:\n";
     for (const OptionRow& option : OptionTable()) {
         if (IsCommon(option)) {
             DescribeOption(text, option);

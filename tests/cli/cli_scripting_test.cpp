@@ -3,6 +3,7 @@
 // unknown values reported, --verbose, and where the fill's seed comes from.
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -268,6 +269,60 @@ TEST_F(Scripting, PassphraseFromAStandardInputTerminal) {
     EXPECT_EQ(Bytes(revealed.out), RandomBytes(300, 7));
     EXPECT_EQ(stdinTerminal.prompts,
               (std::vector<std::string>{"Enter passphrase: ", "Confirm passphrase: ", "Enter passphrase: "}));
+}
+
+} // namespace
+} // namespace vk::testing
+
+namespace vk::testing {
+namespace {
+
+// What the bash completion offers after the words typed, in the test's folder.
+std::string Completions(const std::string& folder, const std::string& words) {
+    const std::string script = "cd '" + folder + "' && source '" VK_BASH_COMPLETION "' && COMP_WORDS=(" + words +
+                               ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _veilkit && echo \"${COMPREPLY[*]}\"";
+    const std::string command = "bash -c \"$(cat <<'VK_END'\n" + script + "\nVK_END\n)\"";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        std::size_t n = 0;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+            out.append(buffer.data(), n);
+        }
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+TEST_F(Scripting, BashCompletionKnowsCommandsOptionsAndValues) {
+    WriteText("holiday.bmp", "");
+    WriteText("hollow.txt", "");
+    const std::string here = Path("");
+    EXPECT_EQ(Completions(here, "veilkit re"), "reveal\n");
+    EXPECT_EQ(Completions(here, "veilkit hide holiday.bmp --ci"), "--cipher\n");
+    EXPECT_EQ(Completions(here, "veilkit hide holiday.bmp --cipher t"), "trell\n");
+    EXPECT_EQ(Completions(here, "veilkit reveal x.bmp --mode = p"), "pcbc\n"); // --mode=p
+    EXPECT_EQ(Completions(here, "veilkit help f"), "fill\n");
+    EXPECT_EQ(Completions(here, "veilkit info hol"), "holiday.bmp hollow.txt\n");
+    EXPECT_EQ(Completions(here, "veilkit reveal --passphrase-file hollow"), "hollow.txt\n");
+    EXPECT_EQ(Completions(here, "veilkit fill --ke"), "--keep\n");
+    EXPECT_EQ(Completions(here, "veilkit info --fi"), "\n"); // not one of info's
+
+    // Every option of the table is offered somewhere.
+    std::ifstream file(VK_BASH_COMPLETION);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const auto offers = [&text](const std::string& option) {
+        for (auto at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+            const char next = at + option.size() < text.size() ? text[at + option.size()] : ' ';
+            if (!std::isalnum(static_cast<unsigned char>(next)) && next != '-') {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const cli::OptionRow& row : cli::OptionTable()) {
+        EXPECT_TRUE(offers("--" + std::string(row.name))) << row.name;
+    }
 }
 
 } // namespace
