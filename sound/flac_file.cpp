@@ -75,7 +75,25 @@ bool RecountLength(FLAC__StreamMetadata* block) {
     case FLAC__METADATA_TYPE_CUESHEET:
         return FLAC__metadata_object_cuesheet_resize_tracks(block, block->data.cue_sheet.num_tracks);
     case FLAC__METADATA_TYPE_SEEKTABLE:
-        return FLAC__metadata_object_seektable_resize_points(block, block->data.seek_table.num_points);
+        // The encoder fills the points in anew; it wants them in order and each once.
+        return FLAC__metadata_object_seektable_resize_points(block, block->data.seek_table.num_points) &&
+               FLAC__metadata_object_seektable_template_sort(block, true);
+    default:
+        return true;
+    }
+}
+
+// Whether the encoder will take the block back: a picture or cue sheet that breaks the
+// format's rules would stop the save, so such a stream counts as damaged when read.
+bool WritableAgain(const FLAC__StreamMetadata* block) {
+    const char* violation = nullptr;
+    switch (block->type) {
+    case FLAC__METADATA_TYPE_SEEKTABLE:
+        return FLAC__format_seektable_is_legal(&block->data.seek_table);
+    case FLAC__METADATA_TYPE_PICTURE:
+        return FLAC__format_picture_is_legal(&block->data.picture, &violation);
+    case FLAC__METADATA_TYPE_CUESHEET:
+        return FLAC__format_cuesheet_is_legal(&block->data.cue_sheet, block->data.cue_sheet.is_cd, &violation);
     default:
         return true;
     }
@@ -189,6 +207,16 @@ protected:
         if (!RecountLength(copy)) {
             FLAC__metadata_object_delete(copy);
             failure = SoundError::OutOfMemory;
+            return;
+        }
+        // One seek table and one set of Vorbis comments at most, each by the rules.
+        const bool single =
+            metadata->type != FLAC__METADATA_TYPE_SEEKTABLE && metadata->type != FLAC__METADATA_TYPE_VORBIS_COMMENT;
+        const bool repeated = !single && std::any_of(m_metadata.blocks.begin(), m_metadata.blocks.end(),
+                                                     [&](const auto* b) { return b->type == metadata->type; });
+        if (repeated || !WritableAgain(copy)) {
+            FLAC__metadata_object_delete(copy);
+            failure = failure.value_or(SoundError::DamagedFlac);
             return;
         }
         try {

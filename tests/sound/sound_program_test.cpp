@@ -389,5 +389,43 @@ TEST(SoundStrings, EveryErrorAndSharedNumberHasItsText) {
     EXPECT_EQ(*s.find(s.askEncryption), "Are you using encryption on your data ?");
 }
 
+// The program takes every container: the status text names the channels, and Save
+// writes the sound back in its own container, where the hidden file is found again.
+TEST_F(SoundProgramTest, OpensAndSavesEveryContainer) {
+    if (std::string(VK_SOX).empty()) {
+        GTEST_SKIP() << "sox is not installed";
+    }
+    program.SetUsePolicy(POLICY_NEVER);
+    const auto secret = Write("secret.bin", Noise(2000, 9));
+    struct Case {
+        const char* name;
+        const char* options;
+        const char* status;
+        const char* signature;
+    };
+    for (const Case& c : {Case{"in.flac", "-b 24 -c 2", "48000Hz, 24 bits, stereo, 5992 max hidden size", "fLaC"},
+                          Case{"in.wav", "-b 24 -c 6", "48000Hz, 24 bits, 6 channels, 17992 max hidden size", "RIFF"},
+                          Case{"in.aiff", "-b 16 -c 1", "48000Hz, 16 bits, mono, 2992 max hidden size", "FORM"},
+                          Case{"in.au", "-b 32 -e signed -c 3", "48000Hz, 32 bits, 3 channels, 8992 max hidden size",
+                               ".snd"}}) {
+        SCOPED_TRACE(c.name);
+        const auto in = m_dir / c.name;
+        ASSERT_TRUE(testing::Run(std::string(VK_SOX) + " -n -r 48000 " + c.options + " '" + in.string() +
+                                 "' synth 0.5 sine 440 vol 0.5"));
+        ASSERT_TRUE(Open(in));
+        EXPECT_EQ(program.restingText(), c.status);
+        ASSERT_TRUE(Hide(secret));
+        const auto saved = m_dir / (std::string("saved-") + c.name);
+        Answer(saved);
+        ASSERT_TRUE(program.SaveAlteredSound());
+        const auto bytes = testing::ReadFileBytes(saved);
+        ASSERT_GE(bytes.size(), 4u);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), c.signature);
+        ASSERT_TRUE(Open(saved));
+        EXPECT_EQ(RevealToFile(), testing::ReadFileBytes(secret));
+    }
+    EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace vk::sound

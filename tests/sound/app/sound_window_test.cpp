@@ -358,6 +358,49 @@ private slots:
         QVERIFY(!w.playing());
     }
 
+    // Six channels of 24-bit samples: the status names the channels, the second channel
+    // is drawn beneath the first, and playing converts for the device.
+    void opensDrawsAndPlaysAWideManyChannelSound() {
+        std::vector<std::uint8_t> samples;
+        for (std::size_t k = 0; k < 2000; ++k) {
+            const auto first = static_cast<std::int32_t>(3000000 * std::sin(static_cast<double>(k) / 9.0));
+            const auto second = static_cast<std::int32_t>(2000000 * std::cos(static_cast<double>(k) / 5.0));
+            for (const std::int32_t v : {first, second, 0, 0, 0, 0}) {
+                const auto u = static_cast<std::uint32_t>(v);
+                samples.insert(samples.end(), {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                                               static_cast<std::uint8_t>(u >> 16)});
+            }
+        }
+        const auto path = m_dir / "six.wav";
+        QVERIFY(WriteWaveFile(path, WaveFormat::Pcm(6, 8000, 24), samples).ok());
+        SoundMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Queue(w, path);
+        w.dispatchCommand(CMD_OPEN);
+        QCOMPARE(Status(w), QStringLiteral("8000Hz, 24 bits, 6 channels, 1492 max hidden size"));
+        const QImage image = w.canvas()->grab().toImage();
+        int black = 0, grey = 0;
+        for (int y = 3; y < 200; ++y) {
+            for (int x = 3; x < 400; ++x) {
+                black += image.pixel(x, y) == qRgb(0, 0, 0);
+                grey += image.pixel(x, y) == qRgb(128, 128, 128);
+            }
+        }
+        QVERIFY(black > 400);
+        QVERIFY(grey > 400);
+
+        const bool device = !qEnvironmentVariableIsSet("VK_EXPECT_NO_DEVICE") &&
+                            !QMediaDevices::defaultAudioOutput().isNull();
+        QSignalSpy finished(&w, &SoundMainWindow::playbackFinished);
+        w.dispatchCommand(CMD_PLAY_ORIGINAL);
+        QVERIFY(QtUserInterface::lastMessageText().isEmpty());
+        QCOMPARE(w.playing(), device);
+        if (device) {
+            QVERIFY(finished.wait(5000));
+        }
+    }
+
     void closeAsksAboutAnUnsavedHide() {
         SoundMainWindow w;
         w.show();
