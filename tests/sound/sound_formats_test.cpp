@@ -292,6 +292,12 @@ TEST_F(SoundFormats, EveryProducerRoundTripsAndKeepsItsChunks) {
         {"flac", "16-bit, tags, picture, padding", VK_FLAC, "flac",
          flac + " -T ARTIST=Someone -T 'TITLE=A tone' --picture=$dir/cover.png $base -o $in", SoundContainer::Flac, 16,
          2},
+        {"flac", "CD audio with a cue sheet", VK_FLAC, "flac",
+         sox +
+             " -n -r 44100 -c 2 -b 16 $dir/cd.wav synth 1 sine 440 && printf 'FILE \"cd.wav\" WAVE\\n  TRACK 01 "
+             "AUDIO\\n    INDEX 01 00:00:00\\n' > $dir/cd.cue && " +
+             flac + " --cuesheet=$dir/cd.cue $dir/cd.wav -o $in",
+         SoundContainer::Flac, 16, 2},
         {"flac", "24-bit, seek table every second", VK_FLAC, "flac", flac + " -S 1s $base24 -o $in",
          SoundContainer::Flac, 24, 2},
     };

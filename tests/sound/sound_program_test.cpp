@@ -8,8 +8,8 @@
 #include "shell/testing/scripted_user_interface.h"
 #include "sound/sample_bits.h"
 #include "sound/sound_embedding.h"
-#include "sound/sound_strings.h"
 #include "sound/sound_program.h"
+#include "sound/sound_strings.h"
 #include "sound/wave_file.h"
 #include "sound_fixtures.h"
 
@@ -32,9 +32,7 @@ std::vector<std::uint8_t> Noise(std::size_t n, unsigned seed) {
 // A program with a scripted user, and files in a folder of its own.
 class SoundProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = testing::TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
+    void SetUp() override { m_dir = testing::TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
 
     std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const auto path = m_dir / name;
@@ -157,12 +155,10 @@ TEST_F(SoundProgramTest, SizeLimitsOfTheHide) {
         const std::string* message; // nullptr: hidden
     };
     const Case cases[] = {
-        {POLICY_NEVER, 16, &kTooSmall},
-        {POLICY_NEVER, 17, nullptr},
-        {POLICY_NEVER, 109, nullptr},     // C - 8, the largest that fits
-        {POLICY_NEVER, 110, &kTooLarge},
-        {POLICY_ALWAYS, 104, nullptr},    // IDEA: 112 fits in 117
-        {POLICY_ALWAYS, 105, &kTooLarge}, // 113 rounds up to 120
+        {POLICY_NEVER, 16, &kTooSmall},   {POLICY_NEVER, 17, nullptr},
+        {POLICY_NEVER, 109, nullptr},                                    // C - 8, the largest that fits
+        {POLICY_NEVER, 110, &kTooLarge},  {POLICY_ALWAYS, 104, nullptr}, // IDEA: 112 fits in 117
+        {POLICY_ALWAYS, 105, &kTooLarge},                                // 113 rounds up to 120
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
@@ -352,13 +348,17 @@ TEST(SoundStrings, EveryErrorAndSharedNumberHasItsText) {
         {MessageNumberOf(SoundError::NotRiff), "This is not a valid wave file"},
         {MessageNumberOf(SoundError::Unsupported), "Invalid or unsupported wave file format"},
         {MessageNumberOf(SoundError::TooManyChannels), "Wave formats with more than two channels are not supported"},
-        {MessageNumberOf(SoundError::TooManyBits), "Wave formats with greater than 16 bits per sample are not supported"},
+        {MessageNumberOf(SoundError::TooManyBits),
+         "Wave formats with greater than 16 bits per sample are not supported"},
         {MessageNumberOf(SoundError::OutOfMemory), "Serious failure: out of memory"},
         {MessageNumberOf(SoundError::CannotCreate), "Cannot create the specified file"},
         {MessageNumberOf(SoundError::WriteFailure), "File write failure"},
-        {MessageNumberOf(SoundError::MoreThanEightChannels), "Sound formats with more than eight channels are not supported"},
-        {MessageNumberOf(SoundError::UnsupportedBits), "Only 8, 16, 24 and 32-bit integer samples can carry a hidden file"},
-        {MessageNumberOf(SoundError::UnusedLowBits), "Samples that leave low bits of their container unused are not supported"},
+        {MessageNumberOf(SoundError::MoreThanEightChannels),
+         "Sound formats with more than eight channels are not supported"},
+        {MessageNumberOf(SoundError::UnsupportedBits),
+         "Only 8, 16, 24 and 32-bit integer samples can carry a hidden file"},
+        {MessageNumberOf(SoundError::UnusedLowBits),
+         "Samples that leave low bits of their container unused are not supported"},
         {MessageNumberOf(SoundError::FloatSamples32), "32-bit floating-point samples cannot carry a hidden file"},
         {MessageNumberOf(SoundError::FloatSamples), "Floating-point samples cannot carry a hidden file"},
         {MessageNumberOf(SoundError::LawCompressed), "A-law/\u00b5-law compressed sound cannot carry a hidden file"},
@@ -367,8 +367,10 @@ TEST(SoundStrings, EveryErrorAndSharedNumberHasItsText) {
         {MessageNumberOf(SoundError::Rf64), "RF64 wave files are not supported"},
         {MessageNumberOf(SoundError::TooLong), "Sounds of more than 4 GB of samples are not supported"},
         {MessageNumberOf(SoundError::DamagedFlac), "The FLAC sound is damaged and cannot be read"},
-        {MessageNumberOf(SoundError::TooLarge), "This file is too large to hide inside the currently loaded sound wave"},
-        {MessageNumberOf(SoundError::TooSmall), "This file is too small to hide, files must be greater than 16 bytes long"},
+        {MessageNumberOf(SoundError::TooLarge),
+         "This file is too large to hide inside the currently loaded sound wave"},
+        {MessageNumberOf(SoundError::TooSmall),
+         "This file is too small to hide, files must be greater than 16 bytes long"},
         {MessageNumberOf(SoundError::OutOfMemory), "Serious failure: out of memory"},
         {MessageNumberOf(SoundError::NoHiddenFile), "There is no file hidden in the current sound wave"},
     };
@@ -403,11 +405,11 @@ TEST_F(SoundProgramTest, OpensAndSavesEveryContainer) {
         const char* status;
         const char* signature;
     };
-    for (const Case& c : {Case{"in.flac", "-b 24 -c 2", "48000Hz, 24 bits, stereo, 5992 max hidden size", "fLaC"},
-                          Case{"in.wav", "-b 24 -c 6", "48000Hz, 24 bits, 6 channels, 17992 max hidden size", "RIFF"},
-                          Case{"in.aiff", "-b 16 -c 1", "48000Hz, 16 bits, mono, 2992 max hidden size", "FORM"},
-                          Case{"in.au", "-b 32 -e signed -c 3", "48000Hz, 32 bits, 3 channels, 8992 max hidden size",
-                               ".snd"}}) {
+    for (const Case& c :
+         {Case{"in.flac", "-b 24 -c 2", "48000Hz, 24 bits, stereo, 5992 max hidden size", "fLaC"},
+          Case{"in.wav", "-b 24 -c 6", "48000Hz, 24 bits, 6 channels, 17992 max hidden size", "RIFF"},
+          Case{"in.aiff", "-b 16 -c 1", "48000Hz, 16 bits, mono, 2992 max hidden size", "FORM"},
+          Case{"in.au", "-b 32 -e signed -c 3", "48000Hz, 32 bits, 3 channels, 8992 max hidden size", ".snd"}}) {
         SCOPED_TRACE(c.name);
         const auto in = m_dir / c.name;
         ASSERT_TRUE(testing::Run(std::string(VK_SOX) + " -n -r 48000 " + c.options + " '" + in.string() +
