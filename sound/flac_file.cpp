@@ -58,26 +58,53 @@ std::optional<std::size_t> Id3Length(std::span<const std::uint8_t> header) {
 
 // A block's length field made to agree with its contents again: a block can carry bytes
 // beyond what it holds, which the decoder skips but the encoder would not write, leaving
-// a stream whose lengths lie. The library's setters recount the length.
+// a stream whose lengths lie. Counted by the format's field sizes.
 bool RecountLength(FLAC__StreamMetadata* block) {
     switch (block->type) {
     case FLAC__METADATA_TYPE_VORBIS_COMMENT: {
-        const auto& vendor = block->data.vorbis_comment.vendor_string;
-        std::vector<FLAC__byte> text(vendor.entry, vendor.entry + vendor.length);
-        text.push_back(0);
-        FLAC__StreamMetadata_VorbisComment_Entry entry{vendor.length, text.data()};
-        return FLAC__metadata_object_vorbiscomment_set_vendor_string(block, entry, true);
+        // Each length field 32 bits: the vendor string, the count, and each comment.
+        const auto& comments = block->data.vorbis_comment;
+        unsigned length = 8 + comments.vendor_string.length;
+        for (unsigned i = 0; i < comments.num_comments; ++i) {
+            length += 4 + comments.comments[i].length;
+        }
+        block->length = length;
+        return true;
     }
     case FLAC__METADATA_TYPE_PICTURE: {
-        std::string mime(block->data.picture.mime_type);
-        return FLAC__metadata_object_picture_set_mime_type(block, mime.data(), true);
+        // Type, the MIME type and description with their lengths, four sizes, the data's length.
+        const auto& picture = block->data.picture;
+        block->length = 32 + static_cast<unsigned>(std::strlen(picture.mime_type)) +
+                        static_cast<unsigned>(std::strlen(reinterpret_cast<const char*>(picture.description))) +
+                        picture.data_length;
+        return true;
     }
-    case FLAC__METADATA_TYPE_CUESHEET:
-        return FLAC__metadata_object_cuesheet_resize_tracks(block, block->data.cue_sheet.num_tracks);
+    case FLAC__METADATA_TYPE_CUESHEET: {
+        // Counted here: the library's resize keeps the length when the count stays.
+        const auto& sheet = block->data.cue_sheet;
+        unsigned bits = FLAC__STREAM_METADATA_CUESHEET_MEDIA_CATALOG_NUMBER_LEN +
+                        FLAC__STREAM_METADATA_CUESHEET_LEAD_IN_LEN + FLAC__STREAM_METADATA_CUESHEET_IS_CD_LEN +
+                        FLAC__STREAM_METADATA_CUESHEET_RESERVED_LEN + FLAC__STREAM_METADATA_CUESHEET_NUM_TRACKS_LEN;
+        for (unsigned t = 0; t < sheet.num_tracks; ++t) {
+            bits += FLAC__STREAM_METADATA_CUESHEET_TRACK_OFFSET_LEN + FLAC__STREAM_METADATA_CUESHEET_TRACK_NUMBER_LEN +
+                    FLAC__STREAM_METADATA_CUESHEET_TRACK_ISRC_LEN + FLAC__STREAM_METADATA_CUESHEET_TRACK_TYPE_LEN +
+                    FLAC__STREAM_METADATA_CUESHEET_TRACK_PRE_EMPHASIS_LEN +
+                    FLAC__STREAM_METADATA_CUESHEET_TRACK_RESERVED_LEN +
+                    FLAC__STREAM_METADATA_CUESHEET_TRACK_NUM_INDICES_LEN +
+                    sheet.tracks[t].num_indices * (FLAC__STREAM_METADATA_CUESHEET_INDEX_OFFSET_LEN +
+                                                   FLAC__STREAM_METADATA_CUESHEET_INDEX_NUMBER_LEN +
+                                                   FLAC__STREAM_METADATA_CUESHEET_INDEX_RESERVED_LEN);
+        }
+        block->length = bits / 8;
+        return true;
+    }
     case FLAC__METADATA_TYPE_SEEKTABLE:
         // The encoder fills the points in anew; it wants them in order and each once.
-        return FLAC__metadata_object_seektable_resize_points(block, block->data.seek_table.num_points) &&
-               FLAC__metadata_object_seektable_template_sort(block, true);
+        if (!FLAC__metadata_object_seektable_template_sort(block, true)) {
+            return false;
+        }
+        block->length = block->data.seek_table.num_points * FLAC__STREAM_METADATA_SEEKPOINT_LENGTH;
+        return true;
     default:
         return true;
     }
