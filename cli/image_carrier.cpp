@@ -162,7 +162,9 @@ public:
         return Save(*altered, m_png.get(), m_bmp.get(), out, output);
     }
 
-    std::string OwnExtension() const override { return m_format == "GIF" ? ".gif" : ".bmp"; }
+    std::string OwnExtension() const override {
+        return m_format == "GIF" ? ".gif" : m_format == "PNG" ? ".png" : ".bmp";
+    }
 
     bool CheckRevealable(Output& output) override {
         if (const auto revealable = image::CheckRevealable(*m_picture); !revealable) {

@@ -20,7 +20,8 @@ const VerbRow kVerbs[] = {
      "Writes the file hidden in CARRIER to OUT ('-': standard output).\n"},
     {Verb::Fill, "fill", "DISK", 1, false, "random data in a disk image's unused sectors",
      "Fills the unused sectors of the disk image DISK with random data, grown from\n"
-     "--line TEXT or else from the system's random source. A file hidden on DISK\n"
+     "--line TEXT, --line-file FILE or a line typed without echo, or (--random, or\n"
+     "no terminal) from the system's random source. A file hidden on DISK\n"
      "before is overwritten: fill asks first on a terminal and, with no terminal,\n"
      "fills only when given --yes. --keep with the hidden file's passphrase and\n"
      "cipher options spares that file. The safe orders: hide with --fill, or fill\n"

@@ -72,6 +72,11 @@ TEST_F(Scripting, EveryCarrierKindGoesThroughTheStandardStreams) {
     if (MakeFloppy("floppy.img")) {
         carriers.emplace_back("floppy.img", "format: FAT12 disk image\n");
     }
+#ifdef VK_CONVERT
+    const std::string png = std::string("'") + VK_CONVERT + "' '" + Path("pic.bmp") + "' '" + Path("pic.png") + "'";
+    ASSERT_EQ(std::system(png.c_str()), 0);
+    carriers.emplace_back("pic.png", "format: PNG\n");
+#endif
     const auto secret = RandomBytes(1500, 5);
     Write("secret.bin", secret);
     WriteText("pass.txt", "piped passphrase\n");
