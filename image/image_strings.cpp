@@ -83,6 +83,8 @@ ProgramStrings MakeStrings() {
         {59, "Switch to another application"},
         {60, "Load PNG file from disk"},
         {61, "Save altered image as a PNG file"},
+        {62, "Missing trailer at the end of GIF file, a common occurrence."},
+        {63, "This GIF file's screen has no width or no height."},
     };
     return s;
 }

@@ -18,6 +18,8 @@ enum class GifMessage : int {
     UnknownBlock = 31,
     MissingEod = 32,
     TooMuchData = 33,
+    MissingTrailer = 62,
+    EmptyScreen = 63,
 };
 
 // Step codes of GifMessage::ReadFailed.
@@ -42,7 +44,7 @@ struct GifNotice {
     // Information only (an information box); otherwise a warning.
     bool information() const noexcept {
         return message == GifMessage::UnknownBlock || message == GifMessage::MissingEod ||
-               message == GifMessage::TooMuchData;
+               message == GifMessage::TooMuchData || message == GifMessage::MissingTrailer;
     }
     bool operator==(const GifNotice&) const = default;
 };

@@ -79,8 +79,8 @@ private:
         return Fail(GifNotice{message, step});
     }
     void HandleExtension(std::uint8_t label);
-    void ReadImage(LzwDecoder& decoder, std::int32_t width, std::int32_t height, const ColourMap& map,
-                   bool interlaced);
+    void ReadImage(LzwDecoder& decoder, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
+                   const ColourMap& map, bool interlaced);
     void StorePixel(std::int32_t x, std::int32_t row, int value, const ColourMap& map);
 
     ByteReader m_in;
@@ -128,6 +128,9 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
     }
     m_screenWidth = GetU16(screen, 0);
     m_screenHeight = GetU16(screen, 2);
+    if (m_screenWidth == 0 || m_screenHeight == 0) {
+        return Problem(GifMessage::EmptyScreen);
+    }
     // The picture is as large as the logical screen; dib limits refuse absurd ones.
     if (std::int64_t{m_screenWidth} * m_screenHeight > m_mostPixels) {
         return Problem(GifMessage::CannotCreateBitmap);
@@ -145,12 +148,18 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
 
     int images = 0;
     bool trailerSwallowed = false;
+    bool firstImageRead = false;
     for (;;) {
         const auto byte = m_in.ReadByte();
         if (!byte) {
             // A data stream without its terminator takes the trailer with it when
             // its sub-blocks are skipped; the picture is whole all the same.
             if (trailerSwallowed && images > 0) {
+                return std::move(*m_picture);
+            }
+            // Other readers show a file that only lacks its trailer; so do we, saying so.
+            if (firstImageRead) {
+                m_events.Notice({GifMessage::MissingTrailer});
                 return std::move(*m_picture);
             }
             return Problem(GifMessage::ReadFailed, ReadStep::Trailer);
@@ -183,6 +192,8 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
         if (m_in.Read(descriptor) != descriptor.size()) {
             return Problem(GifMessage::ReadFailed, ReadStep::ImageDescriptor);
         }
+        const std::int32_t left = GetU16(descriptor, 0);
+        const std::int32_t top = GetU16(descriptor, 2);
         const std::int32_t width = GetU16(descriptor, 4);
         const std::int32_t height = GetU16(descriptor, 6);
         const std::uint8_t flags = descriptor[8];
@@ -206,7 +217,8 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
         if (!decoder->Start()) {
             decoder->SkipRest();
         } else if (images == 1) {
-            ReadImage(*decoder, width, height, hasLocal ? local : m_global, (flags & 0x40) != 0);
+            ReadImage(*decoder, left, top, width, height, hasLocal ? local : m_global, (flags & 0x40) != 0);
+            firstImageRead = true;
         } else {
             // Later images are dropped: their data is passed over, not decoded.
             decoder->SkipRest();
@@ -271,8 +283,9 @@ void GifFileReader::StorePixel(std::int32_t x, std::int32_t row, int value, cons
     }
 }
 
-void GifFileReader::ReadImage(LzwDecoder& decoder, std::int32_t width, std::int32_t height, const ColourMap& map,
-                              bool interlaced) {
+// The image stands at its offset on the screen, as other readers show it.
+void GifFileReader::ReadImage(LzwDecoder& decoder, std::int32_t left, std::int32_t top, std::int32_t width,
+                              std::int32_t height, const ColourMap& map, bool interlaced) {
     m_indexOfValue.fill(-1);
     RowCursor rows(width > 0 ? height : 0, interlaced);
     std::int32_t x = 0;
@@ -284,7 +297,7 @@ void GifFileReader::ReadImage(LzwDecoder& decoder, std::int32_t width, std::int3
             }
             return;
         }
-        StorePixel(x, rows.row(), value, map);
+        StorePixel(left + x, top + rows.row(), value, map);
         if (++x == width) {
             x = 0;
             rows.Advance();

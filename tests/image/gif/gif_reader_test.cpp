@@ -60,7 +60,8 @@ std::vector<ReadCase> Cases() {
         {"version_88a", Cut(GifBuilder("88a").Screen(2, 2, 1, kFour).bytes(), 20), false, {{GifMessage::BadVersion}}},
         {"screen_short", Cut(good, 10), false, {Failed(ReadStep::ScreenDescriptor)}},
         {"map_short", Cut(good, 20), false, {Failed(ReadStep::ColourMap)}},
-        {"no_trailer", Cut(good, good.size() - 1), false, {Failed(ReadStep::Trailer)}},
+        // Only the trailer is missing: the picture opens, with a notice.
+        {"no_trailer", Cut(good, good.size() - 1), true, {{GifMessage::MissingTrailer}}},
         {"trailer_only", GifBuilder().Screen(2, 2, 1, kFour).Trailer().bytes(), false, {{GifMessage::NoImage}}},
         {"descriptor_short", Cut(GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).bytes(), 30), false,
          {Failed(ReadStep::ImageDescriptor)}},
@@ -101,14 +102,14 @@ std::vector<ReadCase> Cases() {
              .Data(2, CodeStream().Code(4, 3).Code(0, 3).Code(1, 3).Code(2, 3).Code(3, 4).SubBlocks())
              .Trailer().bytes(),
          true, {Failed(ReadStep::PastLastBlock)}},
-        {"sub_block_short", GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(2, {9, 1, 2}).bytes(), false,
-         {Failed(ReadStep::SubBlockData), Failed(ReadStep::Trailer)}},
+        {"sub_block_short", GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(2, {9, 1, 2}).bytes(), true,
+         {Failed(ReadStep::SubBlockData), {GifMessage::MissingTrailer}}},
         {"extension_sub_block_short", GifBuilder().Screen(2, 2, 1, kFour).Bytes({0x21, 0xFE, 40, 'a'}).bytes(), false,
          {Failed(ReadStep::SubBlockData), Failed(ReadStep::Trailer)}},
         {"huge_screen", GifBuilder().ScreenWithoutMap(65535, 65535).Image(1, 1).bytes(), false,
          {{GifMessage::CannotCreateBitmap}}},
-        {"empty_screen", GifBuilder().ScreenWithoutMap(0, 5).Image(1, 1).bytes(), false,
-         {{GifMessage::CannotCreateBitmap}}},
+        {"empty_screen", GifBuilder().ScreenWithoutMap(0, 5).Image(1, 1).bytes(), false, {{GifMessage::EmptyScreen}}},
+        {"screen_0x0", GifBuilder().ScreenWithoutMap(0, 0).Image(1, 1).bytes(), false, {{GifMessage::EmptyScreen}}},
         // Within the pixel limit, but far more than a few bytes of LZW data can make.
         {"screen_beyond_its_data", GifBuilder().Screen(8192, 8192, 1, kFour).Image(2, 2).Data(2, FourPixels())
                                        .Trailer().bytes(),
@@ -198,6 +199,20 @@ TEST(GifReader, InterlacedRowsLandInTheirPlaces) {
     for (int row = 0; row < 10; ++row) {
         EXPECT_EQ(ColourAt(*picture, 0, row), kFour[static_cast<std::size_t>(row % 4)]) << row;
     }
+}
+
+TEST(GifReader, TheFirstImageKeepsItsOffsetOnTheScreen) {
+    RecordingEvents events;
+    GifReader reader(events);
+    // A 2 x 2 image at (3, 1) on a 6 x 4 screen.
+    auto gif = GifBuilder().Screen(6, 4, 1, kFour).Bytes({0x2C}).Word(3).Word(1).Word(2).Word(2).Bytes({0});
+    auto picture = reader.Read(gif.Data(2, FourPixels()).Trailer().bytes());
+    ASSERT_TRUE(picture.ok());
+    EXPECT_EQ(picture->width(), 6);
+    EXPECT_EQ(ColourAt(*picture, 3, 1), kFour[0]);
+    EXPECT_EQ(ColourAt(*picture, 4, 1), kFour[1]);
+    EXPECT_EQ(ColourAt(*picture, 3, 2), kFour[2]);
+    EXPECT_EQ(ColourAt(*picture, 4, 2), kFour[3]);
 }
 
 TEST(GifReader, AnImageLargerThanTheScreenIsClippedToIt) {
