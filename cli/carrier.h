@@ -80,6 +80,16 @@ public:
         return Load(bytes, output);
     }
 
+    // Carriers that read an open file straight into their own buffers, so that a
+    // large file is in memory once, say so here and are loaded with LoadFromFile
+    // (the descriptor at offset 0, kept by the caller) instead of Load.
+    virtual bool ReadsFromFile() const { return false; }
+    virtual bool LoadFromFile(int fd, Output& output) {
+        (void)fd;
+        (void)output;
+        return false;
+    }
+
     // After Load: "format", sizes, depth, "capacity" ... in display order.
     virtual InfoLines Info() const = 0;
     // After Load: the largest hidden file in bytes.

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "cli/reporter.h"
 #include "cli/settings_check.h"
 #include "platform/atomic_file.h"
+#include "platform/file_descriptor.h"
 #include "protect/key_material.h"
 
 #ifndef VK_VERSION
@@ -44,9 +46,41 @@ std::string TextOf(const ProgramStrings& strings, int number) {
     return text != nullptr ? *text : std::string();
 }
 
-// The carrier in `path` ("-": standard input), loaded; null after a message.
-std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Console& console, Reporter& reporter,
-                                     Carrier::Use use = Carrier::Use::Read) {
+// A carrier that reads a regular file itself (ReadsFromFile), loaded from `path`;
+// null after a message; nothing when the file is of another kind or not a regular
+// file (then it is read whole).
+std::optional<std::unique_ptr<Carrier>> LoadStreamingCarrier(const std::string& path, Reporter& reporter) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat info {};
+    if (!file.ok() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<off_t>(info.st_size, 4096)));
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::pread(file.get(), head.data() + got, head.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return std::nullopt;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    std::unique_ptr<Carrier> carrier = MakeCarrierFor(head);
+    if (!carrier || !carrier->ReadsFromFile()) {
+        return std::nullopt;
+    }
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    if (!carrier->LoadFromFile(file.get(), reporter)) {
+        return std::unique_ptr<Carrier>();
+    }
+    return carrier;
+}
+
+// The carrier in `path` read whole ("-": standard input) and loaded; null after a message.
+std::unique_ptr<Carrier> LoadWholeCarrier(const std::string& path, Console& console, Reporter& reporter,
+                                          Carrier::Use use) {
     const auto input = ReadInput(path, console.in);
     if (!input.bytes) {
         reporter.Message(AboutFile("Cannot open", path, 0) + ": " + input.reason);
@@ -63,7 +97,20 @@ std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Console& console, 
     if (path == "-" ? !carrier->Load(*input.bytes, reporter) : !carrier->LoadFrom(path, *input.bytes, use, reporter)) {
         return nullptr;
     }
-    if (reporter.verbose()) {
+    return carrier;
+}
+
+// The carrier in `path` ("-": standard input), loaded; null after a message.
+std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Console& console, Reporter& reporter,
+                                     Carrier::Use use = Carrier::Use::Read) {
+    // A kind that reads the file itself is known by its first bytes alone (sounds):
+    // then the file is never read into a buffer of its own beside the carrier's.
+    std::optional<std::unique_ptr<Carrier>> streamed;
+    if (path != "-") {
+        streamed = LoadStreamingCarrier(path, reporter);
+    }
+    std::unique_ptr<Carrier> carrier = streamed ? std::move(*streamed) : LoadWholeCarrier(path, console, reporter, use);
+    if (carrier && reporter.verbose()) {
         std::string format;
         // The first line names the kind: "format: BMP", "container: FLAC".
         const InfoLines info = carrier->Info();

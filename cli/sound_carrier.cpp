@@ -30,6 +30,18 @@ public:
 
     bool Load(std::span<const std::uint8_t> bytes, Output& output) override {
         sound::SpanReader reader(bytes);
+        return Read(reader, output);
+    }
+
+    bool ReadsFromFile() const override { return true; }
+    bool LoadFromFile(int fd, Output& output) override {
+        sound::FdReader reader(fd);
+        return Read(reader, output);
+    }
+
+    bool Read(sound::ByteReader& reader, Output& output) {
+        // One copy of the samples: hidden into as read, then written.
+        m_store.singleCopy = true;
         const auto read = sound::ReadSoundFile(m_store, reader, "");
         if (!read) {
             output.Message(sound::MessageTextOf(read.error()));
@@ -81,7 +93,7 @@ public:
         }
         const DeferredInterrupts whileSaving;
         errno = 0;
-        const auto written = sound::WriteSoundFile(out, m_store, m_store.alteredSamples);
+        const auto written = sound::WriteSoundFile(out, m_store, m_store.currentSamples());
         if (!written) {
             const int reason = errno;
             const bool aboutTheFile = written.error() == sound::SoundError::CannotCreate ||

@@ -9,6 +9,7 @@
 #include "protect/block_chaining.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
+#include "protect/position_blocks.h"
 #include "protect/position_generator.h"
 
 namespace vk::image {
@@ -61,13 +62,18 @@ Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint
     std::uint8_t* const pixels = picture.pixels().data();
     Progress progress(status, "Hiding file: %d%%", payload.size());
     LowestBitSetter setter(change);
-    for (std::size_t i = 0; i < payload.size(); ++i) {
-        progress.at(i);
-        const std::uint8_t byte = payload[i];
-        for (int j = 0; j < 8; ++j) {
-            setter.setUnsigned(pixels[positions.byteOffset(generator.Next())], (byte >> j) & 1u);
-        }
-    }
+    ForEachPositionBlock(
+        generator, 8 * payload.size(), true, [&positions](std::uint32_t m) { return positions.byteOffset(m); },
+        [pixels](std::size_t offset) { return pixels + offset; },
+        [&](const std::size_t* offsets, std::size_t count, std::size_t first) {
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t bitIndex = first + k;
+                if (bitIndex % 8 == 0) {
+                    progress.at(bitIndex / 8);
+                }
+                setter.setUnsigned(pixels[offsets[k]], (payload[bitIndex / 8] >> (bitIndex % 8)) & 1u);
+            }
+        });
     generator.Close();
     return Done{};
 }
@@ -115,19 +121,25 @@ Result<SecureBytes, ImageError> ReadPayloadBytes(const dib::Picture& picture, st
         }
     }
     Progress progress(status, std::string(progressFormat), count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (!progressFormat.empty()) {
-            progress.at(i);
-        }
-        std::uint8_t byte = 0;
-        for (int j = 0; j < 8; ++j) {
-            const std::uint32_t m = generator.Next();
-            const std::uint8_t colour = viaTable ? table[pixels[positions.indexOffset(m)]][ColourPositions::channel(m)]
-                                                 : pixels[positions.byteOffset(m)];
-            byte = static_cast<std::uint8_t>(byte | ((colour & 1) << j));
-        }
-        bytes[i] = byte;
-    }
+    // An 8-bit picture's offsets carry the channel too: index byte * 3 + channel.
+    const auto locate = [&positions, viaTable](std::uint32_t m) {
+        return viaTable ? 3 * positions.indexOffset(m) + static_cast<std::size_t>(ColourPositions::channel(m))
+                        : positions.byteOffset(m);
+    };
+    const std::uint8_t* const base = pixels.data();
+    const auto addressOf = [base, viaTable](std::size_t at) { return viaTable ? base + at / 3 : base + at; };
+    ForEachPositionBlock(generator, 8 * static_cast<std::size_t>(count), false, locate, addressOf,
+                         [&](const std::size_t* offsets, std::size_t n, std::size_t first) {
+                             for (std::size_t k = 0; k < n; ++k) {
+                                 const std::size_t bitIndex = first + k;
+                                 if (bitIndex % 8 == 0 && !progressFormat.empty()) {
+                                     progress.at(bitIndex / 8);
+                                 }
+                                 const std::size_t at = offsets[k];
+                                 const std::uint8_t colour = viaTable ? table[base[at / 3]][at % 3] : base[at];
+                                 bytes[bitIndex / 8] |= static_cast<std::uint8_t>((colour & 1u) << (bitIndex % 8));
+                             }
+                         });
     generator.Close();
     return bytes;
 }

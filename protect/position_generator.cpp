@@ -147,6 +147,25 @@ std::uint32_t PositionGenerator::Next() {
     return m_batch->accepted[m_batchNext++];
 }
 
+void PositionGenerator::NextBlock(std::span<std::uint32_t> out) {
+    std::size_t given = 0;
+    while (given < out.size()) {
+        if (m_handedOut >= m_n) {
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(given), out.end(), m_n);
+            return;
+        }
+        if (m_batchNext == m_batchEnd) {
+            refill();
+        }
+        const std::size_t take = std::min({out.size() - given, m_batchEnd - m_batchNext,
+                                           static_cast<std::size_t>(m_n - m_handedOut)});
+        std::copy_n(m_batch->accepted + m_batchNext, take, out.begin() + static_cast<std::ptrdiff_t>(given));
+        m_batchNext += take;
+        m_handedOut += static_cast<std::uint32_t>(take);
+        given += take;
+    }
+}
+
 void PositionGenerator::Close() {
     m_pipeline.reset(); // joins its threads and wipes its ring
     m_chunk = nullptr;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace vk {
 
@@ -31,6 +32,10 @@ public:
     // The next position not handed out since Open. Once all n have been given,
     // a further call returns n (never a valid position) instead of spinning forever.
     std::uint32_t Next();
+
+    // The next out.size() positions, as that many calls of Next() would give them
+    // (n for each one past the end), in one call.
+    void NextBlock(std::span<std::uint32_t> out);
 
     // Wipes the used map and frees it; also done by the destructor and by Open.
     void Close();

@@ -422,7 +422,9 @@ Status<SoundError> ReadFlacFile(SoundStore& store, ByteReader& source, std::stri
         return Fail(SoundError::Unsupported);
     }
     try {
-        store.alteredSamples.resize(store.originalSamples.size());
+        if (!store.singleCopy) {
+            store.alteredSamples.resize(store.originalSamples.size());
+        }
     } catch (const std::bad_alloc&) {
         store.release();
         return Fail(SoundError::OutOfMemory);

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "protect/lowest_bit.h"
+#include "protect/position_blocks.h"
 #include "sound/sound_store.h"
 
 namespace vk::sound {
@@ -41,51 +42,63 @@ private:
     int m_last = -1;
 };
 
-// Positions: anything with std::uint32_t Next(). Report: void(int percent).
-// Matching moves a whole sample (8-bit ones are unsigned, wider ones signed).
+// Gives the sample unit whose first byte is at `low` the payload bit `bit`; matching
+// moves a whole sample (8-bit ones are unsigned, wider ones signed). The one place
+// where a bit is set, so another way of setting it replaces only this.
+inline void PutSampleBit(LowestBitSetter& setter, std::uint8_t* low, std::uint32_t unit, unsigned bit) {
+    if (setter.change() == BitChange::Overwrite) {
+        *low = static_cast<std::uint8_t>((*low & 0xFE) | bit);
+    } else if (unit == 1) {
+        setter.setUnsigned(*low, bit);
+    } else {
+        setter.setSigned(low, unit, bit);
+    }
+}
+
+// Positions: anything with std::uint32_t Next() (and, for speed, NextBlock).
+// Report: void(int percent).
 template <class Positions, class Report>
 void SpreadBits(std::span<std::uint8_t> samples, std::uint32_t unit, std::span<const std::uint8_t> payload,
                 Positions& positions, Report&& report, BitChange change = BitChange::Overwrite) {
-    if (change == BitChange::Match) {
-        LowestBitSetter setter(change);
-        PercentProgress progress(payload.size());
-        for (std::size_t i = 0; i < payload.size(); ++i) {
-            progress.at(i, report);
-            for (int j = 0; j < 8; ++j) {
-                std::uint8_t* low = &samples[static_cast<std::size_t>(positions.Next()) * unit];
-                const unsigned bit = (payload[i] >> j) & 1u;
-                if (unit == 1) {
-                    setter.setUnsigned(*low, bit);
-                } else {
-                    setter.setSigned(low, unit, bit);
-                }
-            }
-        }
-        return;
-    }
+    LowestBitSetter setter(change);
     PercentProgress progress(payload.size());
-    for (std::size_t i = 0; i < payload.size(); ++i) {
-        progress.at(i, report);
-        const std::uint8_t byte = payload[i];
-        for (int j = 0; j < 8; ++j) {
-            std::uint8_t& low = samples[static_cast<std::size_t>(positions.Next()) * unit];
-            low = static_cast<std::uint8_t>((low & 0xFE) | ((byte >> j) & 1));
-        }
-    }
+    std::uint8_t* const base = samples.data();
+    ForEachPositionBlock(
+        positions, 8 * payload.size(), true,
+        [unit](std::uint32_t position) { return static_cast<std::size_t>(position) * unit; },
+        [base](std::size_t offset) { return base + offset; },
+        [&](const std::size_t* offsets, std::size_t count, std::size_t first) {
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t bitIndex = first + k;
+                if (bitIndex % 8 == 0) {
+                    progress.at(bitIndex / 8, report);
+                }
+                const unsigned bit = (payload[bitIndex / 8] >> (bitIndex % 8)) & 1u;
+                PutSampleBit(setter, base + offsets[k], unit, bit);
+            }
+        });
 }
 
 template <class Positions, class Report>
 void GatherBits(std::span<const std::uint8_t> samples, std::uint32_t unit, std::span<std::uint8_t> into,
                 Positions& positions, Report&& report) {
     PercentProgress progress(into.size());
-    for (std::size_t i = 0; i < into.size(); ++i) {
-        progress.at(i, report);
-        std::uint8_t byte = 0;
-        for (int j = 0; j < 8; ++j) {
-            byte = static_cast<std::uint8_t>(byte | ((samples[static_cast<std::size_t>(positions.Next()) * unit] & 1) << j));
-        }
-        into[i] = byte;
-    }
+    const std::uint8_t* const base = samples.data();
+    ForEachPositionBlock(
+        positions, 8 * into.size(), false,
+        [unit](std::uint32_t position) { return static_cast<std::size_t>(position) * unit; },
+        [base](std::size_t offset) { return base + offset; },
+        [&](const std::size_t* offsets, std::size_t count, std::size_t first) {
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t bitIndex = first + k;
+                if (bitIndex % 8 == 0) {
+                    progress.at(bitIndex / 8, report);
+                    into[bitIndex / 8] = 0;
+                }
+                into[bitIndex / 8] =
+                    static_cast<std::uint8_t>(into[bitIndex / 8] | ((base[offsets[k]] & 1u) << (bitIndex % 8)));
+            }
+        });
 }
 
 } // namespace vk::sound

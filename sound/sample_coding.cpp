@@ -59,7 +59,9 @@ Status<SoundError> ReadSampleBlock(SoundStore& store, ChunkCursor& file, std::ui
     const auto size = static_cast<std::size_t>(length);
     try {
         store.originalSamples.resize(size);
-        store.alteredSamples.resize(size);
+        if (!store.singleCopy) {
+            store.alteredSamples.resize(size);
+        }
     } catch (const std::bad_alloc&) {
         store.release();
         return Fail(SoundError::OutOfMemory);
@@ -74,7 +76,9 @@ Status<SoundError> ReadSampleBlock(SoundStore& store, ChunkCursor& file, std::ui
 }
 
 void FinishReading(SoundStore& store, std::string fileTitle) {
-    std::memcpy(store.alteredSamples.data(), store.originalSamples.data(), store.originalSamples.size());
+    if (!store.singleCopy) {
+        std::memcpy(store.alteredSamples.data(), store.originalSamples.data(), store.originalSamples.size());
+    }
     store.fileTitle = std::move(fileTitle);
     store.hasHiddenFile = false;
     store.alteredSaved = false;

@@ -18,6 +18,7 @@ constexpr std::size_t kHeaderBytes = 16;
 struct Draws {
     PositionGenerator& generator;
     std::uint32_t Next() { return generator.Next(); }
+    void NextBlock(std::span<std::uint32_t> out) { generator.NextBlock(out); }
 };
 
 void Report(const PercentReport& progress, int percent) {
@@ -46,8 +47,10 @@ Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<c
     SecureBytes payload;
     try {
         payload = BuildPayload(keys, file, PaddingRule::Blocks);
-        // Every hide starts again from the original sound.
-        store.alteredSamples = store.originalSamples;
+        // Every hide starts again from the original sound (one copy: the only hide).
+        if (!store.singleCopy) {
+            store.alteredSamples = store.originalSamples;
+        }
     } catch (const std::bad_alloc&) {
         return Fail(SoundError::OutOfMemory);
     }
@@ -60,7 +63,7 @@ Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<c
     }
     Draws draws{generator};
     SpreadBits(
-        store.alteredSamples, store.format.sampleUnit(), payload, draws,
+        store.samplesToAlter(), store.format.sampleUnit(), payload, draws,
         [&](int percent) { Report(progress, percent); }, change);
     return Done{};
 }
@@ -72,7 +75,7 @@ Result<std::int32_t, SoundError> ReadHiddenLength(const SoundStore& store, const
     }
     std::array<std::uint8_t, kHeaderBytes> header{};
     Draws draws{generator};
-    GatherBits(store.alteredSamples, store.format.sampleUnit(), header, draws, [](int) {});
+    GatherBits(store.currentSamples(), store.format.sampleUnit(), header, draws, [](int) {});
     generator.Close();
     DecryptBuffer(keys, header);
     const std::int32_t length = PayloadLength(header);
@@ -112,7 +115,7 @@ Result<SecureBytes, SoundError> ExtractPayload(const SoundStore& store, const Ke
         return Fail(SoundError::OutOfMemory);
     }
     Draws draws{generator};
-    GatherBits(store.alteredSamples, store.format.sampleUnit(), payload, draws,
+    GatherBits(store.currentSamples(), store.format.sampleUnit(), payload, draws,
                [&](int percent) { Report(progress, percent); });
     generator.Close();
     DecryptBuffer(keys, payload);

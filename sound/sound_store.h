@@ -26,6 +26,15 @@ struct SoundStore {
     PcmFrame frame;    // WAV, AIFF and AU
     FlacMetadataPtr flac; // FLAC
 
+    // The command line keeps one copy of the samples: it hides into the samples as read
+    // and has nothing to compare or play, so alteredSamples stays empty. Set before
+    // reading; the windowed program keeps both copies.
+    bool singleCopy = false;
+    std::vector<std::uint8_t>& samplesToAlter() noexcept { return singleCopy ? originalSamples : alteredSamples; }
+    const std::vector<std::uint8_t>& currentSamples() const noexcept {
+        return singleCopy ? originalSamples : alteredSamples;
+    }
+
     bool hasSamples() const noexcept { return !originalSamples.empty(); }
 
     // Gives up the sound: both sample blocks, what surrounded them, and the hide flags.

@@ -80,7 +80,9 @@ Result<WaveFormat, SoundError> JudgeFormat(const std::vector<std::uint8_t>& body
 
 class WaveReader {
 public:
-    WaveReader(SoundStore& store, ByteReader& file) : m_store(store), m_file(file) {}
+    WaveReader(SoundStore& store, ByteReader& file) : m_store(store), m_file(file) {
+        m_pending.singleCopy = store.singleCopy;
+    }
 
     Status<SoundError> run(std::string fileTitle);
 

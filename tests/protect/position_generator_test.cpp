@@ -108,5 +108,27 @@ TEST(PositionGenerator, DigestThreadsGiveTheSameSequenceAsInLine) {
     EXPECT_EQ(Draw(threaded, 100), Draw(inLine, 100));
 }
 
+// Blocks of any size, mixed with single draws, give the one-at-a-time sequence,
+// and n for every place past the end.
+TEST(PositionGenerator, BlocksGiveTheSameSequenceAsSingleDraws) {
+    const std::uint32_t n = 5000;
+    KeyMaterial keys;
+    keys.setEncryptionActive(true);
+    keys.DeriveKeys({}, "blocks");
+    PositionGenerator single, blocks;
+    ASSERT_TRUE(single.Open(n, keys));
+    ASSERT_TRUE(blocks.Open(n, keys));
+    const std::vector<std::uint32_t> expected = Draw(single, n + 3);
+    std::vector<std::uint32_t> got;
+    for (std::size_t size = 1; got.size() < expected.size(); size = size * 3 + 1) {
+        got.push_back(blocks.Next());
+        std::vector<std::uint32_t> block(std::min(size, expected.size() - got.size()));
+        blocks.NextBlock(block);
+        got.insert(got.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(expected.back(), n);
+}
+
 } // namespace
 } // namespace vk

@@ -1,0 +1,70 @@
+#pragma once
+// Walks a carrier's positions a block at a time, so that the memory they point at
+// is fetched many places at once instead of one cache miss after another: while
+// one block is worked on, the next is drawn and its bytes are already on their way
+// (software prefetch). The positions and their order are those of Next().
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/secure_memory.h"
+
+namespace vk {
+
+inline constexpr std::size_t kPositionBlock = 512; // a multiple of 8: whole payload bytes per block
+
+// Draws `count` positions into `out`: the generator's NextBlock where it has one,
+// else one Next() at a time (tests' own position sources).
+template <class Positions> void DrawPositions(Positions& positions, std::uint32_t* out, std::size_t count) {
+    if constexpr (requires { positions.NextBlock(std::span<std::uint32_t>(out, count)); }) {
+        positions.NextBlock(std::span<std::uint32_t>(out, count));
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = positions.Next();
+        }
+    }
+}
+
+// Calls work(offsets, n, first) for the positions first .. first+n-1 of `total`, where
+// offsets[k] = locate(position), and the byte at addressOf(offset) is the one to
+// fetch ahead (`forWriting` says which kind of prefetch). The blocks, which tell
+// where the payload lies, are wiped.
+template <class Positions, class Locate, class AddressOf, class Work>
+void ForEachPositionBlock(Positions& positions, std::size_t total, bool forWriting, Locate&& locate,
+                          AddressOf&& addressOf, Work&& work) {
+    std::array<std::array<std::uint32_t, kPositionBlock>, 2> drawn{};
+    std::array<std::array<std::size_t, kPositionBlock>, 2> offsets{};
+    const auto fetch = [&](int which, std::size_t count) {
+        DrawPositions(positions, drawn[which].data(), count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t offset = locate(drawn[which][k]);
+            offsets[which][k] = offset;
+            if (forWriting) {
+                __builtin_prefetch(addressOf(offset), 1);
+            } else {
+                __builtin_prefetch(addressOf(offset), 0);
+            }
+        }
+    };
+    std::size_t first = 0;
+    int current = 0;
+    std::size_t count = total < kPositionBlock ? total : kPositionBlock;
+    fetch(current, count);
+    while (count > 0) {
+        const std::size_t after = first + count;
+        const std::size_t nextCount = total - after < kPositionBlock ? total - after : kPositionBlock;
+        if (nextCount > 0) {
+            fetch(1 - current, nextCount);
+        }
+        work(offsets[current].data(), count, first);
+        first = after;
+        count = nextCount;
+        current = 1 - current;
+    }
+    SecureWipe(drawn.data(), sizeof drawn);
+    SecureWipe(offsets.data(), sizeof offsets);
+}
+
+} // namespace vk
