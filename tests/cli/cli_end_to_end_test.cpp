@@ -128,6 +128,73 @@ TEST_F(VeilkitBinary, InterruptAtThePassphrasePromptRestoresEcho) {
     ::close(master);
 }
 
+// "--passphrase-file -" with standard input on a terminal asks there, without echo.
+TEST_F(VeilkitBinary, PassphraseFileDashOnATerminalAsksWithoutEcho) {
+    auto picture = dib::Picture::Create(60, 40, 24, 0);
+    Write("pic.bmp", dib::EncodeBmp(*picture));
+    Write("secret.bin", RandomBytes(300, 4));
+    ASSERT_EQ(Exec("hide pic.bmp secret.bin -o hidden.bmp --encrypt", "VEILKIT_PASSPHRASE='typed on a tty'").code, 0);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slavePath = ::ptsname(master);
+    const std::string carrier = Path("hidden.bmp");
+    const std::string out = Path("back.bin");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setsid();
+        const int slave = ::open(slavePath.c_str(), O_RDWR);
+        ::ioctl(slave, TIOCSCTTY, 0);
+        ::dup2(slave, STDIN_FILENO);
+        ::dup2(slave, STDOUT_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+        ::setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+        ::execl(VK_VEILKIT, VK_VEILKIT, "reveal", carrier.c_str(), "-o", out.c_str(), "--encrypt", "-q",
+                "--passphrase-file", "-", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string shown;
+    const auto readUntil = [&](const std::string& what) {
+        while (shown.find(what) == std::string::npos) {
+            pollfd ready{master, POLLIN, 0};
+            if (::poll(&ready, 1, 10000) <= 0) {
+                return false;
+            }
+            char buffer[256];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) {
+                return false;
+            }
+            shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    };
+    ASSERT_TRUE(readUntil("Enter passphrase: ")) << shown;
+    const int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios modes{};
+    for (int tries = 0; tries < 200; ++tries) { // echo goes off just after the prompt
+        ASSERT_EQ(::tcgetattr(slave, &modes), 0);
+        if ((modes.c_lflag & ECHO) == 0) {
+            break;
+        }
+        ::usleep(10000);
+    }
+    EXPECT_EQ(modes.c_lflag & ECHO, 0u);
+    const std::string typed = "typed on a tty\n";
+    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    readUntil("\n");
+    EXPECT_EQ(shown.find("typed on a tty"), std::string::npos) << shown;
+    EXPECT_EQ(Read("back.bin"), RandomBytes(300, 4));
+    ::close(slave);
+    ::close(master);
+}
+
 volatile std::sig_atomic_t g_interrupts = 0;
 
 // Ctrl+C while OUT is saved ends the program only once the save is done, so that
