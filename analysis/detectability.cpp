@@ -74,4 +74,9 @@ Detectability SoundDetectability(std::span<const std::uint8_t> samples, int byte
     });
 }
 
+std::uint64_t UnnoticedBytes(double share, std::uint64_t positions, std::uint64_t capacity) {
+    const auto bytes = static_cast<std::uint64_t>(share * static_cast<double>(positions) / 8.0);
+    return bytes <= 8 ? 0 : std::min(bytes - 8, capacity);
+}
+
 } // namespace vk::analysis

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "analysis/carrier_analysis.h"
@@ -28,5 +29,19 @@ Detectability PictureDetectability(std::span<const std::uint8_t> pixels, std::si
 // One position per sample; 8-bit samples unsigned, wider ones signed little-endian.
 Detectability SoundDetectability(std::span<const std::uint8_t> samples, int bytesPerSample, int channels,
                                  BitChange change);
+
+// What the Detectability dialog shows: the carrier as loaded and, after a hide,
+// as altered, and how large a file could go unnoticed under the chosen embedding.
+struct DetectabilityReport {
+    CarrierEstimate original;
+    std::optional<CarrierEstimate> altered;
+    bool judged = false;              // the original gave an estimate to compare with
+    std::uint64_t unnoticedBytes = 0; // the largest hidden file whose bits stayed unnoticed in trials
+    BitChange change = BitChange::Overwrite;
+};
+
+// The hidden file that fills `share` of `positions`: a byte takes eight positions,
+// and the stamp and length take eight bytes; never more than `capacity`.
+std::uint64_t UnnoticedBytes(double share, std::uint64_t positions, std::uint64_t capacity);
 
 } // namespace vk::analysis

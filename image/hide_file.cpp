@@ -84,7 +84,7 @@ bool ImageProgram::PrepareCarrier(std::span<const std::uint8_t> payload, const K
     if (!MakeShownPicture(std::move(*copy), m_store.altered, IDS_CANNOT_CREATE_BITMAP)) {
         return false;
     }
-    return EmbedIntoPicture(*m_store.altered.dib, payload, keys);
+    return EmbedIntoPicture(*m_store.altered.dib, payload, keys, m_bitChange);
 }
 
 bool ImageProgram::ConvertTo24AndEmbed(std::span<const std::uint8_t> payload, const KeyMaterial& keys) {
@@ -95,13 +95,13 @@ bool ImageProgram::ConvertTo24AndEmbed(std::span<const std::uint8_t> payload, co
     if (!MakeShownPicture(std::move(*converted), m_store.altered, IDS_CONVERSION_FAILED)) {
         return false;
     }
-    return EmbedIntoPicture(*m_store.altered.dib, payload, keys);
+    return EmbedIntoPicture(*m_store.altered.dib, payload, keys, m_bitChange);
 }
 
 bool ImageProgram::EmbedIntoPicture(dib::Picture& picture, std::span<const std::uint8_t> payload,
-                                    const KeyMaterial& keys) {
+                                    const KeyMaterial& keys, BitChange change) {
     const Status<ImageError> embedded =
-        EmbedPayload(picture, payload, keys, [this](std::string_view text) { m_ui.ShowStatus(text); });
+        EmbedPayload(picture, payload, keys, [this](std::string_view text) { m_ui.ShowStatus(text); }, change);
     if (!embedded) {
         return Report(embedded.error());
     }

@@ -59,8 +59,14 @@ public:
     bool MakeShownPicture(dib::Picture picture, ShownPicture& slot, int bitmapFailureMessage);
 
     // Embeds into a 24-bit picture with progress in the status bar, then the
-    // resting text.
-    bool EmbedIntoPicture(dib::Picture& picture, std::span<const std::uint8_t> payload, const KeyMaterial& keys);
+    // resting text. Colour reduction keeps the default: its reduced copies must
+    // keep to the colours their table can still hold.
+    bool EmbedIntoPicture(dib::Picture& picture, std::span<const std::uint8_t> payload, const KeyMaterial& keys,
+                          BitChange change = BitChange::Overwrite);
+
+    // How hides into pictures kept in 24 bits give a colour byte its bit.
+    void setBitChange(BitChange change) noexcept { m_bitChange = change; }
+    BitChange bitChange() const noexcept { return m_bitChange; }
 
     void setColourTableCarrier(ColourTableCarrier carrier) { m_colourTableCarrier = std::move(carrier); }
 
@@ -89,6 +95,7 @@ private:
     Messages m_messages;
     PictureStore m_store;
     ColourTableCarrier m_colourTableCarrier;
+    BitChange m_bitChange = BitChange::Overwrite;
 };
 
 } // namespace vk::image

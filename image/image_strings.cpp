@@ -85,6 +85,8 @@ ProgramStrings MakeStrings() {
         {61, "Save altered image as a PNG file"},
         {62, "Missing trailer at the end of GIF file, a common occurrence."},
         {63, "This GIF file's screen has no width or no height."},
+        {70, "How detectable a hidden file in this image is"},
+        {71, "Hide by moving colour bytes up or down by one"},
     };
     return s;
 }

@@ -13,10 +13,12 @@
 #include "image/app/picture_view.h"
 #include "image/app/quantize/colour_table_carrier.h"
 #include "image/image_strings.h"
+#include "image/picture_detectability.h"
 #include "platform/dib/bmp_file.h"
 #include "platform/le_bytes.h"
 #include "platform/qt/clipboard/picture_clipboard.h"
 #include "shell/ask_encryption.h"
+#include "shell/qt/detectability_dialog.h"
 #include "shell/qt/qt_user_interface.h"
 
 namespace vk::image {
@@ -63,6 +65,7 @@ ImageMainWindow::ImageMainWindow(ImageSettings settings, QWidget* parent)
     : MainFrame(image::ImageProgramStrings(), ImageFrameOptions(), parent), m_settings(std::move(settings)),
       m_program(ui(), m_display, m_settings.cipher, *this) {
     setObjectName("imageMainWindow");
+    m_program.setBitChange(m_settings.bitChange);
     // Pictures with a colour table: the choice of conversion or colour reduction.
     m_program.setColourTableCarrier(image::MakeColourTableCarrier(m_settings.quantize, this));
     m_view = new PictureView(this);
@@ -75,7 +78,12 @@ ImageMainWindow::ImageMainWindow(ImageSettings settings, QWidget* parent)
 
     std::map<int, int> menuHelp;
     std::map<int, int> contexts;
-    for (int command = CMD_OPEN_BMP; command <= CMD_PASTE; ++command) {
+    // Every item of the menu, whatever its number.
+    for (const MenuLine& line : MainMenu()) {
+        if (line.kind != MenuLine::Item) {
+            continue;
+        }
+        const int command = line.command;
         if (const auto number = MenuHelpString(command)) {
             menuHelp[command] = *number;
         }
@@ -146,9 +154,15 @@ void ImageMainWindow::UpdateMenus() {
     flags.pictureLoaded = store.picture_loaded;
     flags.hasHiddenFile = store.has_hidden_file;
     flags.showingOriginal = store.showing_original;
+    flags.matching = m_settings.bitChange == BitChange::Match;
     flags.alteredTableSize = store.altered.present() ? dib::ColourTableSizeOf(*store.altered.dib) : -1;
     const auto policy = static_cast<Policy>(m_settings.cipher.usePolicy);
-    for (int command = CMD_OPEN_BMP; command < CMD_PASTE; ++command) {
+    for (const MenuLine& line : MainMenu()) {
+        // Paste follows the clipboard (refreshPasteState), not the store.
+        if (line.kind != MenuLine::Item || line.command == CMD_PASTE) {
+            continue;
+        }
+        const int command = line.command;
         QAction* action = commandAction(command);
         if (action == nullptr) {
             continue;
@@ -258,6 +272,14 @@ void ImageMainWindow::OnCommand(int item) {
     case CMD_CRYPT_OPTIONS:
         ShowCryptOptions(ui(), strings(), m_settings.cipher);
         break;
+    case CMD_DETECTABILITY:
+        showDetectability();
+        break;
+    case CMD_MATCHING:
+        m_settings.bitChange = m_settings.bitChange == BitChange::Match ? BitChange::Overwrite : BitChange::Match;
+        m_program.setBitChange(m_settings.bitChange);
+        UpdateMenus();
+        break;
     case CMD_HELP_CONTENTS:
         HelpContents();
         break;
@@ -285,6 +307,19 @@ void ImageMainWindow::refreshAlteredImage() {
     if (auto bitmap = m_display.DeviceBitmapFromPicture(*altered.dib, altered.palette ? &*altered.palette : nullptr)) {
         altered.bitmap = std::move(bitmap);
     }
+}
+
+void ImageMainWindow::showDetectability() {
+    std::optional<analysis::DetectabilityReport> report;
+    {
+        WaitCursor wait(ui());
+        report = image::PictureDetectabilityReport(m_program.store(), m_settings.bitChange);
+    }
+    if (!report) {
+        return;
+    }
+    DetectabilityDialog dialog(QStringLiteral("Detectability"), *report, this);
+    dialog.exec();
 }
 
 void ImageMainWindow::setPolicy(UsePolicy policy) {

@@ -26,6 +26,7 @@ namespace vk::image {
 struct ImageSettings {
     CipherSettings cipher;
     quantize::QuantizeOptions quantize;
+    BitChange bitChange = BitChange::Overwrite; // [Embedding] Matching
 };
 
 class ImageMainWindow : public MainFrame, public image::ImageWindow {
@@ -67,6 +68,7 @@ private:
     PictureView::Shown shownPicture() const;
     void refreshPasteState();
     void setPolicy(UsePolicy policy);
+    void showDetectability();
     void refreshAlteredImage();
     void copyPicture();
     void pastePicture();

@@ -1,3 +1,4 @@
+#include "shell/embedding_settings.h"
 #include "image/app/image_startup.h"
 
 #include <QFile>
@@ -56,9 +57,13 @@ void OpenPicture(ImageMainWindow& window, const QString& path) {
 std::unique_ptr<ImageMainWindow> StartImageProgram(const std::optional<QString>& picture) {
     ImageSettings settings;
     LoadSettings(settings.cipher, &settings.quantize);
+    settings.bitChange = LoadBitChange();
     dib::SetPixelLimit(LoadPixelLimit().value_or(dib::kDefaultPixelLimit));
     auto window = std::make_unique<ImageMainWindow>(settings);
-    window->onSaveSettings = [](const ImageSettings& saved) { SaveSettings(saved.cipher, &saved.quantize); };
+    window->onSaveSettings = [](const ImageSettings& saved) {
+        SaveSettings(saved.cipher, &saved.quantize);
+        SaveBitChange(saved.bitChange);
+    };
     window->warnAboutDisplayColours();
     if (picture) {
         // Once the window is up, so that what the open says has a window to stand over.

@@ -20,6 +20,10 @@ CommandState MenuCommandState(int command, const PictureFlags& flags, Policy pol
         return checkable(flags.hasHiddenFile, !flags.showingOriginal);
     case CMD_VIEW_ORIGINAL:
         return checkable(flags.pictureLoaded, flags.showingOriginal);
+    case CMD_DETECTABILITY:
+        return {flags.pictureLoaded};
+    case CMD_MATCHING:
+        return checkable(true, flags.matching);
     case CMD_POLICY_NEVER:
         return checkable(true, policy == Policy::Never);
     case CMD_POLICY_PROMPT:

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -232,6 +233,52 @@ private slots:
         QVERIFY(changed > 100);
     }
 
+    void detectabilityComparesOriginalAndAltered() {
+        QString original, altered, unnoticed;
+        auto readDialog = [&](QWidget* dialog) {
+            original = dialog->findChild<QLabel*>("101")->text();
+            altered = dialog->findChild<QLabel*>("102")->text();
+            unnoticed = dialog->findChild<QLabel*>("103")->text();
+            QVERIFY(dialog->findChild<QWidget*>("estimateChart") != nullptr);
+            CancelModal(dialog);
+        };
+        OnNextModal(readDialog);
+        action(CMD_DETECTABILITY)->trigger();
+        QVERIFY2(original.startsWith("Original: about "), qPrintable(original));
+        QVERIFY2(altered.startsWith("Altered: about "), qPrintable(altered));
+        QVERIFY2(unnoticed.contains("bytes hidden by overwriting lowest bits"), qPrintable(unnoticed));
+
+        QVERIFY(!action(CMD_MATCHING)->isChecked());
+        action(CMD_MATCHING)->trigger();
+        QVERIFY(action(CMD_MATCHING)->isChecked());
+        OnNextModal(readDialog);
+        action(CMD_DETECTABILITY)->trigger();
+        QVERIFY2(unnoticed.contains("with lowest-bit matching"), qPrintable(unnoticed));
+    }
+
+    void hideWithMatchingMovesColourBytesByOne() {
+        QtUserInterface::clearTestHooks();
+        QtUserInterface::setNextAnswer(vk::IDNO); // the earlier hide need not be saved
+        QtUserInterface::setNextFile(m_secret);
+        TypePassphraseNext();
+        press(Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(m_window->program().store().has_hidden_file);
+        m_altered = shown();
+        int pastLowestBit = 0;
+        for (int y = 0; y < m_altered.height(); ++y) {
+            for (int x = 0; x < m_altered.width(); ++x) {
+                const QRgb a = m_altered.pixel(x, y);
+                const QRgb o = m_original.pixel(x, y);
+                for (const auto& [before, after] : {std::pair{qRed(o), qRed(a)}, std::pair{qGreen(o), qGreen(a)},
+                                                    std::pair{qBlue(o), qBlue(a)}}) {
+                    QVERIFY(std::abs(before - after) <= 1);
+                    pastLowestBit += (before >> 1) != (after >> 1) ? 1 : 0;
+                }
+            }
+        }
+        QVERIFY(pastLowestBit > 20); // never when the lowest bit is overwritten
+    }
+
     void viewOriginalAndAlteredSwitchThePicture() {
         press(Qt::Key_G, Qt::ControlModifier);
         QVERIFY(action(CMD_VIEW_ORIGINAL)->isChecked());
@@ -385,6 +432,7 @@ private slots:
         QCOMPARE(static_cast<int>(next->settings().cipher.usePolicy), static_cast<int>(vk::POLICY_NEVER));
         QVERIFY(next->commandAction(CMD_POLICY_NEVER)->isChecked());
         QVERIFY(!next->commandAction(CMD_POLICY_PROMPT)->isChecked());
+        QVERIFY(next->commandAction(CMD_MATCHING)->isChecked());
     }
 
 private:

@@ -22,8 +22,8 @@ std::set<int> MenuCommands() {
 
 TEST(ImageTables, EveryMenuCommandHasItsHelpStringAndNoOtherHas) {
     const std::set<int> commands = MenuCommands();
-    EXPECT_EQ(commands.size(), 21u); // 101 ... 121
-    for (int command = CMD_OPEN_BMP; command <= CMD_SAVE_PNG; ++command) {
+    EXPECT_EQ(commands.size(), 23u); // 101 ... 121, 130, 131
+    for (int command : commands) {
         EXPECT_TRUE(commands.count(command)) << command;
         EXPECT_TRUE(MenuHelpString(command).has_value()) << command;
     }
@@ -42,7 +42,7 @@ TEST(ImageTables, HelpContextsNameMenuCommands) {
             EXPECT_GT(*context, 0);
         }
     }
-    EXPECT_EQ(withContext, 16);
+    EXPECT_EQ(withContext, 18);
     EXPECT_FALSE(HelpContext(CMD_ABOUT).has_value()) << "unlisted commands show the no-help message";
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+// The Detectability dialog's figures for the image program's pictures: the
+// original as loaded, the altered one after a hide, both judged by their 24-bit
+// rendering, and trial hides of random bits into the original.
+
+#include "analysis/detectability.h"
+#include "image/picture_store.h"
+
+namespace vk::image {
+
+// Nothing when no picture is loaded or its 24-bit rendering cannot be made.
+std::optional<analysis::DetectabilityReport> PictureDetectabilityReport(const PictureStore& store, BitChange change);
+
+} // namespace vk::image

@@ -1,0 +1,153 @@
+#include "shell/qt/detectability_dialog.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "analysis/estimate_text.h"
+#include "shell/number_format.h"
+#include "shell/qt/dialog_template.h"
+
+namespace vk {
+namespace {
+
+std::optional<double> ChannelFigure(const analysis::ChannelEstimate& channel) {
+    if (channel.rs && channel.spa) {
+        return std::max(*channel.rs, *channel.spa);
+    }
+    return channel.rs ? channel.rs : channel.spa;
+}
+
+QString UnitName(const analysis::CarrierEstimate& estimate) {
+    return estimate.kind == analysis::CarrierKind::Picture ? QStringLiteral("colour bytes") : QStringLiteral("samples");
+}
+
+QString EstimateLine(const QString& which, const analysis::CarrierEstimate& estimate) {
+    const auto headline = estimate.headline();
+    if (!headline) {
+        return which + QStringLiteral(": no estimate can be made.");
+    }
+    return which + QStringLiteral(": about %1 of the %2 would be taken to carry hidden bits.")
+                       .arg(QString::fromStdString(analysis::Percent(headline)), UnitName(estimate));
+}
+
+const QColor kOriginalColour(96, 96, 96);
+const QColor kAlteredColour(192, 0, 0);
+
+} // namespace
+
+QString UnnoticedText(const analysis::DetectabilityReport& report) {
+    if (!report.judged) {
+        return QStringLiteral("This carrier gives the estimators nothing to go on.");
+    }
+    const QString way = report.change == BitChange::Match ? QStringLiteral("with lowest-bit matching")
+                                                          : QStringLiteral("by overwriting lowest bits");
+    const QString carrier =
+        report.original.kind == analysis::CarrierKind::Picture ? QStringLiteral("picture") : QStringLiteral("sound");
+    if (report.unnoticedBytes == 0) {
+        return QStringLiteral("Even a small file hidden %1 would raise the estimate above this %2's own level.")
+            .arg(way, carrier);
+    }
+    return QStringLiteral("A file of up to %1 bytes hidden %2 would not raise the estimate above this %3's own level.")
+        .arg(QString::fromStdString(GroupDigits(static_cast<std::int64_t>(report.unnoticedBytes))), way, carrier);
+}
+
+EstimateChart::EstimateChart(const analysis::DetectabilityReport& report, QWidget* parent)
+    : QWidget(parent), m_hasAltered(report.altered.has_value()) {
+    setObjectName(QStringLiteral("estimateChart"));
+    for (std::size_t i = 0; i < report.original.channels.size(); ++i) {
+        Group group{QString::fromStdString(report.original.channels[i].name),
+                    ChannelFigure(report.original.channels[i]), std::nullopt};
+        if (report.altered && i < report.altered->channels.size()) {
+            group.altered = ChannelFigure(report.altered->channels[i]);
+        }
+        m_groups.push_back(group);
+    }
+    m_groups.push_back({QStringLiteral("overall"), report.original.headline(),
+                        report.altered ? report.altered->headline() : std::nullopt});
+}
+
+void EstimateChart::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    const QFontMetrics metrics(font());
+    const int labelHeight = metrics.height() + 2;
+    const int legendHeight = metrics.height() + 4;
+    const int scaleWidth = metrics.horizontalAdvance(QStringLiteral("100 %")) + 6;
+    const QRect plot(scaleWidth, legendHeight, width() - scaleWidth - 4, height() - legendHeight - labelHeight);
+    if (plot.width() <= 0 || plot.height() <= 0 || m_groups.empty()) {
+        return;
+    }
+    auto yOf = [&](double share) { return plot.bottom() - static_cast<int>(share * plot.height()); };
+
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (const double share : {0.0, 0.5, 1.0}) {
+        painter.drawText(QRect(0, yOf(share) - metrics.height() / 2, scaleWidth - 4, metrics.height()),
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         QString::fromStdString(analysis::Percent(std::optional<double>(share))));
+    }
+    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+
+    const int slot = plot.width() / static_cast<int>(m_groups.size());
+    const int bars = m_hasAltered ? 2 : 1;
+    const int barWidth = std::max(2, slot / (bars + 2));
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        const int left = plot.left() + static_cast<int>(g) * slot + (slot - bars * barWidth) / 2;
+        const auto drawBar = [&](int index, const std::optional<double>& value, const QColor& colour) {
+            if (!value) {
+                return;
+            }
+            const int top = yOf(std::clamp(*value, 0.0, 1.0));
+            painter.fillRect(QRect(left + index * barWidth, top, barWidth - 1, std::max(1, plot.bottom() - top)),
+                             colour);
+        };
+        drawBar(0, m_groups[g].original, kOriginalColour);
+        if (m_hasAltered) {
+            drawBar(1, m_groups[g].altered, kAlteredColour);
+        }
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(plot.left() + static_cast<int>(g) * slot, plot.bottom() + 2, slot, labelHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, m_groups[g].name);
+    }
+
+    // What a carrier with nothing hidden reads up to.
+    QPen dashed(palette().color(QPalette::WindowText), 1, Qt::DashLine);
+    painter.setPen(dashed);
+    painter.drawLine(plot.left(), yOf(analysis::kCleanLevel), plot.right(), yOf(analysis::kCleanLevel));
+
+    painter.setPen(palette().color(QPalette::WindowText));
+    int x = plot.left();
+    const auto legend = [&](const QColor& colour, const QString& text) {
+        painter.fillRect(QRect(x, 2, metrics.height() - 4, metrics.height() - 4), colour);
+        x += metrics.height();
+        painter.drawText(QPoint(x, metrics.ascent()), text);
+        x += metrics.horizontalAdvance(text) + metrics.height();
+    };
+    legend(kOriginalColour, QStringLiteral("Original"));
+    if (m_hasAltered) {
+        legend(kAlteredColour, QStringLiteral("Altered"));
+    }
+}
+
+DetectabilityDialog::DetectabilityDialog(const QString& caption, const analysis::DetectabilityReport& report,
+                                         QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("detectabilityDialog"));
+    DialogTemplate t(*this, caption, 240, 178);
+    t.label(101, EstimateLine(QStringLiteral("Original"), report.original), 8, 8, 224, 8);
+    t.label(102,
+            report.altered ? EstimateLine(QStringLiteral("Altered"), *report.altered)
+                           : QStringLiteral("Altered: nothing has been hidden yet."),
+            8, 18, 224, 8);
+    auto* chart = new EstimateChart(report, this);
+    chart->setGeometry(t.toPixels(8, 30, 224, 96));
+    QLabel* unnoticed = t.label(103, UnnoticedText(report), 8, 130, 224, 20);
+    unnoticed->setWordWrap(true);
+    QPushButton* ok = t.pushButton(1, QStringLiteral("OK"), 96, 156, 48, 14, true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    t.finish();
+}
+
+} // namespace vk

@@ -1,0 +1,41 @@
+#pragma once
+// Detectability: what an analyst without the passphrase would read off the loaded
+// carrier and, after a hide, off the altered one, side by side as a bar chart per
+// channel, and how large a file would go unnoticed with the embedding chosen.
+
+#include <QDialog>
+#include <QWidget>
+
+#include "analysis/detectability.h"
+
+namespace vk {
+
+// Bars per channel and overall: the original's estimate beside the altered one's,
+// with the clean carrier's level drawn across.
+class EstimateChart : public QWidget {
+public:
+    EstimateChart(const analysis::DetectabilityReport& report, QWidget* parent);
+    QSize sizeHint() const override { return {320, 140}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Group {
+        QString name;
+        std::optional<double> original;
+        std::optional<double> altered;
+    };
+    std::vector<Group> m_groups;
+    bool m_hasAltered;
+};
+
+class DetectabilityDialog : public QDialog {
+public:
+    DetectabilityDialog(const QString& caption, const analysis::DetectabilityReport& report, QWidget* parent);
+};
+
+// The dialog's words, also for tests: "A file of up to 12,345 bytes ...".
+QString UnnoticedText(const analysis::DetectabilityReport& report);
+
+} // namespace vk
