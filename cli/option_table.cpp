@@ -34,25 +34,15 @@ std::string Lower(std::string text) {
 
 // The labels are the options dialog's ("3DES", "PCBC"); typed in any case.
 std::optional<CipherAlgorithm> ParseCipher(const std::string& word) {
-    for (CipherAlgorithm algorithm : {ALG_IDEA, ALG_TRELL, ALG_DES, ALG_3DES, ALG_ZOLT}) {
-        if (Lower(word) == Lower(std::string(AlgorithmLabel(algorithm)))) {
-            return algorithm;
-        }
-    }
-    return std::nullopt;
+    return AlgorithmFromLabel(word, LabelCase::Any);
 }
 
 std::optional<ChainMode> ParseMode(const std::string& word) {
-    for (ChainMode mode : {MODE_CBC, MODE_ECB, MODE_OFB, MODE_CFB, MODE_PCBC}) {
-        if (Lower(word) == Lower(std::string(ModeLabel(mode)))) {
-            return mode;
-        }
-    }
-    return std::nullopt;
+    return ModeFromLabel(word, LabelCase::Any);
 }
 
 std::optional<std::int16_t> ParseTrellBits(const std::string& word) {
-    for (std::int16_t bits : {128, 256, 384, 512}) {
+    for (std::int16_t bits : kTrellKeySizes) {
         if (word == std::to_string(bits)) {
             return bits;
         }

@@ -1,6 +1,22 @@
 #include "protect/cipher_settings.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace vk {
+
+namespace {
+
+bool SameLabel(std::string_view a, std::string_view b, LabelCase match) {
+    if (match == LabelCase::Exact) {
+        return a == b;
+    }
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
+} // namespace
 
 std::string_view AlgorithmLabel(CipherAlgorithm algorithm) noexcept {
     switch (algorithm) {
@@ -22,6 +38,24 @@ std::string_view ModeLabel(ChainMode mode) noexcept {
     case MODE_PCBC: return "PCBC";
     }
     return "";
+}
+
+std::optional<CipherAlgorithm> AlgorithmFromLabel(std::string_view label, LabelCase match) {
+    for (CipherAlgorithm algorithm : kAlgorithms) {
+        if (SameLabel(label, AlgorithmLabel(algorithm), match)) {
+            return algorithm;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ChainMode> ModeFromLabel(std::string_view label, LabelCase match) {
+    for (ChainMode mode : kModes) {
+        if (SameLabel(label, ModeLabel(mode), match)) {
+            return mode;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace vk

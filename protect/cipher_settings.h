@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace vk {
@@ -27,8 +28,20 @@ constexpr std::size_t BlockSize(CipherAlgorithm algorithm) noexcept {
     return (algorithm == ALG_TRELL || algorithm == ALG_ZOLT) ? 16 : 8;
 }
 
-// The labels the options dialog and the settings file use ("IDEA", "PCBC", ...).
+// Every algorithm, mode and TRELL key size, in the order of their codes.
+inline constexpr CipherAlgorithm kAlgorithms[] = {ALG_IDEA, ALG_TRELL, ALG_DES, ALG_3DES, ALG_ZOLT};
+inline constexpr ChainMode kModes[] = {MODE_CBC, MODE_ECB, MODE_OFB, MODE_CFB, MODE_PCBC};
+inline constexpr std::int16_t kTrellKeySizes[] = {128, 256, 384, 512};
+
+// The labels the options dialog, the settings file and the command line use
+// ("IDEA", "PCBC", ...): the one table of names.
 std::string_view AlgorithmLabel(CipherAlgorithm algorithm) noexcept;
 std::string_view ModeLabel(ChainMode mode) noexcept;
+
+// The algorithm or mode a label names, matched exactly (the settings file) or in
+// any case (words typed on the command line); nothing for an unknown word.
+enum class LabelCase { Exact, Any };
+std::optional<CipherAlgorithm> AlgorithmFromLabel(std::string_view label, LabelCase match = LabelCase::Exact);
+std::optional<ChainMode> ModeFromLabel(std::string_view label, LabelCase match = LabelCase::Exact);
 
 } // namespace vk

@@ -11,47 +11,11 @@ namespace {
 constexpr const char* kEncryption = "Encryption";
 constexpr std::size_t kValueBuffer = 256;
 
-CipherAlgorithm ReadAlgorithm(const std::string& v) {
-    if (v == "DES") {
-        return ALG_DES;
-    }
-    if (v == "3DES") {
-        return ALG_3DES;
-    }
-    if (v == "TRELL") {
-        return ALG_TRELL;
-    }
-    if (v == "ZOLT") {
-        return ALG_ZOLT;
-    }
-    return ALG_IDEA;
-}
-
-ChainMode ReadMode(const std::string& v) {
-    if (v == "CBC") {
-        return MODE_CBC;
-    }
-    if (v == "ECB") {
-        return MODE_ECB;
-    }
-    if (v == "OFB") {
-        return MODE_OFB;
-    }
-    if (v == "CFB") {
-        return MODE_CFB;
-    }
-    return MODE_PCBC;
-}
-
 std::int16_t ReadKeyBits(const std::string& v) {
-    if (v == "256") {
-        return 256;
-    }
-    if (v == "384") {
-        return 384;
-    }
-    if (v == "512") {
-        return 512;
+    for (std::int16_t bits : kTrellKeySizes) {
+        if (v == std::to_string(bits)) {
+            return bits;
+        }
     }
     return 128;
 }
@@ -64,26 +28,6 @@ UsePolicy ReadPolicy(const std::string& v) {
         return POLICY_ALWAYS;
     }
     return POLICY_PROMPT;
-}
-
-const char* AlgorithmWord(CipherAlgorithm a) {
-    switch (a) {
-    case ALG_IDEA: return "IDEA";
-    case ALG_DES: return "DES";
-    case ALG_3DES: return "3DES";
-    case ALG_ZOLT: return "ZOLT";
-    default: return "TRELL";
-    }
-}
-
-const char* ModeWord(ChainMode m) {
-    switch (m) {
-    case MODE_PCBC: return "PCBC";
-    case MODE_CBC: return "CBC";
-    case MODE_OFB: return "OFB";
-    case MODE_CFB: return "CFB";
-    default: return "ECB";
-    }
 }
 
 const char* PolicyWord(UsePolicy p) {
@@ -101,8 +45,8 @@ void LoadSettings(const std::filesystem::path& file, CipherSettings& cipher, con
     auto read = [&](const char* section, const char* key, const char* fallback) {
         return document.GetString(section, key, fallback, kValueBuffer);
     };
-    cipher.algorithm = ReadAlgorithm(read(kEncryption, "Algorithm", "IDEA"));
-    cipher.mode = ReadMode(read(kEncryption, "Mode", "PCBC"));
+    cipher.algorithm = AlgorithmFromLabel(read(kEncryption, "Algorithm", "IDEA")).value_or(ALG_IDEA);
+    cipher.mode = ModeFromLabel(read(kEncryption, "Mode", "PCBC")).value_or(MODE_PCBC);
     cipher.trellKeyBits = ReadKeyBits(read(kEncryption, "TRELLkeysize", "128"));
     cipher.usePolicy = ReadPolicy(read(kEncryption, "Use", "Prompt"));
     if (more) {
@@ -114,8 +58,8 @@ bool SaveSettings(const std::filesystem::path& file, const CipherSettings& ciphe
     // One locked read-modify-write for all keys, so another program's save
     // cannot slip in between two of ours.
     return ProfileFile(file).Update([&](ProfileDocument& document) {
-        document.WriteString(kEncryption, "Algorithm", AlgorithmWord(cipher.algorithm));
-        document.WriteString(kEncryption, "Mode", ModeWord(cipher.mode));
+        document.WriteString(kEncryption, "Algorithm", AlgorithmLabel(cipher.algorithm));
+        document.WriteString(kEncryption, "Mode", ModeLabel(cipher.mode));
         document.WriteString(kEncryption, "Use", PolicyWord(cipher.usePolicy));
         document.WriteString(kEncryption, "TRELLkeysize", std::to_string(cipher.trellKeyBits));
         if (more) {

@@ -180,8 +180,8 @@ TEST_P(CipherRoundTrip, ThroughABmpFile) {
 
 std::vector<CipherCase> AllCiphersAndModes() {
     std::vector<CipherCase> cases;
-    for (auto algorithm : {ALG_IDEA, ALG_TRELL, ALG_DES, ALG_3DES, ALG_ZOLT}) {
-        for (auto mode : {MODE_CBC, MODE_ECB, MODE_OFB, MODE_CFB, MODE_PCBC}) {
+    for (auto algorithm : kAlgorithms) {
+        for (auto mode : kModes) {
             cases.push_back({algorithm, mode});
         }
     }

@@ -14,8 +14,6 @@
 namespace vk {
 namespace {
 
-constexpr CipherAlgorithm kAlgorithms[] = {ALG_IDEA, ALG_TRELL, ALG_DES, ALG_3DES, ALG_ZOLT};
-constexpr ChainMode kModes[] = {MODE_CBC, MODE_ECB, MODE_OFB, MODE_CFB, MODE_PCBC};
 
 std::vector<std::uint8_t> RandomBytes(std::size_t n, unsigned seed) {
     std::mt19937 random(seed);

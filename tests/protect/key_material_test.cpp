@@ -14,7 +14,6 @@
 namespace vk {
 namespace {
 
-constexpr CipherAlgorithm kAllAlgorithms[] = {ALG_IDEA, ALG_TRELL, ALG_DES, ALG_3DES, ALG_ZOLT};
 
 // D1..D6 of the chain, D6 being the position seed.
 std::array<Md5Value, 6> Chain(std::string_view passphrase) {
@@ -33,7 +32,7 @@ std::array<std::uint8_t, 16> EncryptedWith(KeyMaterial& keys, std::array<std::ui
 
 TEST(KeyMaterial, InitialVectorAndSeedComeFromTheChainWhateverTheAlgorithm) {
     const auto d = Chain("correct horse");
-    for (auto algorithm : kAllAlgorithms) {
+    for (auto algorithm : kAlgorithms) {
         KeyMaterial keys;
         keys.DeriveKeys({.algorithm = algorithm}, "correct horse");
         EXPECT_EQ(keys.initialVector(), d[1]) << AlgorithmLabel(algorithm);

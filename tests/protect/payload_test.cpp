@@ -57,7 +57,7 @@ TEST(BuildPayload, PlainLayoutIsStampLengthFileAndFill) {
 }
 
 TEST(BuildPayload, EncryptedPayloadDecryptsBackAndHidesTheLength) {
-    for (auto algorithm : {ALG_IDEA, ALG_TRELL, ALG_DES, ALG_3DES, ALG_ZOLT}) {
+    for (auto algorithm : kAlgorithms) {
         std::vector<std::uint8_t> file(1000, 0x5a);
         KeyMaterial hide;
         hide.setEncryptionActive(true);
