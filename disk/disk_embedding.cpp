@@ -1,6 +1,7 @@
 #include "disk/disk_embedding.h"
 
 #include "platform/le_bytes.h"
+#include "platform/whole_percent.h"
 #include "protect/block_chaining.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
@@ -20,15 +21,14 @@ class PercentSteps {
 public:
     explicit PercentSteps(const SectorLoop& loop) : m_loop(loop) {}
     void Report(int percent) {
-        if (percent != m_last && m_loop.progress) {
-            m_loop.progress(percent);
+        if (const auto changed = m_percent.Next(percent); changed && m_loop.progress) {
+            m_loop.progress(*changed);
         }
-        m_last = percent;
     }
 
 private:
     const SectorLoop& m_loop;
-    int m_last = -1;
+    WholePercent m_percent;
 };
 
 bool CancelRequested(const SectorLoop& loop) {

@@ -6,6 +6,7 @@
 
 #include "image/capacity.h"
 #include "image/colour_positions.h"
+#include "platform/whole_percent.h"
 #include "protect/block_chaining.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
@@ -26,20 +27,17 @@ public:
         if (!m_status) {
             return;
         }
-        const int percent = static_cast<int>(done * 100 / m_total);
-        if (percent == m_last) {
-            return;
+        if (const auto percent = m_percent.Next(done, m_total)) {
+            const std::size_t cut = m_format.find("%d%%");
+            m_status(m_format.substr(0, cut) + std::to_string(*percent) + "%");
         }
-        m_last = percent;
-        const std::size_t cut = m_format.find("%d%%");
-        m_status(m_format.substr(0, cut) + std::to_string(percent) + "%");
     }
 
 private:
     const StatusFn& m_status;
     std::string m_format;
     std::uint64_t m_total;
-    int m_last = -1;
+    WholePercent m_percent;
 };
 
 bool FitsPositions(std::uint64_t bytes, std::uint32_t positions) { return bytes * 8 <= positions; }

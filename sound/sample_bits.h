@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/whole_percent.h"
 #include "protect/lowest_bit.h"
 #include "protect/position_blocks.h"
 #include "sound/sound_store.h"
@@ -22,25 +23,6 @@ inline std::int32_t HiddenCapacity(const SoundStore& store) {
 inline std::uint32_t CarrierPositions(std::int32_t capacity) {
     return capacity > 0 ? 8u * static_cast<std::uint32_t>(capacity) : 0u;
 }
-
-// Calls report(p) with p = (i * 100) / size whenever that whole percentage changes,
-// starting with 0.
-class PercentProgress {
-public:
-    explicit PercentProgress(std::size_t size) : m_size(size) {}
-    template <class Report>
-    void at(std::size_t i, Report&& report) {
-        const int p = static_cast<int>((static_cast<std::uint64_t>(i) * 100) / m_size);
-        if (p != m_last) {
-            m_last = p;
-            report(p);
-        }
-    }
-
-private:
-    std::size_t m_size;
-    int m_last = -1;
-};
 
 // Gives the sample unit whose first byte is at `low` the payload bit `bit`; matching
 // moves a whole sample (8-bit ones are unsigned, wider ones signed). The one place
@@ -61,7 +43,7 @@ template <class Positions, class Report>
 void SpreadBits(std::span<std::uint8_t> samples, std::uint32_t unit, std::span<const std::uint8_t> payload,
                 Positions& positions, Report&& report, BitChange change = BitChange::Overwrite) {
     LowestBitSetter setter(change);
-    PercentProgress progress(payload.size());
+    WholePercent progress;
     std::uint8_t* const base = samples.data();
     ForEachPositionBlock(
         positions, 8 * payload.size(), true,
@@ -71,7 +53,9 @@ void SpreadBits(std::span<std::uint8_t> samples, std::uint32_t unit, std::span<c
             for (std::size_t k = 0; k < count; ++k) {
                 const std::size_t bitIndex = first + k;
                 if (bitIndex % 8 == 0) {
-                    progress.at(bitIndex / 8, report);
+                    if (const auto percent = progress.Next(bitIndex / 8, payload.size())) {
+                        report(*percent);
+                    }
                 }
                 const unsigned bit = (payload[bitIndex / 8] >> (bitIndex % 8)) & 1u;
                 PutSampleBit(setter, base + offsets[k], unit, bit);
@@ -82,7 +66,7 @@ void SpreadBits(std::span<std::uint8_t> samples, std::uint32_t unit, std::span<c
 template <class Positions, class Report>
 void GatherBits(std::span<const std::uint8_t> samples, std::uint32_t unit, std::span<std::uint8_t> into,
                 Positions& positions, Report&& report) {
-    PercentProgress progress(into.size());
+    WholePercent progress;
     const std::uint8_t* const base = samples.data();
     ForEachPositionBlock(
         positions, 8 * into.size(), false,
@@ -92,7 +76,9 @@ void GatherBits(std::span<const std::uint8_t> samples, std::uint32_t unit, std::
             for (std::size_t k = 0; k < count; ++k) {
                 const std::size_t bitIndex = first + k;
                 if (bitIndex % 8 == 0) {
-                    progress.at(bitIndex / 8, report);
+                    if (const auto percent = progress.Next(bitIndex / 8, into.size())) {
+                        report(*percent);
+                    }
                     into[bitIndex / 8] = 0;
                 }
                 into[bitIndex / 8] =

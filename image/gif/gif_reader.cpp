@@ -67,10 +67,10 @@ private:
 // One reading of one file.
 class GifFileReader {
 public:
-    GifFileReader(std::span<const std::uint8_t> file, GifReadEvents& events, ColourMap& global, int& lastPercent,
+    GifFileReader(std::span<const std::uint8_t> file, GifReadEvents& events, ColourMap& global, WholePercent& progress,
                   GraphicControl& control)
         : m_in(file), m_mostPixels(kMaxLzwPixelsPerByte * static_cast<std::int64_t>(file.size()) + kLzwSlackPixels),
-          m_events(events), m_global(global), m_lastPercent(lastPercent), m_control(control) {}
+          m_events(events), m_global(global), m_progress(progress), m_control(control) {}
 
     Result<dib::Picture, GifNotice> Read();
 
@@ -87,7 +87,7 @@ private:
     std::int64_t m_mostPixels; // what the file's size can make
     GifReadEvents& m_events;
     ColourMap& m_global;
-    int& m_lastPercent;
+    WholePercent& m_progress;
     GraphicControl& m_control;
 
     std::optional<dib::Picture> m_picture;
@@ -277,9 +277,8 @@ void GifFileReader::StorePixel(std::int32_t x, std::int32_t row, int value, cons
     const std::int64_t percent = m_storedPixels * 100 / m_totalPixels;
     // The smallest count that gives the next whole percentage.
     m_nextProgressAt = ((percent + 1) * m_totalPixels + 99) / 100;
-    if (percent != m_lastPercent) {
-        m_lastPercent = static_cast<int>(percent);
-        m_events.Progress(m_lastPercent);
+    if (const auto changed = m_progress.Next(static_cast<int>(percent))) {
+        m_events.Progress(*changed);
     }
 }
 
@@ -315,7 +314,7 @@ void GifFileReader::ReadImage(LzwDecoder& decoder, std::int32_t left, std::int32
 } // namespace
 
 Result<dib::Picture, GifNotice> GifReader::Read(std::span<const std::uint8_t> file) {
-    GifFileReader reader(file, m_events, m_global, m_lastPercent, m_control);
+    GifFileReader reader(file, m_events, m_global, m_progress, m_control);
     return reader.Read();
 }
 

@@ -10,6 +10,7 @@
 #include "image/gif/gif_notice.h"
 #include "platform/dib/picture.h"
 #include "platform/result.h"
+#include "platform/whole_percent.h"
 
 namespace vk::gif {
 
@@ -42,7 +43,7 @@ private:
     // The global map is kept from file to file: entries a file does not set keep
     // their earlier values.
     ColourMap m_global;
-    int m_lastPercent = 0;
+    WholePercent m_progress{0}; // 0 % counts as told: a first file starts at 1 %
     GraphicControl m_control;
 };
 

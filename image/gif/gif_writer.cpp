@@ -61,12 +61,10 @@ Result<std::vector<std::uint8_t>, GifWriteError> GifWriter::Encode(const dib::Pi
             for (std::int32_t x = 0; x < width; ++x) {
                 encoder.Add(row[static_cast<std::size_t>(x)]);
                 ++delivered;
-                const int percent = static_cast<int>(delivered * 100 / total);
-                if (percent != m_lastPercent) {
-                    m_lastPercent = percent;
-                    if (m_progress) {
-                        m_progress(percent);
-                    }
+                const auto percent =
+                    m_percent.Next(static_cast<std::uint64_t>(delivered), static_cast<std::uint64_t>(total));
+                if (percent && m_progress) {
+                    m_progress(*percent);
                 }
             }
         }

@@ -10,6 +10,7 @@
 
 #include "platform/dib/picture.h"
 #include "platform/result.h"
+#include "platform/whole_percent.h"
 
 namespace vk::gif {
 
@@ -35,7 +36,7 @@ public:
 
 private:
     ProgressFn m_progress;
-    int m_lastPercent = 0;
+    WholePercent m_percent{0}; // 0 % counts as told: a first file starts at 1 %
 };
 
 // True for the pictures the writer takes.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/quantize/sorted_colour_table.h"
+#include "platform/whole_percent.h"
 
 namespace vk::quantize {
 
@@ -185,20 +186,17 @@ private:
     SortedColourTable m_cache;
 };
 
-void ReportRow(const StatusFn& status, std::int32_t row, std::int32_t height, int& last) {
-    const int percent = static_cast<int>(std::int64_t{row} * 100 / height);
-    if (percent != last) {
-        last = percent;
-        if (status) {
-            status("mapping pixels to new colours: " + std::to_string(percent) + "%");
-        }
+void ReportRow(const StatusFn& status, std::int32_t row, std::int32_t height, WholePercent& progress) {
+    const auto percent = progress.Next(static_cast<std::uint64_t>(row), static_cast<std::uint64_t>(height));
+    if (percent && status) {
+        status("mapping pixels to new colours: " + std::to_string(*percent) + "%");
     }
 }
 
 void MapPlain(const PixelRows& px, Mapper& mapper, const StatusFn& status) {
-    int last = -1;
+    WholePercent progress;
     for (std::int32_t row = 0; row < px.height; ++row) {
-        ReportRow(status, row, px.height, last);
+        ReportRow(status, row, px.height, progress);
         std::uint8_t* line = px.bytes.data() + static_cast<std::size_t>(px.height - 1 - row) * px.stride;
         for (std::int32_t x = 0; x < px.width; ++x) {
             std::uint8_t* p = line + 3 * static_cast<std::size_t>(x);
@@ -227,9 +225,9 @@ void MapDithered(const PixelRows& px, Mapper& mapper, std::uint32_t seed, const 
         }
     }
     bool leftToRight = true;
-    int last = -1;
+    WholePercent progress;
     for (std::int32_t row = 0; row < px.height; ++row) {
-        ReportRow(status, row, px.height, last);
+        ReportRow(status, row, px.height, progress);
         for (int k = 0; k < 3; ++k) {
             std::fill(next[k].begin(), next[k].end(), 0);
         }

@@ -59,16 +59,5 @@ TEST(SampleBits, BitsGoIntoLowBytesOnlyAndComeBack) {
     }
 }
 
-TEST(PercentProgress, ReportsEachWholePercentOnce) {
-    PercentProgress progress(1008);
-    std::vector<int> shown;
-    for (std::size_t i = 0; i < 1008; ++i) {
-        progress.at(i, [&](int p) { shown.push_back(p); });
-    }
-    ASSERT_EQ(shown.size(), 100u);
-    EXPECT_EQ(shown.front(), 0);
-    EXPECT_EQ(shown.back(), 99);
-}
-
 } // namespace
 } // namespace vk::sound
