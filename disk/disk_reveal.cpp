@@ -51,15 +51,15 @@ bool DiskProgram::FindHiddenFile(KeyMaterial& keys) {
 }
 
 Result<SecureBytes, ExtractFailure> DiskProgram::ExtractPayload(const KeyMaterial& keys, std::int32_t length) {
-    Result<SecureBytes, DiskError> payload = Fail(DiskError::Cancelled);
-    {
+    Result<SecureBytes, DiskError> payload = [&] {
         LongOperation frame(*this);
-        payload = disk::ExtractPayload(target(), keys, length, LoopReporting("Revealing file: %d%% (press Esc to cancel)"));
-        if (!payload && payload.error() != DiskError::Cancelled) {
-            Warn(payload.error());
+        auto read = disk::ExtractPayload(target(), keys, length, LoopReporting("Revealing file: %d%% (press Esc to cancel)"));
+        if (!read && read.error() != DiskError::Cancelled) {
+            Warn(read.error());
         }
         m_ui.ShowRestingStatus();
-    }
+        return read;
+    }();
     if (!payload) {
         switch (payload.error()) {
         case DiskError::Cancelled: return Fail(ExtractFailure::Cancelled); // the reveal action says so
