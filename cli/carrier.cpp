@@ -39,4 +39,13 @@ std::unique_ptr<Carrier> MakeCarrierFor(std::span<const std::uint8_t> bytes) {
     return nullptr;
 }
 
+std::unique_ptr<Carrier> MakeCarrierForHead(std::span<const std::uint8_t> head) {
+    for (const CarrierType& type : Registry()) {
+        if (type.detectsFromHead && type.detect(head)) {
+            return type.make();
+        }
+    }
+    return nullptr;
+}
+
 } // namespace vk::cli

@@ -144,12 +144,19 @@ struct CarrierType {
     std::string name;                                             // "bmp", "wav", "fat12"
     std::function<bool(std::span<const std::uint8_t>)> detect;     // by content (whole file)
     std::function<std::unique_ptr<Carrier>()> make;
+    // Kinds that read the file themselves (volumes far larger than memory) are told by
+    // its first kHeadBytes, which are all their Load gets.
+    bool detectsFromHead = false;
 };
+
+inline constexpr std::size_t kHeadBytes = 4096;
 
 void RegisterCarrier(CarrierType type);
 const std::vector<CarrierType>& RegisteredCarriers();
 // The first registered kind whose detect() accepts the bytes; nothing otherwise.
 std::unique_ptr<Carrier> MakeCarrierFor(std::span<const std::uint8_t> bytes);
+// The first kind that detects from a file's head and accepts these first bytes.
+std::unique_ptr<Carrier> MakeCarrierForHead(std::span<const std::uint8_t> head);
 
 // At namespace scope in a carrier's file: `const CarrierRegistration kRegistered{{...}};`
 struct CarrierRegistration {

@@ -78,6 +78,38 @@ std::optional<std::unique_ptr<Carrier>> LoadStreamingCarrier(const std::string& 
     return carrier;
 }
 
+// A volume (disk images and disks, far larger than memory may be), told by the first bytes
+// of a file or block device and loaded where it lies; null after a message; nothing when
+// the file is of another kind.
+std::optional<std::unique_ptr<Carrier>> LoadVolume(const std::string& path, Reporter& reporter, Carrier::Use use) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat info {};
+    if (!file.ok() || ::fstat(file.get(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> head(kHeadBytes);
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::pread(file.get(), head.data() + got, head.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    head.resize(got);
+    std::unique_ptr<Carrier> carrier = MakeCarrierForHead(head);
+    if (!carrier) {
+        return std::nullopt;
+    }
+    if (!carrier->LoadFrom(path, head, use, reporter)) {
+        return std::unique_ptr<Carrier>();
+    }
+    return carrier;
+}
+
 // The carrier in `path` read whole ("-": standard input) and loaded; null after a message.
 std::unique_ptr<Carrier> LoadWholeCarrier(const std::string& path, Console& console, Reporter& reporter,
                                           Carrier::Use use) {
@@ -89,7 +121,7 @@ std::unique_ptr<Carrier> LoadWholeCarrier(const std::string& path, Console& cons
     std::unique_ptr<Carrier> carrier = MakeCarrierFor(*input.bytes);
     if (!carrier) {
         reporter.Message("'" + path +
-                         "' is not a carrier veilkit knows (BMP, GIF or PNG picture, WAV, FLAC, AIFF or AU sound, FAT12 "
+                         "' is not a carrier veilkit knows (BMP, GIF or PNG picture, WAV, FLAC, AIFF or AU sound, FAT "
                          "disk image).");
         return nullptr;
     }
@@ -107,6 +139,9 @@ std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Console& console, 
     // then the file is never read into a buffer of its own beside the carrier's.
     std::optional<std::unique_ptr<Carrier>> streamed;
     if (path != "-") {
+        streamed = LoadVolume(path, reporter, use);
+    }
+    if (path != "-" && !streamed) {
         streamed = LoadStreamingCarrier(path, reporter);
     }
     std::unique_ptr<Carrier> carrier = streamed ? std::move(*streamed) : LoadWholeCarrier(path, console, reporter, use);

@@ -13,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "platform/le_bytes.h"
 #include "platform/sectors/medium_disk.h"
+#include "platform/sectors/mount_check.h"
 #include "protect/key_material.h"
 
 #include <array>
@@ -32,7 +33,7 @@ using disk::DiskError;
 // A FAT boot sector by its parameter block; the analysis refuses what the program cannot
 // handle (other sector sizes, 16-bit FATs, large disks) with its own messages.
 bool LooksLikeFatImage(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 512 || bytes.size() % 512 != 0) {
+    if (bytes.size() < 512) {
         return false;
     }
     const std::uint32_t bytesPerSector = GetU16(bytes, 11);
@@ -41,6 +42,15 @@ bool LooksLikeFatImage(std::span<const std::uint8_t> bytes) {
     const bool sectorSize = bytesPerSector >= 128 && bytesPerSector <= 4096 && (bytesPerSector & (bytesPerSector - 1)) == 0;
     const bool clusterSize = sectorsPerCluster != 0 && (sectorsPerCluster & (sectorsPerCluster - 1)) == 0;
     return jump && sectorSize && clusterSize && GetU16(bytes, 14) != 0 && bytes[16] != 0 && bytes[21] >= 0xF0;
+}
+
+std::string_view KindName(disk::FatKind kind) {
+    switch (kind) {
+    case disk::FatKind::Fat12: return "FAT12";
+    case disk::FatKind::Fat16: return "FAT16";
+    case disk::FatKind::Fat32: return "FAT32";
+    }
+    return "FAT";
 }
 
 class DiskCarrier : public Carrier {
@@ -60,9 +70,17 @@ public:
         m_path = path;
         m_inPlace = use == Use::ChangeInPlace;
         std::error_code ec;
-        if (m_inPlace && !std::filesystem::is_regular_file(path, ec)) {
-            output.Message(path.string() + " is not a disk image file; use vkdisk for a floppy drive.");
+        const auto status = std::filesystem::status(path, ec);
+        if (m_inPlace && !std::filesystem::is_regular_file(status) && !std::filesystem::is_block_file(status)) {
+            output.Message(path.string() + " is not a disk image file or a disk.");
             return false;
+        }
+        if (m_inPlace) {
+            if (const auto point = MountPointOf(path)) {
+                output.Message(path.string() + " is mounted on " + *point +
+                               "; unmount it first: veilkit changes no mounted disk.");
+                return false;
+            }
         }
         m_medium = std::make_unique<MediumDisk>();
         const int err = m_medium->Open(path, m_inPlace ? SectorFile::Access::ReadWrite : SectorFile::Access::ReadOnly);
@@ -82,8 +100,8 @@ public:
 
     InfoLines Info() const override {
         return {
-            {"format", "FAT12 disk image"},
-            {"size", std::to_string(std::int32_t{m_layout.totalSectors} * 512 / 1024) + "K"},
+            {"format", std::string(KindName(m_layout.kind)) + " disk image"},
+            {"size", std::to_string(m_layout.totalSectors * 512 / 1024) + "K"},
             {"sectors", std::to_string(m_layout.totalSectors)},
             {"free sectors", std::to_string(m_layout.freeSectors)},
             {"capacity", std::to_string(Capacity())},
@@ -293,7 +311,8 @@ private:
     disk::DiskLayout m_layout;
 };
 
-const CarrierRegistration kRegistered{{"fat12", LooksLikeFatImage, [] { return std::make_unique<DiskCarrier>(); }}};
+const CarrierRegistration kRegistered{
+    {"fat", LooksLikeFatImage, [] { return std::make_unique<DiskCarrier>(); }, /*detectsFromHead*/ true}};
 
 } // namespace
 

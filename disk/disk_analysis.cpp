@@ -3,7 +3,9 @@
 #include "disk/fat12.h"
 #include "platform/le_bytes.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -17,74 +19,111 @@ constexpr std::size_t kReservedSectors = 14;
 constexpr std::size_t kFatCount = 16;
 constexpr std::size_t kRootEntries = 17;
 constexpr std::size_t kSectorsPerFat = 22;
+constexpr std::size_t kTotalSectors16 = 19;
+constexpr std::size_t kTotalSectors32 = 32;
+constexpr std::size_t kSectorsPerFat32 = 36;
 
 constexpr std::uint32_t kMaxFat12Clusters = 4086;
+constexpr std::uint64_t kMinFat32Clusters = 65525;
+
+// Entry n of a FAT of the given kind; -1 beyond the bytes read. Only 0 (free) matters here.
+std::int64_t FatEntry(FatKind kind, std::span<const std::uint8_t> fat, std::uint32_t n) {
+    switch (kind) {
+    case FatKind::Fat12: return Fat12Entry(fat, n);
+    case FatKind::Fat16: return std::size_t{n} * 2 + 2 <= fat.size() ? GetU16(fat, std::size_t{n} * 2) : -1;
+    case FatKind::Fat32:
+        return std::size_t{n} * 4 + 4 <= fat.size() ? (GetU32(fat, std::size_t{n} * 4) & 0x0FFFFFFFU) : -1;
+    }
+    return -1;
+}
 
 } // namespace
 
 Result<DiskAnalysis, DiskError> AnalyseDisk(AbsoluteDisk& disk, char letter) {
     const int drive = letter - 'A';
-    const std::uint32_t clusters = disk.GetDriveClusters(drive + 1);
+    const std::uint32_t driveClusters = disk.GetDriveClusters(drive + 1);
 
     std::array<std::uint8_t, kSectorBytes> boot{};
     if (disk.ReadSectors(drive, 0, 1, boot) != 0) {
         return Fail(DiskError::BootSectorUnreadable);
     }
+    if (std::memcmp(boot.data() + 3, "EXFAT   ", 8) == 0) {
+        return Fail(DiskError::UnsupportedFatSize);
+    }
     const std::uint32_t bytesPerSector = GetU16(boot, kBytesPerSector);
     if (bytesPerSector != 512) {
         return Fail(DiskError::UnsupportedSectorSize);
-    }
-    if (clusters > kMaxFat12Clusters) {
-        return Fail(DiskError::UnsupportedFatSize);
     }
     const std::uint32_t sectorsPerCluster = boot[kSectorsPerCluster];
     const std::uint32_t reserved = GetU16(boot, kReservedSectors);
     const std::uint32_t fatCount = boot[kFatCount];
     const std::uint32_t rootEntries = GetU16(boot, kRootEntries);
-    const std::uint32_t sectorsPerFat = GetU16(boot, kSectorsPerFat);
+    const std::uint32_t sectorsPerFat16 = GetU16(boot, kSectorsPerFat);
 
     // Every field is unsigned and the sums are taken in 64 bits, so no wrap-around can bring an
-    // odd boot sector under the limit.
+    // odd boot sector under a limit.
     const std::uint64_t rootSectors = std::uint64_t{rootEntries} * 32 / bytesPerSector;
+    FatKind kind = FatKind::Fat12;
+    std::uint64_t clusters = driveClusters;
+    std::uint64_t sectorsPerFat = sectorsPerFat16;
+    if (driveClusters > kMaxFat12Clusters) {
+        // A FAT32 boot sector keeps its FAT size and total in 32-bit fields.
+        sectorsPerFat = sectorsPerFat16 != 0 ? sectorsPerFat16 : GetU32(boot, kSectorsPerFat32);
+        const std::uint64_t totalField = GetU16(boot, kTotalSectors16) != 0 ? GetU16(boot, kTotalSectors16)
+                                                                            : GetU32(boot, kTotalSectors32);
+        const std::uint64_t metadata = std::uint64_t{reserved} + std::uint64_t{fatCount} * sectorsPerFat + rootSectors;
+        clusters = sectorsPerCluster != 0 && totalField > metadata ? (totalField - metadata) / sectorsPerCluster : 0;
+        kind = clusters <= kMaxFat12Clusters ? FatKind::Fat12
+               : clusters < kMinFat32Clusters ? FatKind::Fat16
+                                              : FatKind::Fat32;
+    }
     const std::uint64_t firstData = std::uint64_t{reserved} + std::uint64_t{fatCount} * sectorsPerFat + rootSectors;
     const std::uint64_t total = firstData + std::uint64_t{sectorsPerCluster} * clusters;
-    if (total > kMapSectors) {
+    if (total > static_cast<std::uint64_t>(kMaxSectors)) {
         return Fail(DiskError::TooManySectors);
     }
-    const std::uint64_t fatBytes = std::uint64_t{sectorsPerFat} * bytesPerSector;
-    if (reserved == 0 || fatCount == 0 || sectorsPerCluster == 0 || fatBytes < Fat12BytesNeeded(clusters)) {
-        return Fail(DiskError::FatUnreadable);
-    }
-
-    std::vector<std::uint8_t> fat;
-    try {
-        fat.assign(static_cast<std::size_t>(fatBytes), 0);
-    } catch (const std::bad_alloc&) {
-        return Fail(DiskError::OutOfMemory);
-    }
-    if (disk.ReadSectors(drive, reserved, sectorsPerFat, fat) != 0) {
+    const std::uint64_t fatBytes = sectorsPerFat * bytesPerSector;
+    const std::uint64_t entryBytesNeeded = kind == FatKind::Fat12   ? Fat12BytesNeeded(static_cast<std::uint32_t>(clusters))
+                                           : kind == FatKind::Fat16 ? (clusters + 2) * 2
+                                                                    : (clusters + 2) * 4;
+    if (reserved == 0 || fatCount == 0 || sectorsPerCluster == 0 || clusters == 0 || fatBytes < entryBytesNeeded) {
         return Fail(DiskError::FatUnreadable);
     }
 
     DiskAnalysis result;
-    result.sectorMap.fill(SECTOR_OFFDISK);
+    std::vector<std::uint8_t> fat;
+    try {
+        fat.assign(static_cast<std::size_t>(fatBytes), 0);
+        result.sectorMap.assign(std::max<std::size_t>(static_cast<std::size_t>(total), kMapSectors), SECTOR_OFFDISK);
+    } catch (const std::bad_alloc&) {
+        return Fail(DiskError::OutOfMemory);
+    }
+    if (disk.ReadSectors(drive, reserved, static_cast<std::uint32_t>(sectorsPerFat), fat) != 0) {
+        return Fail(DiskError::FatUnreadable);
+    }
+
     const std::size_t dataStart = static_cast<std::size_t>(firstData);
-    for (std::size_t s = 0; s < dataStart; ++s) {
-        result.sectorMap[s] = SECTOR_USED;
-    }
-    std::int32_t freeSectors = 0;
+    std::fill_n(result.sectorMap.begin(), dataStart, SECTOR_USED);
+    std::uint32_t freeSectors = 0;
     for (std::uint32_t n = 2; n < clusters + 2; ++n) {
-        const bool isFree = Fat12Entry(fat, n) == 0;
+        const bool isFree = FatEntry(kind, fat, n) == 0;
         const std::size_t first = dataStart + std::size_t{n - 2} * sectorsPerCluster;
-        for (std::size_t k = 0; k < sectorsPerCluster; ++k) {
-            result.sectorMap[first + k] = isFree ? SECTOR_FREE : SECTOR_USED;
+        std::fill_n(result.sectorMap.begin() + static_cast<std::ptrdiff_t>(first), sectorsPerCluster,
+                    isFree ? SECTOR_FREE : SECTOR_USED);
+        if (!isFree) {
+            continue;
         }
-        if (isFree) {
-            freeSectors += static_cast<std::int32_t>(sectorsPerCluster);
+        if (!result.freeRuns.empty() && result.freeRuns.back().first + result.freeRuns.back().count == first) {
+            result.freeRuns.back().count += sectorsPerCluster;
+        } else {
+            result.freeRuns.push_back({static_cast<std::uint32_t>(first), sectorsPerCluster, freeSectors});
         }
+        freeSectors += sectorsPerCluster;
     }
-    result.totalSectors = static_cast<std::int16_t>(total);
-    result.freeSectors = static_cast<std::int16_t>(freeSectors);
+    result.totalSectors = static_cast<std::int64_t>(total);
+    result.freeSectors = freeSectors;
+    result.kind = kind;
+    result.sectorsPerCluster = sectorsPerCluster;
     return result;
 }
 
@@ -92,6 +131,9 @@ void ApplyAnalysis(DiskLayout& layout, const DiskAnalysis& analysis) {
     layout.totalSectors = analysis.totalSectors;
     layout.freeSectors = analysis.freeSectors;
     layout.sectorMap = analysis.sectorMap;
+    layout.freeRuns = analysis.freeRuns;
+    layout.kind = analysis.kind;
+    layout.sectorsPerCluster = analysis.sectorsPerCluster;
 }
 
 } // namespace vk::disk

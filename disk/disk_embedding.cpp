@@ -53,7 +53,7 @@ Status<DiskError> OpenPositions(PositionGenerator& positions, const DiskLayout& 
 
 Status<DiskError> WriteDiskSector(DiskTarget target, int sector, std::span<const std::uint8_t, 512> data,
                                   const SectorLoop& loop) {
-    if (sector < 0 || sector >= kMapSectors ||
+    if (sector < 0 || static_cast<std::size_t>(sector) >= target.layout.sectorMap.size() ||
         target.disk.WriteSectors(target.layout.driveNumber(), static_cast<std::uint32_t>(sector), 1, data) != 0) {
         return Fail(DiskError::WriteFailed);
     }
@@ -242,15 +242,16 @@ Status<DiskError> MarkPayloadSectors(DiskLayout& layout, const KeyMaterial& keys
 
 Status<DiskError> FillFreeSectors(DiskTarget target, GarbageGenerator& garbage, const SectorLoop& loop) {
     const DiskLayout& layout = target.layout;
-    const int total = std::clamp<int>(layout.totalSectors, 0, kMapSectors);
-    std::int32_t toFill = 0;
+    const auto total = static_cast<int>(
+        std::clamp<std::int64_t>(layout.totalSectors, 0, static_cast<std::int64_t>(layout.sectorMap.size())));
+    std::int64_t toFill = 0;
     for (int s = 0; s < total; ++s) {
         toFill += layout.sectorMap[static_cast<std::size_t>(s)] == SECTOR_FREE ? 1 : 0;
     }
     std::array<std::uint8_t, 512> buffer{};
     WipeOnExit wipe(buffer);
     PercentSteps percent(loop);
-    std::int32_t filled = 0;
+    std::int64_t filled = 0;
     for (int s = 0; s < total; ++s) {
         if (CancelRequested(loop)) {
             return Fail(DiskError::Cancelled);

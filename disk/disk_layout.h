@@ -1,12 +1,14 @@
 #pragma once
 // The disk in the chosen drive as the program sees it: one state byte per logical sector of
-// a disk of at most 2880 sectors (1.44 MB), and the counts the hiding capacity follows from.
+// the volume (at least the 2880 cells of the map), the counts the hiding capacity follows
+// from, and the free sectors as runs, so the sector of a free rank is found without a walk.
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace vk::disk {
 
+// The map's cells: the sectors of a 1.44 MB floppy. Larger volumes map a run of sectors to a cell.
 inline constexpr int kMapSectors = 2880;
 inline constexpr std::uint32_t kDiskSectorBytes = 512;
 
@@ -17,20 +19,30 @@ enum SectorState : std::uint8_t {
     SECTOR_PROCESSED = 4, // flag: written or read since the last analysis (only on free sectors)
 };
 
-using SectorMap = std::array<std::uint8_t, kMapSectors>;
+// One byte per sector; never fewer than kMapSectors.
+using SectorMap = std::vector<std::uint8_t>;
 
 // The map of a disk that has not been analysed: all free.
-inline SectorMap FreshSectorMap() {
-    SectorMap map{};
-    map.fill(SECTOR_FREE);
-    return map;
-}
+inline SectorMap FreshSectorMap() { return SectorMap(kMapSectors, SECTOR_FREE); }
+
+// Consecutive free sectors: `count` sectors from `first`, the first of them of rank `rank`.
+struct FreeRun {
+    std::uint32_t first;
+    std::uint32_t count;
+    std::uint32_t rank;
+};
+
+enum class FatKind { Fat12, Fat16, Fat32 };
 
 struct DiskLayout {
     char driveLetter = 'A';
-    std::int16_t totalSectors = 0;
-    std::int16_t freeSectors = 0;
+    std::int64_t totalSectors = 0;
+    std::int64_t freeSectors = 0;
     SectorMap sectorMap = FreshSectorMap();
+    // From the analysis, ascending; empty when the map was built by hand (then ranks are walked).
+    std::vector<FreeRun> freeRuns;
+    FatKind kind = FatKind::Fat12;
+    std::uint32_t sectorsPerCluster = 1;
 
     int driveNumber() const noexcept { return driveLetter - 'A'; }
 };

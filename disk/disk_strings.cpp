@@ -38,8 +38,9 @@ const std::map<int, std::string_view>& DiskStringTable() {
         {30, "The operation has been cancelled"},
         {31, "Failed to read the boot sector of the disk"},
         {32, "This disk has an unsupported sector size, I can only handle 512 byte sectors at present"},
-        {33, "This disk has an unsupported FAT entry size, I can only handle 12 bit FATs at present"},
-        {34, "This disk has too many sectors, I can only handle up to 1.44Mb disks at present"},
+        // 33 and 34 name today's limits: FAT12, FAT16 and FAT32 volumes of up to 2^28 sectors.
+        {33, "This disk has an exFAT file system, I can only handle FAT12, FAT16 and FAT32 at present"},
+        {34, "This disk has too many sectors, I can only handle disks of up to 128 GB at present"},
         {35, "Cannot read FAT structure from disk.  Without this I cannot build up a table of the used sectors"},
         {36, "Disk write failed"},
         {37, "There is no file hidden on this disk"},

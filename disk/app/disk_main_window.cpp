@@ -230,6 +230,9 @@ void DiskMainWindow::RepaintMap() { m_map->repaint(); }
 void DiskMainWindow::RepaintCell(int sector) { m_map->repaintCell(sector); }
 
 void DiskMainWindow::SetCommandsEnabled(bool enable) {
+    if (enable) {
+        m_map->finishChanges(); // the cells a large volume's loop left for later
+    }
     for (const int item : kLongOperationCommands) {
         if (QAction* action = commandAction(item)) {
             action->setEnabled(enable);

@@ -1,5 +1,7 @@
 #include "disk/app/disk_map_widget.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -54,10 +56,64 @@ QColor DiskMapWidget::CellColour(std::uint8_t state) {
     return kOffDiskColour;
 }
 
-void DiskMapWidget::repaintCell(int sector) {
-    if (sector >= 0 && sector < kMapSectors) {
-        repaint(CellRect(sector));
+std::int64_t DiskMapWidget::sectorsPerCell() const {
+    const std::int64_t total = m_layout.totalSectors;
+    return total <= kMapSectors ? 1 : (total + kMapSectors - 1) / kMapSectors;
+}
+
+std::uint8_t DiskMapWidget::cellState(int cell) const {
+    const std::int64_t per = sectorsPerCell();
+    const std::int64_t mapped = static_cast<std::int64_t>(m_layout.sectorMap.size());
+    if (per == 1) {
+        return cell < mapped ? m_layout.sectorMap[static_cast<std::size_t>(cell)] : std::uint8_t{SECTOR_OFFDISK};
     }
+    const std::int64_t first = cell * per;
+    const std::int64_t end = std::min({first + per, m_layout.totalSectors, mapped});
+    if (first >= end) {
+        return SECTOR_OFFDISK;
+    }
+    std::int64_t used = 0;
+    std::int64_t free = 0;
+    std::int64_t processed = 0;
+    for (std::int64_t s = first; s < end; ++s) {
+        const std::uint8_t state = m_layout.sectorMap[static_cast<std::size_t>(s)];
+        processed += (state & SECTOR_PROCESSED) != 0 ? 1 : 0;
+        used += state == SECTOR_USED ? 1 : 0;
+        free += state == SECTOR_FREE ? 1 : 0;
+    }
+    if (processed >= used && processed >= free && processed > 0) {
+        return SECTOR_FREE | SECTOR_PROCESSED;
+    }
+    return used > free ? SECTOR_USED : SECTOR_FREE;
+}
+
+void DiskMapWidget::repaintCell(int sector) {
+    if (sector < 0) {
+        return;
+    }
+    const std::int64_t per = sectorsPerCell();
+    const auto cell = static_cast<int>(sector / per);
+    if (cell >= kMapSectors) {
+        return;
+    }
+    if (per == 1) {
+        repaint(CellRect(cell));
+        return;
+    }
+    if (m_pendingCells.empty() || m_pendingCells.back() != cell) {
+        m_pendingCells.push_back(cell);
+    }
+    if (!m_sincePaint.isValid() || m_sincePaint.elapsed() >= 100) {
+        finishChanges();
+    }
+}
+
+void DiskMapWidget::finishChanges() {
+    for (const int cell : m_pendingCells) {
+        repaint(CellRect(cell));
+    }
+    m_pendingCells.clear();
+    m_sincePaint.restart();
 }
 
 void DiskMapWidget::paintEvent(QPaintEvent* event) {
@@ -70,7 +126,7 @@ void DiskMapWidget::paintEvent(QPaintEvent* event) {
         if (!dirty.intersects(cell)) {
             continue;
         }
-        painter.setBrush(CellColour(m_layout.sectorMap[static_cast<std::size_t>(s)]));
+        painter.setBrush(CellColour(cellState(s)));
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
     }
 
@@ -94,6 +150,11 @@ void DiskMapWidget::paintEvent(QPaintEvent* event) {
         painter.drawText(QRect(x + 11, textTop, metrics.horizontalAdvance(text) + 2, h),
                          Qt::AlignLeft | Qt::AlignTop, text);
         x += metrics.horizontalAdvance(text) + 19;
+    }
+    if (const std::int64_t per = sectorsPerCell(); per > 1) {
+        const QString scale = QStringLiteral("1 cell = %1 sectors").arg(per);
+        painter.drawText(QRect(x, textTop, metrics.horizontalAdvance(scale) + 2, h), Qt::AlignLeft | Qt::AlignTop,
+                         scale);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vk::disk {
 namespace {
@@ -87,20 +88,35 @@ TEST(AnalyseDisk, SectorsOfFilesAreUsed) {
     EXPECT_EQ(CountState(result->sectorMap, SECTOR_USED), 14 + 10);
 }
 
-TEST(AnalyseDisk, RefusesOtherMediaWithTheirMessages) {
+TEST(AnalyseDisk, LargerFloppiesAndFat16AreReadExfatAndOtherSectorSizesRefused) {
     if (!test::HaveFloppyTools()) {
         GTEST_SKIP() << "mkfs.fat or mtools missing";
     }
     const auto folder = test::TestFolder("refused");
     const auto fat16 = folder / "fat16.img";
     const auto big = folder / "big.img";
+    const auto sectors4k = folder / "4k.img";
     ASSERT_TRUE(test::MakeFloppy(fat16, 16384, "-F 16"));
     ASSERT_TRUE(test::MakeFloppy(big, 2880));
+    ASSERT_TRUE(test::MakeFloppy(sectors4k, 8192, "-S 4096"));
     MappedDrives drives({DriveMapping{fat16}, DriveMapping{big}});
-    EXPECT_EQ(AnalyseDisk(drives, 'A').error(), DiskError::UnsupportedFatSize);
-    EXPECT_EQ(AnalyseDisk(drives, 'B').error(), DiskError::TooManySectors);
+    auto a = AnalyseDisk(drives, 'A');
+    ASSERT_TRUE(a.ok());
+    EXPECT_EQ(a->kind, FatKind::Fat16);
+    auto b = AnalyseDisk(drives, 'B');
+    ASSERT_TRUE(b.ok());
+    EXPECT_EQ(b->kind, FatKind::Fat12);
+    EXPECT_EQ(b->totalSectors, 5759); // 2.88 MB less the sector no cluster holds
+    drives.setMapping(1, DriveMapping{sectors4k});
+    EXPECT_EQ(AnalyseDisk(drives, 'B').error(), DiskError::UnsupportedSectorSize);
     drives.setMapping(1, DriveMapping{folder / "nothing-here.img"});
     EXPECT_EQ(AnalyseDisk(drives, 'B').error(), DiskError::BootSectorUnreadable);
+
+    auto exfat = BlankFloppyImage(1);
+    std::memcpy(exfat.data() + 3, "EXFAT   ", 8);
+    exfat[11] = exfat[12] = 0; // exFAT keeps its sector size elsewhere
+    MemoryDisk disk(exfat);
+    EXPECT_EQ(AnalyseDisk(disk, 'A').error(), DiskError::UnsupportedFatSize);
 }
 
 TEST(AnalyseDisk, LimitsAreInclusive) {
@@ -116,15 +132,16 @@ TEST(AnalyseDisk, LimitsAreInclusive) {
     // Blank 1.44 MB geometry: first data sector 1 + 2 × 9 + 14 = 33.
     const Case cases[] = {
         {"2847 clusters make 2880 sectors", 2847, 9, 1, 1, true, {}},
-        {"one more sector", 2848, 9, 1, 1, false, DiskError::TooManySectors},
-        {"4086 clusters pass the FAT check", 4086, 12, 0, 1, false, DiskError::FatUnreadable},
-        {"4087 clusters are refused first", 4087, 12, 1, 1, false, DiskError::UnsupportedFatSize},
-        {"16-bit wrap cannot hide a huge total", 4000, 9, 128, 1, false, DiskError::TooManySectors},
-        {"reserved sectors push the total over", 2847, 9, 1, 2, false, DiskError::TooManySectors},
+        {"a FAT12 disk may pass 2880 sectors", 2848, 9, 1, 1, true, {}},
+        {"4086 clusters pass the FAT12 check", 4086, 12, 0, 1, false, DiskError::FatUnreadable},
+        {"4087 clusters are counted from the boot sector", 4087, 12, 1, 1, true, {}},
+        {"a huge total needs a FAT as large", 4000, 9, 128, 1, false, DiskError::FatUnreadable},
+        {"reserved sectors move the data", 2847, 9, 1, 2, true, {}},
         {"FAT shorter than its entries", 1400, 1, 2, 1, false, DiskError::FatUnreadable},
         {"no reserved boot sector", 100, 9, 1, 0, false, DiskError::FatUnreadable},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         auto image = BlankFloppyImage(1);
         image[13] = c.sectorsPerCluster;
         Put16(image, 14, c.reserved);
@@ -139,6 +156,16 @@ TEST(AnalyseDisk, LimitsAreInclusive) {
         // Never a read beyond the FAT: only the boot sector and the FAT itself are read.
         EXPECT_LE(disk.reads, 2) << c.name;
     }
+}
+
+TEST(AnalyseDisk, VolumesBeyondTheMapsLimitAreRefusedBeforeTheFatIsRead) {
+    auto image = BlankFloppyImage(1);
+    Put16(image, 19, 0);           // the total is in the 32-bit field
+    image[32] = image[33] = image[34] = image[35] = 0xFF;
+    MemoryDisk disk(image);
+    disk.clusters = 0xFFFF; // more than DOS's count can say
+    EXPECT_EQ(AnalyseDisk(disk, 'A').error(), DiskError::TooManySectors);
+    EXPECT_EQ(disk.reads, 1);
 }
 
 TEST(AnalyseDisk, SectorSizeIsCheckedBeforeTheClusterCount) {
@@ -175,7 +202,7 @@ TEST(AnalyseDisk, UnreadableFatIsReported) {
 TEST(FindFreeSector, RanksCountFreeSectorsProcessedOrNot) {
     DiskLayout layout;
     layout.totalSectors = 1440;
-    layout.sectorMap.fill(SECTOR_OFFDISK);
+    std::fill(layout.sectorMap.begin(), layout.sectorMap.end(), SECTOR_OFFDISK);
     std::fill_n(layout.sectorMap.begin(), 1440, SECTOR_FREE);
     std::fill_n(layout.sectorMap.begin(), 14, SECTOR_USED);
     layout.freeSectors = 1426;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include <fcntl.h>
@@ -108,17 +111,121 @@ TEST_F(VeilkitDisk, FillIsSeededByTheLineOrTheSystem) {
     EXPECT_NE(nothing.err.find("There is no file hidden on this disk"), std::string::npos);
 }
 
-TEST_F(VeilkitDisk, OtherMediaAreRefusedWithTheirMessages) {
-    const auto fat16 = folder / "fat16.img";
-    const auto big = folder / "big.img";
-    ASSERT_TRUE(test::MakeFloppy(fat16, 16384, "-F 16"));
-    ASSERT_TRUE(test::MakeFloppy(big, 2880));
-    const Outcome a = Veilkit({"info", fat16.string()});
+// Volumes made by mkfs.fat (and mformat for DMF), each with a file copied in by mtools:
+// accepted, a hide and reveal round trip in place, fsck.fat -n clean, the file unchanged
+// after the hide and after a fill that keeps the hidden file.
+TEST_F(VeilkitDisk, EveryFatVolumeRoundTrips) {
+    struct Case {
+        const char* name;
+        std::uint64_t kilobytes;
+        const char* options; // for mkfs.fat; "dmf" makes a 1.68 MB DMF floppy with mformat
+        bool fill;           // large volumes skip the fill, which writes every free sector
+        const char* format;
+    };
+    const Case cases[] = {
+        {"360K", 360, "", true, "FAT12"},
+        {"1.2M", 1200, "", true, "FAT12"},
+        {"1.44M, 2 sectors a cluster", 1440, "-s 2", true, "FAT12"},
+        {"DMF 1.68M", 1680, "dmf", true, "FAT12"},
+        {"2.88M, 4 reserved", 2880, "-R 4", true, "FAT12"},
+        {"FAT12 8M", 8192, "-F 12", true, "FAT12"},
+        {"FAT16 16M, 512 root entries", 16384, "-F 16 -r 512", true, "FAT16"},
+        {"FAT16 512M", 524288, "-F 16", false, "FAT16"},
+        {"FAT32 64M, 1 sector a cluster", 65536, "-F 32 -s 1", true, "FAT32"},
+        {"FAT32 2G", 2097152, "-F 32", false, "FAT32"},
+        {"FAT32 32G", 33554432, "-F 32", false, "FAT32"},
+    };
+    const auto secret = (folder / "secret.bin").string();
+    test::WriteWholeFile(secret, test::PatternBytes(70000, 9));
+    const auto passphrase = (folder / "pass.txt").string();
+    test::WriteWholeFile(passphrase, {'c', 'o', 'v', 'e', 'r', ' ', 'u', 'p', '\n'});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto volume = (folder / "volume.img").string();
+        std::filesystem::remove(volume);
+        if (std::string(c.options) == "dmf") {
+            // 80 tracks of 21 sectors on 2 sides, 4 sectors a cluster, one root directory sector.
+            if (std::system(("mformat -C -t 80 -h 2 -s 21 -c 4 -r 1 -i " + volume + " :: >/dev/null 2>&1").c_str()) != 0) {
+                ADD_FAILURE() << "mformat";
+                continue;
+            }
+        } else {
+            ASSERT_TRUE(test::MakeFloppy(volume, static_cast<int>(c.kilobytes), c.options)); // sparse
+        }
+        ASSERT_TRUE(test::CopyIntoFloppy(volume, "KEEP.TXT", keep));
+        const Outcome info = Veilkit({"info", volume});
+        ASSERT_EQ(info.code, 0) << info.err;
+        EXPECT_NE(info.out.find(std::string("format: ") + c.format + " disk image"), std::string::npos) << info.out;
+        const Outcome hide = Veilkit({"hide", volume, secret, "--encrypt", "--passphrase-file", passphrase});
+        ASSERT_EQ(hide.code, 0) << hide.err;
+        EXPECT_TRUE(test::FloppyIsClean(volume));
+        EXPECT_EQ(test::ReadFromFloppy(volume, "KEEP.TXT"), keep);
+        if (c.fill) {
+            const Outcome fill =
+                Veilkit({"fill", volume, "--keep", "--encrypt", "--passphrase-file", passphrase, "--line", "x"});
+            ASSERT_EQ(fill.code, 0) << fill.err;
+            EXPECT_TRUE(test::FloppyIsClean(volume));
+            EXPECT_EQ(test::ReadFromFloppy(volume, "KEEP.TXT"), keep);
+        }
+        const auto out = folder / "out.bin";
+        const Outcome reveal =
+            Veilkit({"reveal", volume, "-o", out.string(), "--encrypt", "--passphrase-file", passphrase});
+        ASSERT_EQ(reveal.code, 0) << reveal.err;
+        EXPECT_EQ(test::ReadFileBytes(out), test::ReadFileBytes(secret));
+    }
+    std::filesystem::remove(folder / "volume.img");
+}
+
+TEST_F(VeilkitDisk, OtherSectorSizesAreRefusedWithTheirMessage) {
+    const auto sectors4k = folder / "4k.img";
+    ASSERT_TRUE(test::MakeFloppy(sectors4k, 8192, "-S 4096"));
+    const Outcome a = Veilkit({"info", sectors4k.string()});
     EXPECT_EQ(a.code, 1);
-    EXPECT_NE(a.err.find("I can only handle 12 bit FATs at present"), std::string::npos) << a.err;
-    const Outcome b = Veilkit({"capacity", big.string()});
-    EXPECT_EQ(b.code, 1);
-    EXPECT_NE(b.err.find("I can only handle up to 1.44Mb disks at present"), std::string::npos) << b.err;
+    EXPECT_NE(a.err.find("I can only handle 512 byte sectors at present"), std::string::npos) << a.err;
+}
+
+// A disk that is mounted is only read. No FAT file system can be mounted here, so the image
+// is an ext2 one whose unused first sector holds this 720K floppy's boot sector: veilkit takes
+// it for a FAT disk, the kernel mounts it through a loop device.
+TEST_F(VeilkitDisk, AMountedDiskIsNotChanged) {
+    const auto volume = folder / "mounted.img";
+    const auto point = folder / "point";
+    std::filesystem::create_directory(point);
+    const auto floppy = test::ReadFileBytes(image);
+    std::filesystem::resize_file(image, 8 << 20);
+    if (std::system(("mke2fs -q -F -t ext2 " + image + " >/dev/null 2>&1").c_str()) != 0) {
+        GTEST_SKIP() << "mke2fs";
+    }
+    std::filesystem::rename(image, volume);
+    {
+        std::fstream patch(volume, std::ios::in | std::ios::out | std::ios::binary);
+        patch.write(reinterpret_cast<const char*>(floppy.data()), 512);
+    }
+    const std::string attach = "losetup -f --show " + volume.string() + " 2>/dev/null";
+    FILE* pipe = ::popen(attach.c_str(), "r");
+    char loop[64] = {};
+    const bool attached = pipe != nullptr && std::fgets(loop, sizeof loop, pipe) != nullptr;
+    if (pipe != nullptr) {
+        ::pclose(pipe);
+    }
+    std::string device(loop);
+    device.erase(device.find_last_not_of('\n') + 1);
+    if (!attached || std::system(("mount -t ext2 " + device + " " + point.string() + " 2>/dev/null").c_str()) != 0) {
+        if (attached) {
+            std::system(("losetup -d " + device).c_str());
+        }
+        GTEST_SKIP() << "no loop mounts here";
+    }
+    test::WriteWholeFile(folder / "s.bin", {1, 2, 3});
+    const Outcome hide = Veilkit({"hide", volume.string(), (folder / "s.bin").string(), "--no-encrypt"});
+    const Outcome fill = Veilkit({"fill", volume.string(), "--yes"});
+    const Outcome info = Veilkit({"info", volume.string()});
+    std::system(("umount " + point.string() + " && losetup -d " + device).c_str());
+    EXPECT_EQ(hide.code, 1);
+    EXPECT_NE(hide.err.find("is mounted on " + point.string() + "; unmount it first"), std::string::npos) << hide.err;
+    EXPECT_EQ(fill.code, 1);
+    EXPECT_NE(fill.err.find("unmount it first"), std::string::npos) << fill.err;
+    EXPECT_EQ(info.err.find("mounted"), std::string::npos) << info.err; // reading stays allowed
 }
 
 // A terminal whose answers are scripted.
