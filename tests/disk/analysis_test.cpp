@@ -190,7 +190,13 @@ TEST(AnalyseDisk, OnlyZeroEntriesAreFree) {
     EXPECT_EQ(result->sectorMap[35], SECTOR_USED);
     EXPECT_EQ(result->sectorMap[36], SECTOR_FREE);
     EXPECT_EQ(result->sectorMap[2879], SECTOR_USED);
-    EXPECT_EQ(FindFreeSector(DiskLayout{'A', result->totalSectors, result->freeSectors, result->sectorMap}, 0), 36);
+    DiskLayout walked;
+    walked.totalSectors = result->totalSectors;
+    walked.freeSectors = result->freeSectors;
+    walked.sectorMap = result->sectorMap; // no runs: the ranks are walked
+    EXPECT_EQ(FindFreeSector(walked, 0), 36);
+    ApplyAnalysis(walked, *result);
+    EXPECT_EQ(FindFreeSector(walked, 0), 36);
 }
 
 TEST(AnalyseDisk, UnreadableFatIsReported) {

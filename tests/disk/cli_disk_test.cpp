@@ -168,6 +168,7 @@ TEST_F(VeilkitDisk, EveryFatVolumeRoundTrips) {
             EXPECT_EQ(test::ReadFromFloppy(volume, "KEEP.TXT"), keep);
         }
         const auto out = folder / "out.bin";
+        std::filesystem::remove(out);
         const Outcome reveal =
             Veilkit({"reveal", volume, "-o", out.string(), "--encrypt", "--passphrase-file", passphrase});
         ASSERT_EQ(reveal.code, 0) << reveal.err;
