@@ -23,6 +23,8 @@ enum SoundCommand : int {
     CMD_POLICY_NEVER = 114,
     CMD_CRYPT_OPTIONS = 115,
     CMD_STOP = 116, // stops the sound that plays (also Esc)
+    CMD_DETECTABILITY = 117,
+    CMD_MATCHING = 118,
 };
 
 // The string shown in the status bar while an item is highlighted.
@@ -39,6 +41,8 @@ inline std::optional<int> MenuHelpString(int command) {
     case CMD_POLICY_PROMPT: return 33;
     case CMD_POLICY_ALWAYS: return 34;
     case CMD_CRYPT_OPTIONS: return 39;
+    case CMD_DETECTABILITY: return 56;
+    case CMD_MATCHING: return 57;
     case CMD_HELP_CONTENTS: return 35;
     case CMD_HELP_SEARCH: return 36;
     case CMD_HELP_HOWTO: return 37;
@@ -61,6 +65,8 @@ inline std::optional<int> HelpContext(int command) {
     case CMD_POLICY_PROMPT: return 28;
     case CMD_POLICY_ALWAYS: return 25;
     case CMD_CRYPT_OPTIONS: return 27;
+    case CMD_MATCHING: return 50;
+    case CMD_DETECTABILITY: return 51;
     default: return std::nullopt;
     }
 }

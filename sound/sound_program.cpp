@@ -179,9 +179,9 @@ bool SoundProgram::HideFileInSound(int fd) {
         if (!got || *got != content.size()) {
             return m_messages.ShowWarning(IDS_READ_ERROR) != 0;
         }
-        hidden = HideInSound(m_store, keys, content, [&](int percent) {
-            m_ui.ShowStatus(FormatMessage(std::string(kHidingFormat), percent));
-        });
+        hidden = HideInSound(
+            m_store, keys, content,
+            [&](int percent) { m_ui.ShowStatus(FormatMessage(std::string(kHidingFormat), percent)); }, m_bitChange);
     } catch (const std::bad_alloc&) {
         hidden = Fail(SoundError::OutOfMemory);
     }

@@ -12,6 +12,7 @@
 #include "platform/result.h"
 #include "platform/secure_memory.h"
 #include "protect/cipher_settings.h"
+#include "protect/lowest_bit.h"
 #include "shell/messages.h"
 #include "shell/reveal_action.h"
 #include "shell/user_interface.h"
@@ -61,6 +62,9 @@ public:
     bool QueryClose();
     // Never / Prompt / Always (114, 112, 113).
     void SetUsePolicy(UsePolicy policy) { m_settings.usePolicy = policy; }
+    // How a hide gives a sample its bit ([Embedding] Matching).
+    void setBitChange(BitChange change) noexcept { m_bitChange = change; }
+    BitChange bitChange() const noexcept { return m_bitChange; }
 
     // The steps below the commands, usable on their own (the command line uses them).
     // Reads the open file `fd` into the store; shows its own failure.
@@ -83,6 +87,7 @@ private:
     SoundStore m_store;
     WaveView m_view;
     CipherSettings m_settings;
+    BitChange m_bitChange = BitChange::Overwrite;
     std::string m_restingText = "Ready";
     std::string m_title;
 };

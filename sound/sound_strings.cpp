@@ -64,6 +64,8 @@ constexpr std::array<std::string_view, kStringCount + 1> kStrings = {
     "RF64 wave files are not supported",
     "Sounds of more than 4 GB of samples are not supported",
     "The FLAC sound is damaged and cannot be read",
+    "How detectable a hidden file in this sound is",
+    "Hide by moving samples up or down by one",
 };
 
 } // namespace

@@ -53,9 +53,11 @@ enum SoundString : int {
     IDS_RF64 = 53,
     IDS_TOO_LONG = 54,
     IDS_DAMAGED_FLAC = 55,
+    IDS_HELP_DETECTABILITY = 56,
+    IDS_HELP_MATCHING = 57,
 };
 
-inline constexpr int kStringCount = 55;
+inline constexpr int kStringCount = 57;
 
 // Text of string n (1 ... kStringCount); empty for numbers outside the table.
 std::string_view SoundText(int n);

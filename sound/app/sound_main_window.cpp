@@ -7,10 +7,13 @@
 #include <QScrollBar>
 
 #include "shell/ask_encryption.h"
+#include "shell/embedding_settings.h"
+#include "shell/qt/detectability_dialog.h"
 #include "shell/qt/qt_user_interface.h"
 #include "shell/settings.h"
 #include "sound/app/sound_canvas.h"
 #include "sound/playable_samples.h"
+#include "sound/sound_detectability.h"
 #include "sound/sound_menu.h"
 #include "sound/sound_program.h"
 #include "sound/sound_strings.h"
@@ -34,6 +37,7 @@ SoundMainWindow::SoundMainWindow(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     LoadSettings(m_program->settings());
+    m_program->setBitChange(LoadBitChange());
 
     m_canvas = new SoundCanvas(*m_program, this);
     setContent(m_canvas);
@@ -91,6 +95,10 @@ void SoundMainWindow::buildMenus() {
     add(m_optionsMenu, {CMD_PLAY_ORIGINAL, "Play &original\tCtrl+G", "Ctrl+G"});
     add(m_optionsMenu, {CMD_STOP, "&Stop\tEsc", "Esc"});
     addSeparator(m_optionsMenu);
+    add(m_optionsMenu, {CMD_DETECTABILITY, "&Detectability...", nullptr});
+    add(m_optionsMenu, {CMD_MATCHING, "Lowest bit &matching", nullptr});
+    commandAction(CMD_MATCHING)->setCheckable(true);
+    addSeparator(m_optionsMenu);
     m_encryptionMenu = addSubPopup(m_optionsMenu, QStringLiteral("&Encryption"), Q(kEncryptionHeading));
     add(m_encryptionMenu, {CMD_POLICY_NEVER, "&Never", nullptr});
     add(m_encryptionMenu, {CMD_POLICY_PROMPT, "&Prompt", nullptr});
@@ -111,7 +119,7 @@ void SoundMainWindow::buildMenus() {
 
     std::map<int, int> menuHelp;
     std::map<int, int> contexts;
-    for (int c = CMD_OPEN; c <= CMD_STOP; ++c) {
+    for (int c = CMD_OPEN; c <= CMD_MATCHING; ++c) {
         if (const auto s = MenuHelpString(c)) {
             menuHelp[c] = *s;
         }
@@ -139,6 +147,8 @@ void SoundMainWindow::UpdateSoundMenus() {
     commandAction(CMD_SAVE)->setEnabled(s.save && !playing);
     commandAction(CMD_PLAY)->setEnabled(s.play && !playing);
     commandAction(CMD_STOP)->setEnabled(playing);
+    commandAction(CMD_DETECTABILITY)->setEnabled(s.hide);
+    commandAction(CMD_MATCHING)->setChecked(m_program->bitChange() == BitChange::Match);
     commandAction(CMD_POLICY_NEVER)->setChecked(s.checkedPolicy == POLICY_NEVER);
     commandAction(CMD_POLICY_PROMPT)->setChecked(s.checkedPolicy == POLICY_PROMPT);
     commandAction(CMD_POLICY_ALWAYS)->setChecked(s.checkedPolicy == POLICY_ALWAYS);
@@ -165,6 +175,10 @@ void SoundMainWindow::OnCommand(int item) {
     case CMD_POLICY_PROMPT: m_program->SetUsePolicy(POLICY_PROMPT); break;
     case CMD_POLICY_ALWAYS: m_program->SetUsePolicy(POLICY_ALWAYS); break;
     case CMD_CRYPT_OPTIONS: ShowCryptOptions(ui(), strings(), m_program->settings()); break;
+    case CMD_DETECTABILITY: showDetectability(); break;
+    case CMD_MATCHING:
+        m_program->setBitChange(m_program->bitChange() == BitChange::Match ? BitChange::Overwrite : BitChange::Match);
+        break;
     case CMD_HELP_CONTENTS: HelpContents(); break;
     case CMD_HELP_SEARCH: HelpSearch(); break;
     case CMD_HELP_HOWTO: HelpOnHelp(); break;
@@ -172,6 +186,18 @@ void SoundMainWindow::OnCommand(int item) {
     default: break;
     }
     afterCommand();
+}
+
+void SoundMainWindow::showDetectability() {
+    std::optional<analysis::DetectabilityReport> report;
+    {
+        WaitCursor wait(ui());
+        report = SoundDetectabilityReport(m_program->store(), m_program->bitChange());
+    }
+    if (report) {
+        DetectabilityDialog dialog(QStringLiteral("Detectability"), *report, this);
+        dialog.exec();
+    }
 }
 
 void SoundMainWindow::playWave(bool altered) {
@@ -221,6 +247,7 @@ void SoundMainWindow::closeEvent(QCloseEvent* event) {
 
 void SoundMainWindow::OnClosing() {
     SaveSettings(m_program->settings());
+    SaveBitChange(m_program->bitChange());
 }
 
 } // namespace vk::sound

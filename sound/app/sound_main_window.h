@@ -49,6 +49,7 @@ private:
     void buildMenus();
     void afterCommand();
     void playWave(bool altered);
+    void showDetectability();
     void scrollBy(int amount, bool thumb);
 
     std::unique_ptr<SoundProgram> m_program;

@@ -22,6 +22,7 @@
 #include "sound/app/sound_canvas.h"
 #include "shell/qt/qt_user_interface.h"
 #include "shell/qt/status_bar.h"
+#include "shell/embedding_settings.h"
 #include "shell/settings.h"
 #include "sound/app/sound_main_window.h"
 #include "sound/sound_menu.h"
@@ -125,6 +126,7 @@ private slots:
         QtUserInterface::clearTestHooks();
         // Each window starts from the default settings; the last one closed saved its own.
         QVERIFY(SaveSettings(CipherSettings{}));
+        QVERIFY(SaveBitChange(BitChange::Overwrite));
     }
 
     void startsEmptyWithItsMenus() {
@@ -231,6 +233,55 @@ private slots:
         w.dispatchCommand(CMD_REVEAL);
         QCOMPARE(testing::ReadFileBytes(out), text);
         QVERIFY(QtUserInterface::lastMessageText().isEmpty());
+    }
+
+    void matchingHidesByOneAndDetectabilityComparesTheSounds() {
+        {
+            SoundMainWindow w;
+            w.show();
+            const auto source = wave("matched.wav", 6000);
+            const auto secret = m_dir / "matched.txt";
+            QVERIFY(WriteFileAtomically(secret, std::vector<std::uint8_t>(300, 'm')));
+            Queue(w, source);
+            w.dispatchCommand(CMD_OPEN);
+            QVERIFY(!w.commandAction(CMD_MATCHING)->isChecked());
+            w.dispatchCommand(CMD_MATCHING);
+            QVERIFY(w.commandAction(CMD_MATCHING)->isChecked());
+            w.dispatchCommand(CMD_POLICY_NEVER);
+            Queue(w, secret);
+            w.dispatchCommand(CMD_HIDE);
+            QVERIFY(w.program().store().hasHiddenFile);
+
+            const auto& before = w.program().store().originalSamples;
+            const auto& after = w.program().store().alteredSamples;
+            int changed = 0, pastLowestBit = 0;
+            for (std::size_t i = 0; i + 1 < before.size(); i += 2) {
+                const int b = static_cast<std::int16_t>(before[i] | (before[i + 1] << 8));
+                const int a = static_cast<std::int16_t>(after[i] | (after[i + 1] << 8));
+                QVERIFY(std::abs(a - b) <= 1);
+                changed += a != b;
+                pastLowestBit += (a >> 1) != (b >> 1);
+            }
+            QVERIFY(changed > 300);
+            QVERIFY(pastLowestBit > 0); // never when the lowest bit is overwritten
+
+            QString altered, unnoticed;
+            WhenDialogOpens([&](QWidget* d) {
+                altered = d->findChild<QWidget*>(QStringLiteral("102"))->property("text").toString();
+                unnoticed = d->findChild<QWidget*>(QStringLiteral("103"))->property("text").toString();
+                Click(d, "1");
+            });
+            w.dispatchCommand(CMD_DETECTABILITY);
+            QVERIFY2(!altered.startsWith(QStringLiteral("Altered: nothing")), qPrintable(altered));
+            QVERIFY2(unnoticed.contains(QStringLiteral("lowest-bit matching")) ||
+                         unnoticed.contains(QStringLiteral("nothing to go on")),
+                     qPrintable(unnoticed));
+            QtUserInterface::setNextAnswer(IDNO);
+            w.close();
+        }
+        // Kept in the settings for the next start.
+        SoundMainWindow next;
+        QVERIFY(next.commandAction(CMD_MATCHING)->isChecked());
     }
 
     void drawsTheFrameAndTraceOnItsPixels() {

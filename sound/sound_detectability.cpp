@@ -1,0 +1,27 @@
+#include "sound/sound_detectability.h"
+
+#include "sound/sample_bits.h"
+
+namespace vk::sound {
+
+std::optional<analysis::DetectabilityReport> SoundDetectabilityReport(const SoundStore& store, BitChange change) {
+    if (!store.hasSamples()) {
+        return std::nullopt;
+    }
+    const int bytes = static_cast<int>(store.format.sampleUnit());
+    const int channels = store.format.channels();
+    const analysis::Detectability trial = analysis::SoundDetectability(store.originalSamples, bytes, channels, change);
+    analysis::DetectabilityReport report;
+    report.original = trial.clean;
+    report.judged = trial.clean.headline().has_value();
+    report.change = change;
+    const std::int32_t capacity = HiddenCapacity(store) - 8;
+    report.unnoticedBytes = analysis::UnnoticedBytes(trial.unnoticedShare, store.unitCount(),
+                                                     capacity > 0 ? static_cast<std::uint64_t>(capacity) : 0);
+    if (store.hasHiddenFile) {
+        report.altered = analysis::AnalysePcm(store.alteredSamples, bytes, channels);
+    }
+    return report;
+}
+
+} // namespace vk::sound
