@@ -71,61 +71,110 @@ TEST_F(VeilkitBinary, ExitCodesAndRoundTrip) {
     EXPECT_EQ(Exec("reveal out.bmp -o y.bin --encrypt").code, 2);
 }
 
+// The binary on a pseudo-terminal of its own, as its controlling terminal and its
+// three standard streams.
+class OnATerminal {
+public:
+    OnATerminal(const std::filesystem::path& config, std::vector<std::string> arguments) {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
+            return;
+        }
+        const std::string slavePath = ::ptsname(m_master);
+        arguments.insert(arguments.begin(), VK_VEILKIT);
+        std::vector<char*> argv;
+        for (std::string& word : arguments) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::setsid();
+            const int slave = ::open(slavePath.c_str(), O_RDWR);
+            ::ioctl(slave, TIOCSCTTY, 0);
+            ::dup2(slave, STDIN_FILENO);
+            ::dup2(slave, STDOUT_FILENO);
+            ::dup2(slave, STDERR_FILENO);
+            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            ::execv(VK_VEILKIT, argv.data());
+            ::_exit(127);
+        }
+        m_slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    }
+    ~OnATerminal() {
+        if (m_slave >= 0) {
+            ::close(m_slave);
+        }
+        if (m_master >= 0) {
+            ::close(m_master);
+        }
+    }
+    OnATerminal(const OnATerminal&) = delete;
+    OnATerminal& operator=(const OnATerminal&) = delete;
+
+    bool started() const { return m_child > 0 && m_slave >= 0; }
+    pid_t child() const { return m_child; }
+    const std::string& shown() const { return m_shown; }
+
+    // Reads what the program shows until `text` appears; false after 10 s without it.
+    bool ShowsUntil(const std::string& text) {
+        while (m_shown.find(text) == std::string::npos) {
+            pollfd ready{m_master, POLLIN, 0};
+            char buffer[256];
+            if (::poll(&ready, 1, 10000) <= 0) {
+                return false;
+            }
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n <= 0) {
+                return false;
+            }
+            m_shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    bool Echoes() const {
+        termios modes{};
+        return ::tcgetattr(m_slave, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
+    }
+    // Echo goes off just after the prompt is written.
+    bool EchoGoesOff() const {
+        for (int tries = 0; tries < 200; ++tries) {
+            if (!Echoes()) {
+                return true;
+            }
+            ::usleep(10000);
+        }
+        return false;
+    }
+    void Type(const std::string& text) const {
+        ASSERT_EQ(::write(m_master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    int Wait() const {
+        int status = 0;
+        return ::waitpid(m_child, &status, 0) == m_child ? status : -1;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    pid_t m_child = -1;
+    std::string m_shown;
+};
+
 // Ctrl+C at the passphrase prompt ends the program as usual, with the terminal's
-// echo back on: the binary runs on a pseudo-terminal of its own.
+// echo back on.
 TEST_F(VeilkitBinary, InterruptAtThePassphrasePromptRestoresEcho) {
     auto picture = dib::Picture::Create(40, 30, 24, 0);
     Write("pic.bmp", dib::EncodeBmp(*picture));
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const std::string slavePath = ::ptsname(master);
-    const std::string carrier = Path("pic.bmp");
-    const std::string out = Path("x.bin");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::setsid();
-        const int slave = ::open(slavePath.c_str(), O_RDWR);
-        ::ioctl(slave, TIOCSCTTY, 0);
-        ::dup2(slave, STDIN_FILENO);
-        ::dup2(slave, STDOUT_FILENO);
-        ::dup2(slave, STDERR_FILENO);
-        ::setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
-        ::execl(VK_VEILKIT, VK_VEILKIT, "reveal", carrier.c_str(), "-o", out.c_str(), "--encrypt",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    std::string shown;
-    while (shown.find("Enter passphrase: ") == std::string::npos) {
-        pollfd ready{master, POLLIN, 0};
-        ASSERT_GT(::poll(&ready, 1, 10000), 0) << shown;
-        char buffer[256];
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        ASSERT_GT(n, 0) << shown;
-        shown.append(buffer, static_cast<std::size_t>(n));
-    }
-    const int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    termios modes{};
-    for (int tries = 0; tries < 200; ++tries) { // echo goes off just after the prompt
-        ASSERT_EQ(::tcgetattr(slave, &modes), 0);
-        if ((modes.c_lflag & ECHO) == 0) {
-            break;
-        }
-        ::usleep(10000);
-    }
-    EXPECT_EQ(modes.c_lflag & ECHO, 0u);
-    ::kill(child, SIGINT);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    OnATerminal veilkit(Path("config"), {"reveal", Path("pic.bmp"), "-o", Path("x.bin"), "--encrypt"});
+    ASSERT_TRUE(veilkit.started());
+    ASSERT_TRUE(veilkit.ShowsUntil("Enter passphrase: ")) << veilkit.shown();
+    EXPECT_TRUE(veilkit.EchoGoesOff());
+    ::kill(veilkit.child(), SIGINT);
+    const int status = veilkit.Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-    ASSERT_EQ(::tcgetattr(slave, &modes), 0);
-    EXPECT_NE(modes.c_lflag & ECHO, 0u);
-    EXPECT_FALSE(std::filesystem::exists(out));
-    ::close(slave);
-    ::close(master);
+    EXPECT_TRUE(veilkit.Echoes());
+    EXPECT_FALSE(std::filesystem::exists(Path("x.bin")));
 }
 
 // "--passphrase-file -" with standard input on a terminal asks there, without echo.
@@ -134,65 +183,17 @@ TEST_F(VeilkitBinary, PassphraseFileDashOnATerminalAsksWithoutEcho) {
     Write("pic.bmp", dib::EncodeBmp(*picture));
     Write("secret.bin", RandomBytes(300, 4));
     ASSERT_EQ(Exec("hide pic.bmp secret.bin -o hidden.bmp --encrypt", "VEILKIT_PASSPHRASE='typed on a tty'").code, 0);
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const std::string slavePath = ::ptsname(master);
-    const std::string carrier = Path("hidden.bmp");
-    const std::string out = Path("back.bin");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::setsid();
-        const int slave = ::open(slavePath.c_str(), O_RDWR);
-        ::ioctl(slave, TIOCSCTTY, 0);
-        ::dup2(slave, STDIN_FILENO);
-        ::dup2(slave, STDOUT_FILENO);
-        ::dup2(slave, STDERR_FILENO);
-        ::setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
-        ::execl(VK_VEILKIT, VK_VEILKIT, "reveal", carrier.c_str(), "-o", out.c_str(), "--encrypt", "-q",
-                "--passphrase-file", "-", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    std::string shown;
-    const auto readUntil = [&](const std::string& what) {
-        while (shown.find(what) == std::string::npos) {
-            pollfd ready{master, POLLIN, 0};
-            if (::poll(&ready, 1, 10000) <= 0) {
-                return false;
-            }
-            char buffer[256];
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n <= 0) {
-                return false;
-            }
-            shown.append(buffer, static_cast<std::size_t>(n));
-        }
-        return true;
-    };
-    ASSERT_TRUE(readUntil("Enter passphrase: ")) << shown;
-    const int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    termios modes{};
-    for (int tries = 0; tries < 200; ++tries) { // echo goes off just after the prompt
-        ASSERT_EQ(::tcgetattr(slave, &modes), 0);
-        if ((modes.c_lflag & ECHO) == 0) {
-            break;
-        }
-        ::usleep(10000);
-    }
-    EXPECT_EQ(modes.c_lflag & ECHO, 0u);
-    const std::string typed = "typed on a tty\n";
-    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    OnATerminal veilkit(Path("config"), {"reveal", Path("hidden.bmp"), "-o", Path("back.bin"), "--encrypt", "-q",
+                                         "--passphrase-file", "-"});
+    ASSERT_TRUE(veilkit.started());
+    ASSERT_TRUE(veilkit.ShowsUntil("Enter passphrase: ")) << veilkit.shown();
+    EXPECT_TRUE(veilkit.EchoGoesOff());
+    veilkit.Type("typed on a tty\n");
+    const int status = veilkit.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    readUntil("\n");
-    EXPECT_EQ(shown.find("typed on a tty"), std::string::npos) << shown;
+    veilkit.ShowsUntil("\n");
+    EXPECT_EQ(veilkit.shown().find("typed on a tty"), std::string::npos) << veilkit.shown();
     EXPECT_EQ(Read("back.bin"), RandomBytes(300, 4));
-    ::close(slave);
-    ::close(master);
 }
 
 volatile std::sig_atomic_t g_interrupts = 0;
