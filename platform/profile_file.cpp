@@ -74,9 +74,13 @@ std::optional<KeyLine> ParseKeyLine(std::string_view line) {
 // An advisory lock on a file beside the profile, released on destruction.
 class ProfileLock {
 public:
+    // A shared lock creates nothing: with no lock file there is no writer to wait for
+    // (a writer makes it first), and a reader needs none to see a whole file, since
+    // saves replace the file by rename.
     ProfileLock(const std::filesystem::path& profile, int operation) {
         const std::filesystem::path lockPath = profile.string() + ".lock";
-        m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const bool reading = operation == LOCK_SH;
+        m_fd = ::open(lockPath.c_str(), (reading ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0) {
             return;
         }
@@ -285,6 +289,13 @@ ProfileDocument ProfileFile::Read() const {
 }
 
 bool ProfileFile::Update(const std::function<void(ProfileDocument&)>& edit) const {
+    // The folder is made when something is first saved, never by reading.
+    const std::filesystem::path folder = m_path.parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder.parent_path(), ec);
+        ::mkdir(folder.c_str(), 0700); // private to the user when it is new
+    }
     const ProfileLock lock(m_path, LOCK_EX);
     if (!lock.held()) {
         return false;
@@ -326,11 +337,7 @@ std::filesystem::path SettingsFilePath() {
         }
         base = std::filesystem::path(home) / ".config";
     }
-    std::error_code ec;
-    std::filesystem::create_directories(base, ec);
-    const std::filesystem::path folder = base / "veilkit";
-    ::mkdir(folder.c_str(), 0700);
-    return folder / "VEILKIT.INI";
+    return base / "veilkit" / "VEILKIT.INI";
 }
 
 } // namespace vk

@@ -44,7 +44,7 @@ private:
     std::vector<Line> m_lines;
 };
 
-// One profile file on disk. Reads take a shared lock, updates an exclusive one
+// One profile file on disk. Reads take a shared lock (creating nothing), updates an exclusive one
 // held from reading the old text to renaming the new one over it, on a lock file
 // beside it, so programs ending together never tear or lose each other's edits.
 class ProfileFile {
@@ -69,8 +69,8 @@ private:
     std::filesystem::path m_path;
 };
 
-// $XDG_CONFIG_HOME/veilkit/VEILKIT.INI, else ~/.config/veilkit/VEILKIT.INI; the
-// folder is created (private to the user) when missing.
+// $XDG_CONFIG_HOME/veilkit/VEILKIT.INI, else ~/.config/veilkit/VEILKIT.INI. Nothing
+// is created: the first Update makes the folder, private to the user.
 std::filesystem::path SettingsFilePath();
 
 } // namespace vk

@@ -163,6 +163,17 @@ TEST_F(OutputTarget, AFailedWriteToStandardOutputFails) {
     EXPECT_TRUE(S_ISCHR(ModeOf("full")));
 }
 
+// veilkit only reads settings: it creates no settings folder and no lock file.
+TEST_F(OutputTarget, ReadingTheSettingsCreatesNothing) {
+    EXPECT_EQ(Exec("info pic.bmp", "", "").code, 0);
+    EXPECT_FALSE(fs::exists(Path("config"))); // nor did the hide and reveal before
+    fs::create_directories(Path("config/veilkit"));
+    WriteText("config/veilkit/VEILKIT.INI", "[Encryption]\nUse=No\n");
+    const auto hidden = Exec("hide pic.bmp secret.bin -o plain.bmp", "", ""); // Use=No answers the question
+    EXPECT_EQ(hidden.code, 0) << hidden.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("config/veilkit")), fs::directory_iterator()), 1);
+}
+
 // A run that holds a passphrase writes no core file, even when core files are on
 // and it is ended by SIGQUIT while it waits (here: for a FIFO's reader).
 TEST_F(OutputTarget, ARunHoldingAPassphraseLeavesNoCoreDump) {

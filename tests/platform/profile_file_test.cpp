@@ -143,12 +143,21 @@ TEST_F(ProfileFileTest, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(names, (std::set<std::string>{"VEILKIT.INI", "VEILKIT.INI.lock"}));
 }
 
-TEST_F(ProfileFileTest, SettingsFileFollowsTheConfigHomeAndCreatesItsFolder) {
+// Reading settings, with or without a file, creates nothing: no folder, no lock file.
+// The first save makes the folder, private to the user.
+TEST_F(ProfileFileTest, SettingsFileFollowsTheConfigHomeAndOnlyASaveCreatesAnything) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string restore = saved != nullptr ? saved : "";
     ::setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
-    EXPECT_EQ(SettingsFilePath(), m_dir / "config" / "veilkit" / "VEILKIT.INI");
-    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "config" / "veilkit"));
+    const ProfileFile settings(SettingsFilePath());
+    EXPECT_EQ(settings.path(), m_dir / "config" / "veilkit" / "VEILKIT.INI");
+    EXPECT_EQ(settings.GetPrivateProfileString("Encryption", "Use", "Prompt"), "Prompt");
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "config"));
+    ASSERT_TRUE(settings.WritePrivateProfileString("Encryption", "Use", "Yes"));
+    EXPECT_EQ(std::filesystem::status(m_dir / "config" / "veilkit").permissions(), std::filesystem::perms::owner_all);
+    std::filesystem::remove(settings.path().string() + ".lock");
+    EXPECT_EQ(settings.GetPrivateProfileString("Encryption", "Use", "Prompt"), "Yes");
+    EXPECT_FALSE(std::filesystem::exists(settings.path().string() + ".lock"));
     ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
     ::setenv("HOME", m_dir.c_str(), 1);
     EXPECT_EQ(SettingsFilePath(), m_dir / ".config" / "veilkit" / "VEILKIT.INI");
