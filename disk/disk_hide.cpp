@@ -6,32 +6,23 @@
 #include "protect/key_material.h"
 #include "shell/ask_encryption.h"
 
-#include <fstream>
-#include <system_error>
+#include "platform/file_descriptor.h"
+#include "platform/input_file.h"
+
+#include <cstring>
 
 namespace vk::disk {
-namespace {
-
-// Reads exactly `bytes.size()` bytes from the start of the stream.
-bool ReadExactly(std::ifstream& in, std::span<std::uint8_t> bytes) {
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<std::size_t>(in.gcount()) == bytes.size();
-}
-
-} // namespace
 
 void DiskProgram::HideCommand() {
     std::optional<ChosenFile> chosen = m_messages.ChooseFile(kAllFilesFilter, false);
     if (!chosen) {
         return;
     }
-    std::ifstream probe(chosen->path, std::ios::binary);
-    std::error_code ec;
-    if (!probe || !std::filesystem::is_regular_file(chosen->path, ec)) {
+    // A regular file only, refused at once otherwise (a FIFO with no writer would wait for ever).
+    if (!FileDescriptor(OpenInputFile(chosen->path)).ok()) {
         Warn(DiskError::CannotOpenFile);
         return;
     }
-    probe.close();
     HideOnDisk(chosen->path);
 }
 
@@ -40,13 +31,19 @@ bool DiskProgram::HideOnDisk(const std::filesystem::path& file) {
     if (!PrepareDisk(operation)) {
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (!in || ec) {
+    const FileDescriptor in(OpenInputFile(file));
+    if (!in.ok()) {
         return Warn(DiskError::CannotOpenFile);
     }
-    const std::int64_t length = static_cast<std::int64_t>(size);
+    // Read to its end whatever size the system reports (files under /proc report 0),
+    // but never beyond what the disk could take.
+    const auto content = ReadToEnd(in.get(), std::uint64_t{m_layout.freeSectors} * 512);
+    if (!content) {
+        return Warn(content.error() == ReadToEndError::TooLarge      ? DiskError::FileTooBig
+                    : content.error() == ReadToEndError::OutOfMemory ? DiskError::OutOfMemory
+                                                                     : DiskError::FileReadFailed);
+    }
+    const std::int64_t length = static_cast<std::int64_t>(content->size());
     KeyMaterial keys;
     // A file too large for the disk is refused before the passphrase is typed.
     const auto fits = [&] {
@@ -58,7 +55,13 @@ bool DiskProgram::HideOnDisk(const std::filesystem::path& file) {
     if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, true, fits)) {
         return false;
     }
-    const bool completed = HidePayload(keys, length, [&](std::span<std::uint8_t> into) { return ReadExactly(in, into); });
+    const bool completed = HidePayload(keys, length, [&](std::span<std::uint8_t> into) {
+        if (into.size() != content->size()) {
+            return false;
+        }
+        std::memcpy(into.data(), content->data(), into.size());
+        return true;
+    });
     if (completed && m_messages.AskQuestion(MB_YESNO_QUESTION, IDS_FILL_QUESTION) == IDYES) {
         FillFreeSpace(true);
     }

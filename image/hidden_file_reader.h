@@ -1,6 +1,7 @@
 #pragma once
-// Reading the file to hide: its length first, then all of its bytes into memory
-// that is wiped when freed.
+// Reading the file to hide: the length the system reports first (a hint: files
+// under /proc report 0), then all of its bytes, to the end, into memory that is
+// wiped when freed.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,19 +11,19 @@
 
 namespace vk::image {
 
-enum class FileReadError { CannotOpen, CannotRead, OutOfMemory };
+enum class FileReadError { CannotOpen, CannotRead, TooLarge, OutOfMemory };
 
 class HiddenFileReader {
 public:
-    explicit HiddenFileReader(const std::filesystem::path& path); // opens for reading
+    explicit HiddenFileReader(const std::filesystem::path& path); // opens for reading; FIFOs, devices refused
     ~HiddenFileReader();
     HiddenFileReader(const HiddenFileReader&) = delete;
     HiddenFileReader& operator=(const HiddenFileReader&) = delete;
 
     bool isOpen() const noexcept { return m_fd >= 0; }
     std::int64_t length() const noexcept { return m_length; }
-    // All length() bytes in one go; CannotRead when fewer came.
-    Result<SecureBytes, FileReadError> ReadAll();
+    // Every byte up to the end of the file; TooLarge once more than `limit` came.
+    Result<SecureBytes, FileReadError> ReadAll(std::uint64_t limit);
 
 private:
     int m_fd = -1;

@@ -39,9 +39,12 @@ bool ImageProgram::BuildAndPlacePayload(const std::filesystem::path& path) {
         return Report(ImageError::CannotOpenFile);
     }
     KeyMaterial keys;
-    // Too large is tested before too small, and before the passphrase is typed.
+    // Too large is tested before too small, and before the passphrase is typed. The
+    // size the system reports rules out only a file too large to read (files under
+    // /proc report 0); the bytes read to the end are what is checked and hidden.
+    const dib::Picture& original = *m_store.original.dib;
     const auto fits = [&] {
-        if (const auto fit = CheckHideLength(*m_store.original.dib, file.length(), keys); !fit) {
+        if (const auto fit = CheckHideLength(original, file.length(), keys); !fit && fit.error() == ImageError::TooLarge) {
             return Report(fit.error());
         }
         return true;
@@ -52,10 +55,14 @@ bool ImageProgram::BuildAndPlacePayload(const std::filesystem::path& path) {
     SecureBytes payload;
     {
         WaitCursor wait(m_ui);
-        auto contents = file.ReadAll();
+        auto contents = file.ReadAll(HiddenCapacity(original.width() - 1, original.height() - 1));
         if (!contents) {
             return Report(contents.error() == FileReadError::OutOfMemory ? ImageError::OutOfMemory
+                          : contents.error() == FileReadError::TooLarge  ? ImageError::TooLarge
                                                                          : ImageError::CannotReadFile);
+        }
+        if (const auto fit = CheckHideLength(original, static_cast<std::int64_t>(contents->size()), keys); !fit) {
+            return Report(fit.error());
         }
         payload = BuildPayload(keys, *contents, PaddingRule::Blocks);
         if (payload.empty()) {

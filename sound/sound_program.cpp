@@ -1,5 +1,6 @@
 #include "sound/sound_program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <new>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/file_descriptor.h"
+#include "platform/input_file.h"
 #include "protect/key_material.h"
 #include "shell/ask_encryption.h"
 #include "sound/byte_reader.h"
@@ -21,7 +23,8 @@ namespace {
 constexpr int kWaveFilter = 1;
 constexpr int kAllFilesFilter = 2;
 
-int OpenForReading(const std::filesystem::path& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+// Regular files only: a FIFO with no writer would wait for ever, a device never end.
+int OpenForReading(const std::filesystem::path& path) { return OpenInputFile(path); }
 
 } // namespace
 
@@ -160,9 +163,11 @@ bool SoundProgram::HideFileInSound(int fd) {
         return m_messages.ShowWarning(IDS_READ_ERROR) != 0;
     }
     KeyMaterial keys;
-    // A file too large for the sound is refused before the passphrase is typed.
+    // A file too large for the sound is refused before the passphrase is typed. The
+    // size the system reports rules out only a file too large to read (files under
+    // /proc report 0); the bytes read to the end are what is checked and hidden.
     const auto fits = [&] {
-        if (const auto size = CheckHideSize(m_store, keys, st.st_size); !size) {
+        if (const auto size = CheckHideSize(m_store, keys, st.st_size); !size && size.error() == SoundError::TooLarge) {
             return m_messages.ShowWarning(MessageNumberOf(size.error())) != 0;
         }
         return true;
@@ -173,14 +178,14 @@ bool SoundProgram::HideFileInSound(int fd) {
     WaitCursor wait(m_ui);
     Status<SoundError> hidden = Done{};
     try {
-        SecureBytes content(static_cast<std::size_t>(st.st_size));
-        FdReader reader(fd);
-        const auto got = reader.read(content.data(), content.size());
-        if (!got || *got != content.size()) {
-            return m_messages.ShowWarning(IDS_READ_ERROR) != 0;
+        const auto content = ReadToEnd(fd, static_cast<std::uint64_t>(std::max<std::int32_t>(HiddenCapacity(m_store), 0)));
+        if (!content) {
+            return m_messages.ShowWarning(content.error() == ReadToEndError::TooLarge
+                                              ? MessageNumberOf(SoundError::TooLarge)
+                                              : IDS_READ_ERROR) != 0;
         }
         hidden = HideInSound(
-            m_store, keys, content,
+            m_store, keys, *content,
             [&](int percent) { m_ui.ShowStatus(FormatMessage(std::string(kHidingFormat), percent)); }, m_bitChange);
     } catch (const std::bad_alloc&) {
         hidden = Fail(SoundError::OutOfMemory);

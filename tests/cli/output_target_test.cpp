@@ -163,6 +163,28 @@ TEST_F(OutputTarget, AFailedWriteToStandardOutputFails) {
     EXPECT_TRUE(S_ISCHR(ModeOf("full")));
 }
 
+// Inputs are read as they are: a FIFO with no writer, as carrier or as file to
+// hide, is refused at once; a file that reports no size (/proc) is read to its end.
+using InputFiles = OutputTarget;
+
+TEST_F(InputFiles, FifosAreRefusedAtOnceAndProcFilesAreReadToTheirEnd) {
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    const std::string bounded = "timeout -s KILL 30 env"; // a hang fails the test instead of stopping it
+    const auto info = Exec("info fifo", bounded, "");
+    EXPECT_EQ(info.code, 1);
+    EXPECT_EQ(info.err.rfind("veilkit: Cannot open 'fifo'", 0), 0u) << info.err;
+    EXPECT_EQ(Exec("hide pic.bmp fifo -o never.bmp", bounded).code, 1);
+    EXPECT_FALSE(fs::exists(Path("never.bmp")));
+
+    auto picture = dib::Picture::Create(200, 150, 24, 0);
+    Write("big.bmp", dib::EncodeBmp(*picture));
+    const auto hidden = Exec("hide big.bmp /proc/self/status -o status.bmp", bounded);
+    ASSERT_EQ(hidden.code, 0) << hidden.err;
+    const auto revealed = Exec("reveal status.bmp -o -", bounded);
+    EXPECT_EQ(revealed.out.rfind("Name:\tveilkit\n", 0), 0u) << revealed.out.substr(0, 40);
+    EXPECT_GT(revealed.out.size(), 200u);
+}
+
 // veilkit only reads settings: it creates no settings folder and no lock file.
 TEST_F(OutputTarget, ReadingTheSettingsCreatesNothing) {
     EXPECT_EQ(Exec("info pic.bmp", "", "").code, 0);

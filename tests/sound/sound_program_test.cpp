@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sys/stat.h>
 
 #include "platform/atomic_file.h"
 #include "protect/key_material.h"
@@ -340,6 +341,35 @@ TEST_F(SoundProgramTest, SaveQuestionsGuardAnUnsavedHide) {
     EXPECT_FALSE(Hide(Write("g.bin", Noise(5, 1))));
     EXPECT_FALSE(program.menuState().save);
     EXPECT_FALSE(program.menuState().play);
+}
+
+// What the user picks is read as it is: a FIFO with no writer is refused at once
+// (as carrier and as file to hide), a file that reports no size but has content
+// (/proc/self/status) is hidden whole, and the revealed file is private even when
+// it replaces one that was not.
+TEST_F(SoundProgramTest, PickedFilesAreReadAsTheyAreAndRevealedPrivately) {
+    program.SetUsePolicy(POLICY_NEVER);
+    const auto fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(Open(fifo));
+    ASSERT_TRUE(Open(WriteWave("big.wav", WaveFormat::Pcm(1, 22050, 8), 100000)));
+    EXPECT_FALSE(Hide(fifo));
+    ASSERT_EQ(ui.messageTexts().size(), 2u);
+    EXPECT_EQ(ui.messageTexts()[0], ui.messageTexts()[1]); // "cannot open", both times
+
+    ASSERT_TRUE(Hide("/proc/self/status"));
+    const auto out = m_dir / "revealed.txt";
+    WriteFileAtomically(out, std::vector<std::uint8_t>{'o', 'l', 'd'});
+    ASSERT_EQ(::chmod(out.c_str(), 0644), 0);
+    Answer(out);
+    ui.revealChoices.push_back(RevealChoice::File);
+    program.RevealFile();
+    const auto revealed = testing::ReadFileBytes(out);
+    EXPECT_GT(revealed.size(), 100u);
+    EXPECT_EQ(std::string(revealed.begin(), revealed.begin() + 5), "Name:");
+    struct stat info {};
+    ASSERT_EQ(::stat(out.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST(SoundStrings, EveryErrorAndSharedNumberHasItsText) {

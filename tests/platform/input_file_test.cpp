@@ -1,0 +1,61 @@
+// Files the user names are opened without waiting and read to their end,
+// whatever size the system reports for them.
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/input_file.h"
+#include "tests/temp_folder.h"
+
+namespace vk {
+namespace {
+
+using InputFile = test::TempFolderTest;
+
+TEST_F(InputFile, OnlyRegularFilesOpenAndNothingWaits) {
+    WriteText(m_dir / "plain.txt", "text");
+    ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0600), 0); // no writer: opening it would wait for ever
+    const int plain = OpenInputFile(m_dir / "plain.txt");
+    EXPECT_GE(plain, 0);
+    EXPECT_EQ(::fcntl(plain, F_GETFL) & O_NONBLOCK, 0); // read as any file is
+    ::close(plain);
+    EXPECT_EQ(OpenInputFile(m_dir / "fifo"), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(OpenInputFile(m_dir), -1);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(OpenInputFile(m_dir / "missing"), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(InputFile, ReadsToTheEndWhateverTheReportedSizeUpToTheLimit) {
+    // /proc reports 0 bytes and has content.
+    const int status = OpenInputFile("/proc/self/status");
+    ASSERT_GE(status, 0);
+    const auto proc = ReadToEnd(status, 1 << 20);
+    ::close(status);
+    ASSERT_TRUE(proc.ok());
+    EXPECT_EQ(std::string(proc->begin(), proc->begin() + 5), "Name:");
+
+    // A file longer than one chunk, then the limit on either side of its length.
+    const std::string text(200000, 'x');
+    WriteText(m_dir / "long.txt", text);
+    for (const std::uint64_t limit : {std::uint64_t{200000}, std::uint64_t{199999}, std::uint64_t{0}}) {
+        SCOPED_TRACE(limit);
+        const int file = OpenInputFile(m_dir / "long.txt");
+        const auto whole = ReadToEnd(file, limit);
+        ::close(file);
+        if (limit >= text.size()) {
+            ASSERT_TRUE(whole.ok());
+            EXPECT_EQ(std::string(whole->begin(), whole->end()), text);
+        } else {
+            ASSERT_FALSE(whole.ok());
+            EXPECT_EQ(whole.error(), ReadToEndError::TooLarge);
+        }
+    }
+}
+
+} // namespace
+} // namespace vk
