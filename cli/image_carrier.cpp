@@ -73,6 +73,7 @@ public:
             }
             m_format = "GIF";
             m_picture = std::move(*picture);
+            m_gif = std::make_shared<const gif::GifExtras>(reader.extras());
             return true;
         }
         if (png::LooksLikePng(bytes)) {
@@ -152,6 +153,11 @@ public:
             reduction.manualAssistance = false; // nobody to ask on the command line
             reduce = image::ReduceColoursToHide(reduction);
         }
+        // A GIF's transparent pixels are found in the original after the hide.
+        std::optional<dib::Picture> original;
+        if (m_gif && m_gif->transparentColour && IsGifPath(out)) {
+            original = *m_picture;
+        }
         // The loaded picture is ours alone: it becomes the altered one.
         auto altered = image::HideInPicture(std::move(*m_picture), file, keys, progress, reduce, options.bitChange);
         m_picture.reset();
@@ -159,7 +165,19 @@ public:
             output.Message(image::MessageTextOf(altered.error()));
             return false;
         }
-        return Save(*altered, m_png.get(), m_bmp.get(), out, output);
+        std::optional<int> transparent;
+        if (IsGifPath(out) && m_gif) {
+            if (m_gif->images > 1) {
+                output.Message(*image::ImageProgramStrings().find(image::IDS_GIF_FIRST_FRAME_ONLY));
+            }
+            if (original) {
+                transparent = gif::TransparentIndexIn(*original, *altered, *m_gif);
+                if (!transparent) {
+                    output.Message(*image::ImageProgramStrings().find(image::IDS_GIF_TRANSPARENCY_LOST));
+                }
+            }
+        }
+        return Save(*altered, {m_png.get(), m_bmp.get(), m_gif.get(), transparent}, out, output);
     }
 
     std::string OwnExtension() const override {
@@ -207,11 +225,19 @@ private:
         }
     }
 
-    static bool Save(const dib::Picture& altered, const png::PngSideData* png, const dib::BmpSideData* bmp,
-                     const std::filesystem::path& out, Output& output) {
+    // What the file read held beyond its picture, for writing it back in kind.
+    struct Sides {
+        const png::PngSideData* png;
+        const dib::BmpSideData* bmp;
+        const gif::GifExtras* gif;
+        std::optional<int> transparentIndex;
+    };
+
+    static bool Save(const dib::Picture& altered, const Sides& sides, const std::filesystem::path& out,
+                     Output& output) {
         const DeferredInterrupts whileSaving;
         if (HasExtension(out, ".png")) {
-            if (const auto written = png::WritePngFile(altered, png, out); !written) {
+            if (const auto written = png::WritePngFile(altered, sides.png, out); !written) {
                 output.Message(png::PngErrorText(written.error()));
                 return false;
             }
@@ -224,7 +250,7 @@ private:
             }
             gif::GifWriter writer([&output](int percent) { output.Progress(image::GifWritingText(percent)); });
             errno = 0;
-            const auto saved = writer.Save(altered, out);
+            const auto saved = writer.Save(altered, out, sides.gif, sides.transparentIndex);
             if (!saved) {
                 const int reason = errno;
                 const bool aboutTheFile = saved.error() == gif::GifWriteError::CannotCreate ||
@@ -236,7 +262,7 @@ private:
             return true;
         }
         errno = 0;
-        if (const auto written = dib::WriteBmpFileKeeping(altered, bmp, out); !written) {
+        if (const auto written = dib::WriteBmpFileKeeping(altered, sides.bmp, out); !written) {
             const int reason = errno;
             const dib::BmpError error = written.error();
             const bool aboutTheFile = error == dib::BmpError::CannotCreate || error == dib::BmpError::CannotWrite;
@@ -250,6 +276,7 @@ private:
     std::optional<dib::Picture> m_picture;
     std::shared_ptr<const png::PngSideData> m_png; // a PNG's alpha, 16-bit samples and chunks
     std::shared_ptr<const dib::BmpSideData> m_bmp; // a BMP's depth as read, a 32-bit one's alpha and headers
+    std::shared_ptr<const gif::GifExtras> m_gif;   // a GIF's extensions and image count
     std::string m_format = "BMP";
 };
 

@@ -96,13 +96,30 @@ bool GifFiles::OpenGifFile() {
     if (!picture) {
         return false;
     }
-    return m_program.InstallPicture(std::move(*picture), chosen->title);
+    auto extras = std::make_shared<const gif::GifExtras>(m_reader.extras());
+    if (!m_program.InstallPicture(std::move(*picture), chosen->title)) {
+        return false;
+    }
+    m_program.store().originalGif = std::move(extras);
+    return true;
 }
 
 bool GifFiles::SaveAsGif() {
     PictureStore& store = m_program.store();
     if (!store.altered.present() || !gif::IsGifWritable(*store.altered.dib)) {
         return false;
+    }
+    // What the GIF written cannot keep is said before it is written.
+    const gif::GifExtras* extras = store.originalGif.get();
+    std::optional<int> transparent;
+    if (extras != nullptr) {
+        if (extras->images > 1) {
+            m_program.messages().ShowWarning(IDS_GIF_FIRST_FRAME_ONLY);
+        }
+        transparent = gif::TransparentIndexIn(*store.original.dib, *store.altered.dib, *extras);
+        if (extras->transparentColour && !transparent) {
+            m_program.messages().ShowWarning(IDS_GIF_TRANSPARENCY_LOST);
+        }
     }
     const std::optional<ChosenFile> chosen = m_program.messages().ChooseFile(kGifFilter, true);
     if (!chosen) {
@@ -111,7 +128,7 @@ bool GifFiles::SaveAsGif() {
     Status<gif::GifWriteError> saved = Done{};
     {
         WaitCursor wait(m_program.ui());
-        saved = m_writer.Save(*store.altered.dib, chosen->path);
+        saved = m_writer.Save(*store.altered.dib, chosen->path, extras, transparent);
     }
     m_program.ui().ShowRestingStatus();
     if (!saved) {

@@ -61,6 +61,7 @@ bool ImageProgram::InstallPicture(dib::Picture picture, std::string_view title) 
     m_store.original = std::move(incoming);
     m_store.originalPng.reset();
     m_store.originalBmp.reset();
+    m_store.originalGif.reset();
     m_store.last_x = m_store.original.dib->width() - 1;
     m_store.last_y = m_store.original.dib->height() - 1;
 

@@ -85,6 +85,9 @@ ProgramStrings MakeStrings() {
         {61, "Save altered image as a PNG file"},
         {62, "Missing trailer at the end of GIF file, a common occurrence."},
         {63, "This GIF file's screen has no width or no height."},
+        {64, "This GIF file is animated: only its first image is saved with the hidden file."},
+        {65, "The GIF's transparent colour cannot be kept, because hiding changed the colours of its transparent "
+             "pixels: the altered image is saved without transparency."},
         {70, "How detectable a hidden file in this image is"},
         {71, "Hide by moving colour bytes up or down by one"},
     };

@@ -31,6 +31,8 @@ enum ImageString : int {
     IDS_COMPRESSED = 23,
     IDS_FEW_DISPLAY_COLOURS = 24,
     IDS_NO_HELP = 34,
+    IDS_GIF_FIRST_FRAME_ONLY = 64,
+    IDS_GIF_TRANSPARENCY_LOST = 65,
 };
 
 // Filter indexes of IDS_FILTERS.

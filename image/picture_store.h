@@ -9,6 +9,7 @@
 
 #include "platform/dib/display.h"
 #include "platform/dib/palette.h"
+#include "image/gif/gif_extras.h"
 #include "image/png/png_picture.h"
 #include "platform/dib/bmp_alpha.h"
 #include "platform/dib/picture.h"
@@ -45,6 +46,8 @@ struct PictureStore {
     std::shared_ptr<const png::PngSideData> originalPng;
     // The same for a 32-bit BMP original: its alpha and headers.
     std::shared_ptr<const dib::BmpSideData> originalBmp;
+    // And for a GIF original: its extensions and image count.
+    std::shared_ptr<const gif::GifExtras> originalGif;
 
     void ReleaseAltered() noexcept { altered.release(); }
     void ReleaseOriginal() noexcept { original.release(); }

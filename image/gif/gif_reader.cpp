@@ -68,9 +68,9 @@ private:
 class GifFileReader {
 public:
     GifFileReader(std::span<const std::uint8_t> file, GifReadEvents& events, ColourMap& global, WholePercent& progress,
-                  GraphicControl& control)
+                  GraphicControl& control, GifExtras& extras)
         : m_in(file), m_mostPixels(kMaxLzwPixelsPerByte * static_cast<std::int64_t>(file.size()) + kLzwSlackPixels),
-          m_events(events), m_global(global), m_progress(progress), m_control(control) {}
+          m_events(events), m_global(global), m_progress(progress), m_control(control), m_extras(extras) {}
 
     Result<dib::Picture, GifNotice> Read();
 
@@ -89,6 +89,9 @@ private:
     ColourMap& m_global;
     WholePercent& m_progress;
     GraphicControl& m_control;
+    GifExtras& m_extras;
+    std::optional<std::array<std::uint8_t, 4>> m_pendingControl; // for the next image
+    int m_images = 0;
 
     std::optional<dib::Picture> m_picture;
     std::int32_t m_screenWidth = 0;
@@ -188,6 +191,8 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
             continue;
         }
         ++images;
+        m_images = images;
+        m_extras.images = images;
         std::array<std::uint8_t, 9> descriptor{};
         if (m_in.Read(descriptor) != descriptor.size()) {
             return Problem(GifMessage::ReadFailed, ReadStep::ImageDescriptor);
@@ -214,6 +219,15 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
         if (hasLocal && !ReadColourMap(m_in, local, 2 << (flags & 7))) {
             return Problem(GifMessage::ReadFailed, ReadStep::ColourMap);
         }
+        if (images == 1 && m_pendingControl) {
+            const ColourMap& map = hasLocal ? local : m_global;
+            m_extras.control = m_pendingControl;
+            if (((*m_pendingControl)[0] & 1) != 0) {
+                const std::uint8_t value = (*m_pendingControl)[3];
+                m_extras.transparentColour = dib::RgbQuad{map.blue[value], map.green[value], map.red[value], 0};
+            }
+        }
+        m_pendingControl.reset();
         if (!decoder->Start()) {
             decoder->SkipRest();
         } else if (images == 1) {
@@ -233,6 +247,19 @@ void GifFileReader::HandleExtension(std::uint8_t label) {
     if (count < 0) {
         return;
     }
+    if (label == 0xF9 && count >= 4) {
+        m_pendingControl = std::array<std::uint8_t, 4>{block[0], block[1], block[2], block[3]};
+    }
+    // Comments, application and plain-text extensions are written back; those
+    // of later images' frames go with them.
+    const bool kept = (label == 0xFE || label == 0xFF || label == 0x01) && m_images <= 1;
+    std::optional<GifBlock> saved;
+    if (kept) {
+        saved = GifBlock{label, {}, m_images == 1};
+        if (count > 0) {
+            saved->subBlocks.emplace_back(block.begin(), block.begin() + count);
+        }
+    }
     if (label == 0xF9 && count > 0) {
         m_control.disposal = (block[0] >> 2) & 7;
         m_control.userInput = (block[0] >> 1) & 1;
@@ -243,6 +270,12 @@ void GifFileReader::HandleExtension(std::uint8_t label) {
     }
     while (count > 0) {
         count = ReadSubBlock(m_in, block, &m_events);
+        if (saved && count > 0) {
+            saved->subBlocks.emplace_back(block.begin(), block.begin() + count);
+        }
+    }
+    if (saved) {
+        m_extras.blocks.push_back(std::move(*saved));
     }
 }
 
@@ -314,7 +347,8 @@ void GifFileReader::ReadImage(LzwDecoder& decoder, std::int32_t left, std::int32
 } // namespace
 
 Result<dib::Picture, GifNotice> GifReader::Read(std::span<const std::uint8_t> file) {
-    GifFileReader reader(file, m_events, m_global, m_progress, m_control);
+    m_extras = GifExtras{};
+    GifFileReader reader(file, m_events, m_global, m_progress, m_control, m_extras);
     return reader.Read();
 }
 

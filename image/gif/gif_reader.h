@@ -1,12 +1,14 @@
 #pragma once
 // Reads the first image of a GIF87a or GIF89a file into a new 8-bit picture whose
 // colour table holds the distinct colours the pixels use, in order of first use.
-// Later images are passed over without decoding; extensions are skipped.
+// Later images are passed over without decoding; extensions are kept aside
+// (gif_extras.h) for writing the picture back.
 
 #include <array>
 #include <cstdint>
 #include <span>
 
+#include "image/gif/gif_extras.h"
 #include "image/gif/gif_notice.h"
 #include "platform/dib/picture.h"
 #include "platform/result.h"
@@ -37,6 +39,8 @@ public:
     Result<dib::Picture, GifNotice> Read(std::span<const std::uint8_t> file);
 
     const GraphicControl& graphicControl() const noexcept { return m_control; }
+    // What the last file read held beyond its first image's pixels.
+    const GifExtras& extras() const noexcept { return m_extras; }
 
 private:
     GifReadEvents& m_events;
@@ -45,6 +49,7 @@ private:
     ColourMap m_global;
     WholePercent m_progress{0}; // 0 % counts as told: a first file starts at 1 %
     GraphicControl m_control;
+    GifExtras m_extras;
 };
 
 } // namespace vk::gif

@@ -14,6 +14,27 @@ void PutWord(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
 }
 
+void PutBlock(std::vector<std::uint8_t>& out, const GifBlock& block) {
+    out.push_back(0x21);
+    out.push_back(block.label);
+    for (const auto& sub : block.subBlocks) {
+        out.push_back(static_cast<std::uint8_t>(sub.size()));
+        out.insert(out.end(), sub.begin(), sub.end());
+    }
+    out.push_back(0x00);
+}
+
+void PutBlocks(std::vector<std::uint8_t>& out, const GifExtras* extras, bool afterImage) {
+    if (extras == nullptr) {
+        return;
+    }
+    for (const GifBlock& block : extras->blocks) {
+        if (block.afterImage == afterImage) {
+            PutBlock(out, block);
+        }
+    }
+}
+
 } // namespace
 
 bool IsGifWritable(const dib::Picture& picture) {
@@ -22,7 +43,9 @@ bool IsGifWritable(const dib::Picture& picture) {
            picture.width() <= 0xFFFF && picture.height() <= 0xFFFF;
 }
 
-Result<std::vector<std::uint8_t>, GifWriteError> GifWriter::Encode(const dib::Picture& picture) {
+Result<std::vector<std::uint8_t>, GifWriteError> GifWriter::Encode(const dib::Picture& picture,
+                                                                   const GifExtras* extras,
+                                                                   std::optional<int> transparentIndex) {
     if (!IsGifWritable(picture)) {
         return Fail(GifWriteError::NotPalettePicture);
     }
@@ -32,7 +55,8 @@ Result<std::vector<std::uint8_t>, GifWriteError> GifWriter::Encode(const dib::Pi
     try {
         out.reserve(6 + 7 + 768 + 10 + 1 + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 2 +
                     64);
-        const char signature[] = "GIF87a";
+        const bool v89 = extras != nullptr && extras->any();
+        const char* const signature = v89 ? "GIF89a" : "GIF87a";
         out.insert(out.end(), signature, signature + 6);
         PutWord(out, static_cast<std::uint32_t>(width));
         PutWord(out, static_cast<std::uint32_t>(height));
@@ -44,6 +68,16 @@ Result<std::vector<std::uint8_t>, GifWriteError> GifWriter::Encode(const dib::Pi
             out.push_back(c.red);
             out.push_back(c.green);
             out.push_back(c.blue);
+        }
+        PutBlocks(out, extras, false);
+        if (extras != nullptr && extras->control) {
+            std::array<std::uint8_t, 4> control = *extras->control;
+            control[0] = static_cast<std::uint8_t>(control[0] & ~1);
+            if (transparentIndex) {
+                control[0] |= 1;
+                control[3] = static_cast<std::uint8_t>(*transparentIndex);
+            }
+            out.insert(out.end(), {0x21, 0xF9, 4, control[0], control[1], control[2], control[3], 0});
         }
         out.push_back(0x2C);
         PutWord(out, 0);
@@ -70,6 +104,7 @@ Result<std::vector<std::uint8_t>, GifWriteError> GifWriter::Encode(const dib::Pi
         }
         encoder.Finish();
         out.push_back(0x00);
+        PutBlocks(out, extras, true);
         out.push_back(0x3B);
     } catch (const std::bad_alloc&) {
         return Fail(GifWriteError::OutOfMemory);
@@ -77,7 +112,8 @@ Result<std::vector<std::uint8_t>, GifWriteError> GifWriter::Encode(const dib::Pi
     return out;
 }
 
-Status<GifWriteError> GifWriter::Save(const dib::Picture& picture, const std::filesystem::path& path) {
+Status<GifWriteError> GifWriter::Save(const dib::Picture& picture, const std::filesystem::path& path,
+                                      const GifExtras* extras, std::optional<int> transparentIndex) {
     if (!IsGifWritable(picture)) {
         return Fail(GifWriteError::NotPalettePicture);
     }
@@ -85,7 +121,7 @@ Status<GifWriteError> GifWriter::Save(const dib::Picture& picture, const std::fi
     if (!file.ok()) {
         return Fail(GifWriteError::CannotCreate);
     }
-    auto bytes = Encode(picture);
+    auto bytes = Encode(picture, extras, transparentIndex);
     if (!bytes) {
         return Fail(bytes.error());
     }

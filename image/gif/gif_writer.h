@@ -1,13 +1,18 @@
 #pragma once
 // GIF87a files from 8-bit pictures with a 256-entry colour table: the whole table
 // as the global colour table, one non-interlaced image, so every pixel keeps its
-// exact colour (and the bits hidden in the colours' low bits survive).
+// exact colour (and the bits hidden in the colours' low bits survive). A picture
+// read from a GIF with extensions is written as GIF89a with them: comments and
+// application extensions in their places, the graphic control extension before
+// the image (its transparency only where the caller names the index that still
+// stands for it).
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
+#include "image/gif/gif_extras.h"
 #include "platform/dib/picture.h"
 #include "platform/result.h"
 #include "platform/whole_percent.h"
@@ -29,10 +34,13 @@ public:
     explicit GifWriter(ProgressFn progress = {}) : m_progress(std::move(progress)) {}
 
     // The whole file in memory.
-    Result<std::vector<std::uint8_t>, GifWriteError> Encode(const dib::Picture& picture);
+    Result<std::vector<std::uint8_t>, GifWriteError> Encode(const dib::Picture& picture,
+                                                            const GifExtras* extras = nullptr,
+                                                            std::optional<int> transparentIndex = std::nullopt);
     // Encodes and saves through a temporary file; the target is replaced only
     // when every byte reached the disk.
-    Status<GifWriteError> Save(const dib::Picture& picture, const std::filesystem::path& path);
+    Status<GifWriteError> Save(const dib::Picture& picture, const std::filesystem::path& path,
+                               const GifExtras* extras = nullptr, std::optional<int> transparentIndex = std::nullopt);
 
 private:
     ProgressFn m_progress;

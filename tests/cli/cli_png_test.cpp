@@ -87,5 +87,38 @@ TEST_F(VeilkitPng, ThirtyTwoBitBmpKeepsItsAlphaAndDepth) {
 #endif
 }
 
+// An animated GIF with a loop count, a comment and transparency: the command
+// line says what the altered GIF cannot keep, and keeps the rest.
+TEST_F(VeilkitPng, AnimatedGifSaysWhatItCannotKeep) {
+    if (std::system("command -v gifsicle >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "gifsicle is not installed";
+    }
+#ifdef VK_CONVERT
+    const std::string make = std::string("'") + VK_CONVERT + "' -size 60x40 -seed 4 plasma:fractal -colors 200 '" +
+                             Path("f1.gif") + "' && '" + VK_CONVERT + "' -size 60x40 xc:green '" + Path("f2.gif") +
+                             "' && gifsicle --loopcount=3 --comment 'kept' --delay 20 --transparent 0 '" +
+                             Path("f1.gif") + "' '" + Path("f2.gif") + "' > '" + Path("anim.gif") + "' 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    Write("secret.bin", RandomBytes(100, 8));
+    const auto hidden = Run({"hide", Path("anim.gif"), Path("secret.bin"), "-o", Path("out.gif"), "--no-encrypt"});
+    ASSERT_EQ(hidden.code, 0) << hidden.err;
+    EXPECT_NE(hidden.err.find("only its first image is saved"), std::string::npos) << hidden.err;
+    EXPECT_NE(hidden.err.find("saved without transparency"), std::string::npos) << hidden.err;
+    ASSERT_EQ(Run({"reveal", Path("out.gif"), "-o", Path("back.bin"), "--no-encrypt"}).code, 0);
+    EXPECT_EQ(Read("back.bin"), RandomBytes(100, 8));
+    std::string info;
+    if (FILE* pipe = popen(("gifsicle --info '" + Path("out.gif") + "'").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            info += buffer;
+        }
+        pclose(pipe);
+    }
+    EXPECT_NE(info.find("loop count 3"), std::string::npos) << info;
+    EXPECT_NE(info.find("comment kept"), std::string::npos) << info;
+    EXPECT_NE(info.find("delay 0.20s"), std::string::npos) << info;
+#endif
+}
+
 } // namespace
 } // namespace vk::testing
