@@ -170,12 +170,22 @@ bool EverythingElseKept(const std::filesystem::path& in, const std::filesystem::
     if (a.size() != b.size()) {
         return false;
     }
+    // Streaming lengths (0xFFFFFFFF) in the RIFF and data headers become the real ones.
+    auto sizeField = [&](std::size_t i) {
+        for (const std::size_t at : {std::size_t{4}, read.frame.sampleSizeAt}) {
+            if (read.container == SoundContainer::Wav && i >= at && i < at + 4 && GetU32(a, at) == 0xFFFFFFFFu) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && (i < first || i >= last)) {
+        if (a[i] != b[i] && (i < first || i >= last) && !sizeField(i)) {
             return false;
         }
     }
-    return true;
+    return read.container != SoundContainer::Wav ||
+           (GetU32(b, 4) == b.size() - 8 && GetU32(b, read.frame.sampleSizeAt) == read.dataLength);
 }
 
 struct Producer {
@@ -270,6 +280,8 @@ TEST_F(SoundFormats, EveryProducerRoundTripsAndKeepsItsChunks) {
         {"ffmpeg default", "24-bit FLAC", VK_FFMPEG, "flac", ffmpeg + " $base24 $in", SoundContainer::Flac, 24, 2},
         {"ffmpeg default", "16-bit AIFF", VK_FFMPEG, "aiff", ffmpeg + " $base $in", SoundContainer::Aiff, 16, 2},
         {"ffmpeg default", "16-bit AU", VK_FFMPEG, "au", ffmpeg + " $base $in", SoundContainer::Au, 16, 2},
+        {"ffmpeg default", "16-bit WAV to a pipe (streaming sizes)", VK_FFMPEG, "wav",
+         std::string(VK_FFMPEG) + " -loglevel error -i $base -f wav - | cat > $in", SoundContainer::Wav, 16, 2},
         {"ffmpeg -rf64 auto", "16-bit WAV (JUNK, LIST)", VK_FFMPEG, "wav", ffmpeg + " $base -rf64 auto $in",
          SoundContainer::Wav, 16, 2},
         {"ffmpeg -rf64 auto", "24-bit WAV", VK_FFMPEG, "wav", ffmpeg + " $base24 -c:a pcm_s24le -rf64 auto $in",
