@@ -171,7 +171,12 @@ Status<SoundError> WaveReader::run(std::string fileTitle) {
     }
     m_store.format = *m_format;
     m_store.container = SoundContainer::Wav;
-    m_store.frame = std::move(m_frame);
+    // A 16-byte "fmt " chunk and "data" alone: saved with the 44-byte header as it
+    // always was, byte for byte (no pad byte after odd data, as before).
+    const bool classic = m_frame.head.size() == kWaveHeaderSize && IsTag(&m_frame.head[12], "fmt ") &&
+                         GetU32(m_frame.head, 16) == WaveFormat::kSize && m_frame.sampleSizeAt == 40 &&
+                         m_frame.tail.empty() && m_frame.trailer.empty();
+    m_store.frame = classic ? PcmFrame{} : std::move(m_frame);
     FinishReading(m_store, std::move(fileTitle));
     return Done{};
 }
@@ -260,7 +265,7 @@ Status<SoundError> ReadWaveFile(SoundStore& store, ByteReader& file, std::string
 std::array<std::uint8_t, kWaveHeaderSize> WaveHeader(const WaveFormat& format, std::uint32_t dataLength) {
     std::array<std::uint8_t, kWaveHeaderSize> h{};
     std::memcpy(&h[0], "RIFF", 4);
-    PutU32(h, 4, dataLength + 36 + (dataLength & 1u));
+    PutU32(h, 4, dataLength + 36);
     std::memcpy(&h[8], "WAVE", 4);
     std::memcpy(&h[12], "fmt ", 4);
     PutU32(h, 16, 16);
@@ -272,8 +277,8 @@ std::array<std::uint8_t, kWaveHeaderSize> WaveHeader(const WaveFormat& format, s
 
 Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const WaveFormat& format,
                                 std::span<const std::uint8_t> samples) {
-    // The length fields are 32 bits wide and the RIFF length adds 36 and a pad byte.
-    if (samples.size() > 0xFFFFFFFFu - 37) {
+    // The length fields are 32 bits wide and the RIFF length adds 36.
+    if (samples.size() > 0xFFFFFFFFu - 36) {
         return Fail(SoundError::WriteFailure);
     }
     AtomicFileWriter writer(fileName);
@@ -281,7 +286,7 @@ Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const Wa
         return Fail(SoundError::CannotCreate);
     }
     const auto header = WaveHeader(format, static_cast<std::uint32_t>(samples.size()));
-    if (!WriteAll(writer, header, samples, PcmFrame{})) {
+    if (!writer.write(header) || !writer.write(samples) || !writer.commit()) {
         return Fail(SoundError::WriteFailure);
     }
     return Done{};

@@ -3,7 +3,8 @@
 // byte in their place, a "fmt " chunk of 16, 18 or 40 bytes for linear PCM (or
 // WAVE_FORMAT_EXTENSIBLE with a PCM sub-format), 8 to 32-bit samples, 1 to 8 channels,
 // and streaming sizes (0 or 0xFFFFFFFF) taken from the file's real length. A file of
-// a 16-byte "fmt " chunk and "data" alone comes out with the 44-byte header.
+// a 16-byte "fmt " chunk and "data" alone comes out with the 44-byte header, exactly
+// as before the other layouts were read.
 
 #include <cstdint>
 #include <filesystem>
@@ -29,13 +30,14 @@ Status<SoundError> ReadWaveFile(SoundStore& store, ByteReader& file, std::string
 // The 44-byte header for `dataLength` bytes of samples in `format`.
 std::array<std::uint8_t, kWaveHeaderSize> WaveHeader(const WaveFormat& format, std::uint32_t dataLength);
 
-// The 44-byte header and the samples (and a pad byte after an odd count), through a
-// temporary file renamed over the target, so a failed save never destroys a file.
+// The 44-byte header and the samples (no pad byte after an odd count: the classic
+// file is written as it always was), through a temporary file renamed over the
+// target, so a failed save never destroys a file.
 Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const WaveFormat& format,
                                 std::span<const std::uint8_t> samples);
 
 // The chunks kept from the file read into `frame`, with `samples` in place of the
-// old ones and the RIFF and data lengths made right.
+// old ones, the RIFF and data lengths made right and a pad byte after odd data.
 Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const PcmFrame& frame,
                                 std::span<const std::uint8_t> samples);
 

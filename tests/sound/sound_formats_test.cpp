@@ -159,8 +159,11 @@ bool EverythingElseKept(const std::filesystem::path& in, const std::filesystem::
     }
     const Bytes a = testing::ReadFileBytes(in);
     Bytes b = testing::ReadFileBytes(out);
-    const std::size_t first = read.frame.head.size();
+    // A classic WAV keeps no frame: its header is the 44 bytes it is written with.
+    const bool classic = read.container == SoundContainer::Wav && read.frame.head.empty();
+    const std::size_t first = classic ? kWaveHeaderSize : read.frame.head.size();
     const std::size_t last = first + read.dataLength;
+    const std::size_t dataSizeAt = classic ? 40 : read.frame.sampleSizeAt;
     // A WAV writer that left out the pad byte after odd data gets it back from us, and
     // the RIFF length counts it.
     if (read.container == SoundContainer::Wav && b.size() == a.size() + 1 && (read.dataLength & 1u) != 0) {
@@ -172,7 +175,7 @@ bool EverythingElseKept(const std::filesystem::path& in, const std::filesystem::
     }
     // Streaming lengths (0xFFFFFFFF) in the RIFF and data headers become the real ones.
     auto sizeField = [&](std::size_t i) {
-        for (const std::size_t at : {std::size_t{4}, read.frame.sampleSizeAt}) {
+        for (const std::size_t at : {std::size_t{4}, dataSizeAt}) {
             if (read.container == SoundContainer::Wav && i >= at && i < at + 4 && GetU32(a, at) == 0xFFFFFFFFu) {
                 return true;
             }
@@ -185,7 +188,7 @@ bool EverythingElseKept(const std::filesystem::path& in, const std::filesystem::
         }
     }
     return read.container != SoundContainer::Wav ||
-           (GetU32(b, 4) == b.size() - 8 && GetU32(b, read.frame.sampleSizeAt) == read.dataLength);
+           (GetU32(b, 4) == b.size() - 8 && GetU32(b, dataSizeAt) == read.dataLength);
 }
 
 struct Producer {

@@ -201,15 +201,29 @@ TEST(WriteWaveFile, KeepsEveryChunkInItsPlace) {
     }
 }
 
-// An odd count of sample bytes is followed by a pad byte that the RIFF length counts.
-TEST(WriteWaveFile, OddDataLengthGetsItsPadByte) {
+// The classic file keeps its old shape, without a pad byte after odd data (and drops one
+// it read); a file with other chunks gets the pad byte the RIFF length counts.
+TEST(WriteWaveFile, OddDataLengthHasAPadByteOnlyBesideOtherChunks) {
     const auto dir = testing::TempDir("odd");
     ASSERT_TRUE(WriteWaveFile(dir / "odd.wav", WaveFormat::Pcm(1, 8000, 8), Ramp(1001)).ok());
-    const auto bytes = testing::ReadFileBytes(dir / "odd.wav");
-    ASSERT_EQ(bytes.size(), 1046u);
-    EXPECT_EQ(GetU32(bytes, 4), 1038u);
-    EXPECT_EQ(GetU32(bytes, 40), 1001u);
-    EXPECT_EQ(bytes.back(), 0);
+    auto classic = testing::ReadFileBytes(dir / "odd.wav");
+    ASSERT_EQ(classic.size(), 1045u);
+    EXPECT_EQ(GetU32(classic, 4), 1037u);
+
+    auto padded = classic;
+    padded.push_back(0);
+    PutU32(padded, 4, 1038);
+    auto listed = padded;
+    Append(listed, std::string("LIST\4\0\0\0INFO", 12));
+    PutU32(listed, 4, static_cast<std::uint32_t>(listed.size() - 8));
+    const std::pair<const std::vector<std::uint8_t>*, const std::vector<std::uint8_t>*> cases[] = {
+        {&classic, &classic}, {&padded, &classic}, {&listed, &listed}};
+    for (const auto& [input, expected] : cases) {
+        SoundStore store;
+        ASSERT_TRUE(Read(store, *input).ok());
+        ASSERT_TRUE(WriteSoundFile(dir / "out.wav", store, store.alteredSamples).ok());
+        EXPECT_EQ(testing::ReadFileBytes(dir / "out.wav"), *expected);
+    }
 }
 
 TEST(WriteWaveFile, FailedCreateLeavesExistingFileAlone) {
