@@ -54,7 +54,10 @@ std::optional<double> SamplePairCounts::estimate() const {
     }
     const double a = 2.0 * d(m_unequalInC0) - (xNext + yNext);
     const double c = 2.0 * d(m_inSet[0]) - d(m_inSet[j + 1]);
-    if (m_pairs < 64 || c <= 0.0) {
+    // The information lies in the closest pairs: a signal with hardly any equal
+    // or adjacent neighbours (loud noise, a pure synthesized tone) gives only noise.
+    const std::uint64_t fewestClosePairs = std::max<std::uint64_t>(500, m_pairs / 200);
+    if (m_pairs < 64 || c <= 0.0 || m_inSet[0] < fewestClosePairs) {
         return std::nullopt;
     }
     const double qa = 2.0 * c;

@@ -73,6 +73,19 @@ TEST(Estimators, ChiSquareSeesOnlyAFullyOverwrittenCarrier) {
     EXPECT_GT(AnalyseColourBytes(full, w, h, w * 3, 3).chiSquare.value(), 0.5);
 }
 
+TEST(Estimators, LoudNoiseGivesNoEstimateRatherThanANoisyOne) {
+    // Neighbours thousands apart carry no trace of their lowest bits.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> loud(-20000, 20000);
+    std::vector<std::uint8_t> pcm(2 * 200000);
+    for (std::size_t i = 0; i < pcm.size(); i += 2) {
+        const auto v = static_cast<std::uint16_t>(loud(rng));
+        pcm[i] = static_cast<std::uint8_t>(v);
+        pcm[i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    EXPECT_FALSE(AnalysePcm(pcm, 2, 1).spa);
+}
+
 TEST(Estimators, TooLittleToJudgeGivesNoEstimate) {
     const std::vector<std::uint8_t> flat(3 * 4 * 4, 100);
     const CarrierEstimate e = AnalyseColourBytes(flat, 4, 4, 12, 3);
