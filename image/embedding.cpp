@@ -63,14 +63,11 @@ Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint
     ForEachPositionBlock(
         generator, 8 * payload.size(), true, [&positions](std::uint32_t m) { return positions.byteOffset(m); },
         [pixels](std::size_t offset) { return pixels + offset; },
-        [&](const std::size_t* offsets, std::size_t count, std::size_t first) {
-            for (std::size_t k = 0; k < count; ++k) {
-                const std::size_t bitIndex = first + k;
-                if (bitIndex % 8 == 0) {
-                    progress.at(bitIndex / 8);
-                }
-                setter.setUnsigned(pixels[offsets[k]], (payload[bitIndex / 8] >> (bitIndex % 8)) & 1u);
+        [&](std::size_t offset, std::size_t bitIndex) {
+            if (bitIndex % 8 == 0) {
+                progress.at(bitIndex / 8);
             }
+            setter.setUnsigned(pixels[offset], (payload[bitIndex / 8] >> (bitIndex % 8)) & 1u);
         });
     generator.Close();
     return Done{};
@@ -127,16 +124,12 @@ Result<SecureBytes, ImageError> ReadPayloadBytes(const dib::Picture& picture, st
     const std::uint8_t* const base = pixels.data();
     const auto addressOf = [base, viaTable](std::size_t at) { return viaTable ? base + at / 3 : base + at; };
     ForEachPositionBlock(generator, 8 * static_cast<std::size_t>(count), false, locate, addressOf,
-                         [&](const std::size_t* offsets, std::size_t n, std::size_t first) {
-                             for (std::size_t k = 0; k < n; ++k) {
-                                 const std::size_t bitIndex = first + k;
-                                 if (bitIndex % 8 == 0 && !progressFormat.empty()) {
-                                     progress.at(bitIndex / 8);
-                                 }
-                                 const std::size_t at = offsets[k];
-                                 const std::uint8_t colour = viaTable ? table[base[at / 3]][at % 3] : base[at];
-                                 bytes[bitIndex / 8] |= static_cast<std::uint8_t>((colour & 1u) << (bitIndex % 8));
+                         [&](std::size_t at, std::size_t bitIndex) {
+                             if (bitIndex % 8 == 0 && !progressFormat.empty()) {
+                                 progress.at(bitIndex / 8);
                              }
+                             const std::uint8_t colour = viaTable ? table[base[at / 3]][at % 3] : base[at];
+                             bytes[bitIndex / 8] |= static_cast<std::uint8_t>((colour & 1u) << (bitIndex % 8));
                          });
     generator.Close();
     return bytes;

@@ -27,38 +27,51 @@ template <class Positions> void DrawPositions(Positions& positions, std::uint32_
     }
 }
 
-// Calls work(offsets, n, first) for the positions first .. first+n-1 of `total`, where
-// offsets[k] = locate(position), and the byte at addressOf(offset) is the one to
-// fetch ahead (`forWriting` says which kind of prefetch). The blocks, which tell
-// where the payload lies, are wiped.
+// Calls work(offset, index) for the positions index = 0 .. total-1 in order, where
+// offset = locate(position), and the byte at addressOf(offset) is the one to fetch
+// ahead (`forWriting` says which kind of prefetch). While one block is worked on, the
+// next one is already drawn and its bytes are prefetched one per position worked, so
+// the fetches are spread over the work and arrive a block ahead of their use. The
+// blocks, which tell where the payload lies, are wiped.
 template <class Positions, class Locate, class AddressOf, class Work>
 void ForEachPositionBlock(Positions& positions, std::size_t total, bool forWriting, Locate&& locate,
                           AddressOf&& addressOf, Work&& work) {
     std::array<std::array<std::uint32_t, kPositionBlock>, 2> drawn{};
     std::array<std::array<std::size_t, kPositionBlock>, 2> offsets{};
-    const auto fetch = [&](int which, std::size_t count) {
+    const auto draw = [&](int which, std::size_t count) {
         DrawPositions(positions, drawn[which].data(), count);
         for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t offset = locate(drawn[which][k]);
-            offsets[which][k] = offset;
-            if (forWriting) {
-                __builtin_prefetch(addressOf(offset), 1);
-            } else {
-                __builtin_prefetch(addressOf(offset), 0);
-            }
+            offsets[which][k] = locate(drawn[which][k]);
+        }
+    };
+    const auto prefetch = [&](std::size_t offset) {
+        if (forWriting) {
+            __builtin_prefetch(addressOf(offset), 1);
+        } else {
+            __builtin_prefetch(addressOf(offset), 0);
         }
     };
     std::size_t first = 0;
     int current = 0;
     std::size_t count = total < kPositionBlock ? total : kPositionBlock;
-    fetch(current, count);
+    draw(current, count);
+    for (std::size_t k = 0; k < count; ++k) {
+        prefetch(offsets[current][k]);
+    }
     while (count > 0) {
         const std::size_t after = first + count;
         const std::size_t nextCount = total - after < kPositionBlock ? total - after : kPositionBlock;
+        const std::size_t* const now = offsets[current].data();
+        const std::size_t* const ahead = offsets[1 - current].data();
         if (nextCount > 0) {
-            fetch(1 - current, nextCount);
+            draw(1 - current, nextCount);
         }
-        work(offsets[current].data(), count, first);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k < nextCount) {
+                prefetch(ahead[k]);
+            }
+            work(now[k], first + k);
+        }
         first = after;
         count = nextCount;
         current = 1 - current;

@@ -8,6 +8,7 @@
 #include "protect/md5_counter.h"
 
 #include <algorithm>
+#include <sched.h>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -23,6 +24,10 @@ constexpr std::size_t kBatchWords = 4 * kBatchDigests;
 static_assert(DigestPipeline::kChunkWords % kBatchWords == 0);
 // Threads only pay for long runs: a header read or a small carrier never starts them.
 constexpr std::size_t kInlineRefillsBeforeThreads = 256;
+// One thread computes about 10^8 digests a second, several times what the caller
+// consumes, so more help only where the work is long: one per 2^23 positions.
+constexpr unsigned kMostWorkerThreads = 8;
+constexpr unsigned kPositionsPerWorkerShift = 23;
 
 // w mod n by multiplication (Lemire's fastmod), exact for every 32-bit w and n.
 inline std::uint32_t FastMod(std::uint32_t w, std::uint64_t m, std::uint32_t n) {
@@ -84,7 +89,8 @@ bool PositionGenerator::OpenWithSeed(std::uint32_t n, const std::array<std::uint
 void PositionGenerator::nextWords(std::uint32_t* out) {
     if (!m_pipeline && m_workerThreads > 0 && ++m_inlineRefills > kInlineRefillsBeforeThreads) {
         try {
-            m_pipeline = std::make_unique<DigestPipeline>(m_counter, m_workerThreads);
+            const unsigned forTheWork = 1 + (m_n >> kPositionsPerWorkerShift);
+            m_pipeline = std::make_unique<DigestPipeline>(m_counter, std::min(m_workerThreads, forTheWork));
             m_chunk = nullptr;
             m_chunkOffset = DigestPipeline::kChunkWords;
         } catch (const std::exception&) {
@@ -104,8 +110,13 @@ void PositionGenerator::nextWords(std::uint32_t* out) {
 }
 
 unsigned PositionGenerator::DefaultWorkerThreads() noexcept {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? std::min(cores - 1, 3u) : 0;
+    // The processors this process may run on (taskset, cgroups), not all the machine has;
+    // one is the caller's.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const unsigned cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
+                                                                          : std::thread::hardware_concurrency();
+    return cores > 1 ? std::min(cores - 1, kMostWorkerThreads) : 0;
 }
 
 void PositionGenerator::refill() {

@@ -40,8 +40,10 @@ public:
     // Wipes the used map and frees it; also done by the destructor and by Open.
     void Close();
 
-    // Threads that compute digests ahead once a long run of draws has begun; 0
-    // computes everything on the caller's thread. Takes effect at the next Open.
+    // The most threads that compute digests ahead once a long run of draws has begun
+    // (one per 2^23 positions, up to this); 0 computes everything on the caller's
+    // thread. Takes effect at the next Open. The default follows the processors this
+    // process may use, up to 8.
     void setWorkerThreads(unsigned workers) noexcept { m_workerThreads = workers; }
     static unsigned DefaultWorkerThreads() noexcept;
 

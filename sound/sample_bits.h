@@ -49,17 +49,14 @@ void SpreadBits(std::span<std::uint8_t> samples, std::uint32_t unit, std::span<c
         positions, 8 * payload.size(), true,
         [unit](std::uint32_t position) { return static_cast<std::size_t>(position) * unit; },
         [base](std::size_t offset) { return base + offset; },
-        [&](const std::size_t* offsets, std::size_t count, std::size_t first) {
-            for (std::size_t k = 0; k < count; ++k) {
-                const std::size_t bitIndex = first + k;
-                if (bitIndex % 8 == 0) {
-                    if (const auto percent = progress.Next(bitIndex / 8, payload.size())) {
-                        report(*percent);
-                    }
+        [&](std::size_t offset, std::size_t bitIndex) {
+            if (bitIndex % 8 == 0) {
+                if (const auto percent = progress.Next(bitIndex / 8, payload.size())) {
+                    report(*percent);
                 }
-                const unsigned bit = (payload[bitIndex / 8] >> (bitIndex % 8)) & 1u;
-                PutSampleBit(setter, base + offsets[k], unit, bit);
             }
+            const unsigned bit = (payload[bitIndex / 8] >> (bitIndex % 8)) & 1u;
+            PutSampleBit(setter, base + offset, unit, bit);
         });
 }
 
@@ -72,18 +69,14 @@ void GatherBits(std::span<const std::uint8_t> samples, std::uint32_t unit, std::
         positions, 8 * into.size(), false,
         [unit](std::uint32_t position) { return static_cast<std::size_t>(position) * unit; },
         [base](std::size_t offset) { return base + offset; },
-        [&](const std::size_t* offsets, std::size_t count, std::size_t first) {
-            for (std::size_t k = 0; k < count; ++k) {
-                const std::size_t bitIndex = first + k;
-                if (bitIndex % 8 == 0) {
-                    if (const auto percent = progress.Next(bitIndex / 8, into.size())) {
-                        report(*percent);
-                    }
-                    into[bitIndex / 8] = 0;
+        [&](std::size_t offset, std::size_t bitIndex) {
+            if (bitIndex % 8 == 0) {
+                if (const auto percent = progress.Next(bitIndex / 8, into.size())) {
+                    report(*percent);
                 }
-                into[bitIndex / 8] =
-                    static_cast<std::uint8_t>(into[bitIndex / 8] | ((base[offsets[k]] & 1u) << (bitIndex % 8)));
+                into[bitIndex / 8] = 0;
             }
+            into[bitIndex / 8] = static_cast<std::uint8_t>(into[bitIndex / 8] | ((base[offset] & 1u) << (bitIndex % 8)));
         });
 }
 
