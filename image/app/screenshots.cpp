@@ -18,7 +18,7 @@
 
 #include "image/app/image_commands.h"
 #include "image/app/image_main_window.h"
-#include "image/app/modal_driver.h"
+#include "shell/qt/modal_driver.h"
 #include "shell/qt/help_viewer.h"
 #include "shell/qt/qt_user_interface.h"
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "platform/atomic_file.h"
+#include "shell/qt/modal_driver.h"
 #include "shell/qt/qt_user_interface.h"
 #include "sound/app/sound_main_window.h"
 #include "sound/sound_menu.h"
@@ -26,16 +27,16 @@ bool Save(QWidget* widget, const QDir& dir, const QString& name) {
 
 // Grabs the next modal dialog once it is up, then closes it.
 void GrabNextDialog(const QDir& dir, const QString& name) {
-    QTimer::singleShot(150, [dir, name] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    OnNextModal(
+        [dir, name](QWidget* modal) {
             Save(modal, dir, name);
             if (auto* dialog = qobject_cast<QDialog*>(modal)) {
                 dialog->done(0);
             } else {
                 modal->close();
             }
-        }
-    });
+        },
+        nullptr, 150);
 }
 
 // Half a second of a 440 Hz tone that swells, 8-bit mono at 22050 Hz.

@@ -6,7 +6,7 @@
 #include "disk/app/disk_map_widget.h"
 #include "disk/app/drive_dialog.h"
 #include "disk/app/garbage_dialog.h"
-#include "disk/app/modal_driver.h"
+#include "shell/qt/modal_driver.h"
 #include "platform/profile_file.h"
 #include "platform/sectors/blank_floppy.h"
 #include "shell/qt/dialog_template.h"

@@ -23,12 +23,14 @@
 #include "image/app/image_commands.h"
 #include "image/app/image_main_window.h"
 #include "image/app/image_startup.h"
-#include "image/app/modal_driver.h"
+#include "shell/qt/modal_driver.h"
 #include "shell/qt/help_viewer.h"
 #include "shell/qt/qt_user_interface.h"
 #include "shell/settings.h"
 
 using namespace vk::image;
+using vk::CancelModal;
+using vk::OnNextModal;
 using vk::QtUserInterface;
 
 namespace {

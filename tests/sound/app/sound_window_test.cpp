@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "sound/app/sound_canvas.h"
+#include "shell/qt/modal_driver.h"
 #include "shell/qt/qt_user_interface.h"
 #include "shell/qt/status_bar.h"
 #include "shell/embedding_settings.h"
@@ -35,29 +36,10 @@ using namespace vk::sound;
 
 namespace {
 
-// Runs `drive` on the next modal dialog, polling until one is up; a dialog that is
-// never driven is rejected after a while so that no test hangs.
+// Runs `drive` on the next modal dialog once it is up; a dialog that is never
+// driven is cancelled after a while so that no test hangs.
 void WhenDialogOpens(std::function<void(QWidget*)> drive) {
-    auto* timer = new QTimer;
-    auto elapsed = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, drive] {
-        *elapsed += 20;
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            drive(modal);
-        } else if (*elapsed > 5000) {
-            timer->stop();
-            timer->deleteLater();
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) {
-                    qWarning("a dialog was never driven: %s", qPrintable(dialog->objectName()));
-                    dialog->reject();
-                }
-            }
-        }
-    });
-    timer->start(20);
+    OnNextModal(std::move(drive), nullptr, 0);
 }
 
 void TypePassphrase(QWidget* dialog, const QString& text) {
