@@ -49,7 +49,8 @@ Input<Bytes> ReadToEnd(ReadSome readSome, std::uint64_t sizeHint, std::uint64_t 
     return input;
 }
 
-template <class Bytes> Input<Bytes> Read(const std::string& path, std::istream& in, std::uint64_t limit) {
+template <class Bytes>
+Input<Bytes> Read(const std::string& path, std::istream& in, std::uint64_t limit) {
     if (path == "-") {
         return ReadToEnd<Bytes>(
             [&in](char* into, std::size_t size) -> long {
@@ -77,10 +78,13 @@ template <class Bytes> Input<Bytes> Read(const std::string& path, std::istream& 
             return Input<Bytes>{std::nullopt, std::strerror(errno), false};
         }
         size = static_cast<std::uint64_t>(end);
+    } else if (S_ISFIFO(info.st_mode)) {
+        // A pipe, such as a shell's <(...): read as it comes. Without a writer it
+        // reads as empty at once (the open did not wait), never hangs.
     } else if (S_ISDIR(info.st_mode)) {
         return Input<Bytes>{std::nullopt, std::strerror(EISDIR), false};
     } else {
-        return Input<Bytes>{std::nullopt, "not a file or a disk (use '-' for a pipe)", false};
+        return Input<Bytes>{std::nullopt, "not a file, a pipe or a disk", false};
     }
     // Too large by its size alone: said without reading what may exceed memory.
     if (size > limit && S_ISREG(info.st_mode)) {

@@ -1,8 +1,8 @@
 #pragma once
-// Reading a carrier or the file to hide whole: from a file, a block device (a
-// floppy drive) or, for "-", standard input. A folder, a character device or a
-// FIFO named as a file is refused at once rather than read until memory runs out
-// or waited on for ever.
+// Reading a carrier or the file to hide whole: from a file, a pipe (a shell's
+// <(...)), a block device (a floppy drive) or, for "-", standard input. A folder
+// or a character device is refused at once rather than read until memory runs
+// out, and a FIFO without a writer reads as empty instead of being waited on.
 
 #include <cstdint>
 #include <istream>
@@ -14,7 +14,8 @@
 
 namespace vk::cli {
 
-template <class Bytes> struct Input {
+template <class Bytes>
+struct Input {
     std::optional<Bytes> bytes; // nothing: could not be read (reason) or too large
     std::string reason;         // the system's reason, "Is a directory", ...
     bool tooLarge = false;      // more than the limit

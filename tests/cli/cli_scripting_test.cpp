@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "platform/dib/bmp_file.h"
@@ -126,6 +127,18 @@ TEST_F(Scripting, ShellPipelineRoundTrip) {
     ASSERT_EQ(std::system(command.c_str()), 0) << Text("err.txt");
     EXPECT_EQ(Text("back.txt"), "we meet at noon by the old mill\n");
     EXPECT_EQ(Text("err.txt"), "");
+
+    // A pipe named as the file to hide (bash's <(...)) is read as it comes; a FIFO
+    // with no writer reads as empty at once rather than waiting.
+    const std::string substituted = "cd '" + Path("") + "' && bash -c \"" + veilkit +
+                                    " hide holiday.bmp <(cat secret.txt) -o piped.bmp --no-encrypt\" 2> err.txt";
+    ASSERT_EQ(std::system(substituted.c_str()), 0) << Text("err.txt");
+    stdinText.clear();
+    EXPECT_EQ(Run({"reveal", Path("piped.bmp"), "-o", "-", "--no-encrypt"}).out, "we meet at noon by the old mill\n");
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    const auto lonely = Run({"hide", Path("holiday.bmp"), Path("fifo"), "-o", Path("lonely.bmp"), "--no-encrypt"});
+    EXPECT_EQ(lonely.code, 1);
+    EXPECT_EQ(lonely.err, "veilkit: This file is too small to hide inside the current bitmap.\n");
 }
 
 struct OverwriteCase {

@@ -192,7 +192,7 @@ TEST_F(Veilkit, InfoAndCapacity) {
     std::filesystem::create_directory(Path("folder"));
     Write("secret.bin", RandomBytes(100));
     for (const auto& [odd, reason] : {std::pair<std::string, std::string>{Path("folder"), "Is a directory"},
-                                      {"/dev/zero", "not a file or a disk (use '-' for a pipe)"}}) {
+                                      {"/dev/zero", "not a file, a pipe or a disk"}}) {
         SCOPED_TRACE(odd);
         const auto asCarrier = Run({"info", odd});
         EXPECT_EQ(asCarrier.code, 1);
