@@ -125,8 +125,8 @@ std::unique_ptr<Carrier> LoadWholeCarrier(const std::string& path, Console& cons
                          "disk image).");
         return nullptr;
     }
-    // Standard input has no file behind it to open or change in place.
-    if (path == "-" ? !carrier->Load(*input.bytes, reporter) : !carrier->LoadFrom(path, *input.bytes, use, reporter)) {
+    // Standard input or a pipe has no file behind it to open again or change in place.
+    if (input.stream ? !carrier->Load(*input.bytes, reporter) : !carrier->LoadFrom(path, *input.bytes, use, reporter)) {
         return nullptr;
     }
     return carrier;

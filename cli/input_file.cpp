@@ -50,9 +50,15 @@ Input<Bytes> ReadToEnd(ReadSome readSome, std::uint64_t sizeHint, std::uint64_t 
 }
 
 template <class Bytes>
+Input<Bytes> AsStream(Input<Bytes> input) {
+    input.stream = true;
+    return input;
+}
+
+template <class Bytes>
 Input<Bytes> Read(const std::string& path, std::istream& in, std::uint64_t limit) {
     if (path == "-") {
-        return ReadToEnd<Bytes>(
+        return AsStream(ReadToEnd<Bytes>(
             [&in](char* into, std::size_t size) -> long {
                 in.read(into, static_cast<std::streamsize>(size));
                 if (in.bad()) {
@@ -61,7 +67,7 @@ Input<Bytes> Read(const std::string& path, std::istream& in, std::uint64_t limit
                 }
                 return static_cast<long>(in.gcount());
             },
-            0, limit);
+            0, limit));
     }
     // O_NONBLOCK: a FIFO with no writer would otherwise hold the open for ever.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -91,7 +97,7 @@ Input<Bytes> Read(const std::string& path, std::istream& in, std::uint64_t limit
         return Input<Bytes>{std::nullopt, {}, true};
     }
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-    return ReadToEnd<Bytes>(
+    auto read = ReadToEnd<Bytes>(
         [&file](char* into, std::size_t count) -> long {
             while (true) {
                 const ssize_t n = ::read(file.get(), into, count);
@@ -102,6 +108,8 @@ Input<Bytes> Read(const std::string& path, std::istream& in, std::uint64_t limit
             }
         },
         size, limit);
+    read.stream = S_ISFIFO(info.st_mode);
+    return read;
 }
 
 } // namespace

@@ -19,6 +19,7 @@ struct Input {
     std::optional<Bytes> bytes; // nothing: could not be read (reason) or too large
     std::string reason;         // the system's reason, "Is a directory", ...
     bool tooLarge = false;      // more than the limit
+    bool stream = false;        // standard input or a pipe: no file to open again
 };
 
 // Reads `path` ("-": `in`) to its end, whatever size the system reports (files in
