@@ -18,9 +18,8 @@ constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
 // Reads with `readSome` (bytes read, 0 at the end, -1 after setting errno) until
 // the end or one byte past `limit`.
 template <class Bytes, class ReadSome>
-Input<Bytes> ReadToEnd(ReadSome readSome, std::uint64_t sizeHint, std::uint64_t limit) {
+Input<Bytes> ReadToEnd(ReadSome readSome, std::uint64_t sizeHint, std::uint64_t limit, Bytes bytes = {}) {
     Input<Bytes> input;
-    Bytes bytes;
     if (sizeHint > 0 && sizeHint <= limit) {
         bytes.reserve(static_cast<std::size_t>(sizeHint));
     }
@@ -76,6 +75,7 @@ Input<Bytes> Read(const std::string& path, std::istream& in, std::uint64_t limit
         return Input<Bytes>{std::nullopt, std::strerror(errno), false};
     }
     std::uint64_t size = 0;
+    Bytes start;
     if (S_ISREG(info.st_mode)) {
         size = static_cast<std::uint64_t>(info.st_size);
     } else if (S_ISBLK(info.st_mode)) {
@@ -85,8 +85,19 @@ Input<Bytes> Read(const std::string& path, std::istream& in, std::uint64_t limit
         }
         size = static_cast<std::uint64_t>(end);
     } else if (S_ISFIFO(info.st_mode)) {
-        // A pipe, such as a shell's <(...): read as it comes. Without a writer it
-        // reads as empty at once (the open did not wait), never hangs.
+        // A pipe that something writes to, such as a shell's <(...), is read as it
+        // comes; a FIFO that nothing writes to is refused at once, not waited on.
+        std::uint8_t first = 0;
+        const ssize_t n = ::read(file.get(), &first, 1);
+        if (n == 0) {
+            return Input<Bytes>{std::nullopt, "nothing writes to it", false};
+        }
+        if (n < 0 && errno != EAGAIN) {
+            return Input<Bytes>{std::nullopt, std::strerror(errno), false};
+        }
+        if (n == 1) {
+            start.push_back(first);
+        }
     } else if (S_ISDIR(info.st_mode)) {
         return Input<Bytes>{std::nullopt, std::strerror(EISDIR), false};
     } else {
@@ -107,7 +118,7 @@ Input<Bytes> Read(const std::string& path, std::istream& in, std::uint64_t limit
                 return static_cast<long>(n);
             }
         },
-        size, limit);
+        size, limit, std::move(start));
     read.stream = S_ISFIFO(info.st_mode);
     return read;
 }

@@ -2,7 +2,7 @@
 // Reading a carrier or the file to hide whole: from a file, a pipe (a shell's
 // <(...)), a block device (a floppy drive) or, for "-", standard input. A folder
 // or a character device is refused at once rather than read until memory runs
-// out, and a FIFO without a writer reads as empty instead of being waited on.
+// out, and a FIFO that nothing writes to is refused instead of being waited on.
 
 #include <cstdint>
 #include <istream>

@@ -129,7 +129,7 @@ TEST_F(Scripting, ShellPipelineRoundTrip) {
     EXPECT_EQ(Text("err.txt"), "");
 
     // A pipe named as the file to hide (bash's <(...)) is read as it comes; a FIFO
-    // with no writer reads as empty at once rather than waiting.
+    // that nothing writes to is refused at once rather than waited on.
     const std::string substituted = "cd '" + Path("") + "' && bash -c \"" + veilkit +
                                     " hide holiday.bmp <(cat secret.txt) -o piped.bmp --no-encrypt\" 2> err.txt";
     ASSERT_EQ(std::system(substituted.c_str()), 0) << Text("err.txt");
@@ -138,7 +138,7 @@ TEST_F(Scripting, ShellPipelineRoundTrip) {
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
     const auto lonely = Run({"hide", Path("holiday.bmp"), Path("fifo"), "-o", Path("lonely.bmp"), "--no-encrypt"});
     EXPECT_EQ(lonely.code, 1);
-    EXPECT_EQ(lonely.err, "veilkit: This file is too small to hide inside the current bitmap.\n");
+    EXPECT_EQ(lonely.err, "veilkit: Cannot open file '" + Path("fifo") + "': nothing writes to it\n");
 }
 
 struct OverwriteCase {
