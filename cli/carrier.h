@@ -126,6 +126,15 @@ public:
     // nothing for carriers without them (disks).
     virtual std::optional<analysis::CarrierEstimate> Analyse() const { return std::nullopt; }
 
+    // Disk images: whether the file hidden with `keys` is there and intact, and how soon
+    // new files would overwrite it, as "key: value" lines; nothing after a message. Other
+    // carriers say they cannot.
+    virtual std::optional<InfoLines> Check(KeyMaterial& keys, Output& output) {
+        (void)keys;
+        output.Message("Only disk images can be checked.");
+        return std::nullopt;
+    }
+
     // Disk images: fills the unused sectors of the loaded image with random data
     // (grown from --line when given) and saves it to `path`; with `keep`, the keys of a
     // file hidden there, every unused sector but that file's. Other carriers say they

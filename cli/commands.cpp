@@ -466,6 +466,28 @@ bool FillMayOverwrite(const Options& options, Console& console, Reporter& report
     return answer && (*answer == "y" || *answer == "Y" || *answer == "yes");
 }
 
+ExitCode RunCheck(const Options& options, Console& console) {
+    Reporter reporter = MakeReporter(options, console);
+    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter);
+    if (!carrier) {
+        return ExitCode::Failure;
+    }
+    KeyMaterial keys;
+    if (const ExitCode prepared = PrepareKeys(options, console, carrier->strings(), false, keys, reporter);
+        prepared != ExitCode::Success) {
+        return prepared;
+    }
+    const auto lines = carrier->Check(keys, reporter);
+    if (!lines) {
+        return ExitCode::Failure;
+    }
+    reporter.EndProgress();
+    for (const auto& [key, value] : *lines) {
+        console.out << key << ": " << value << '\n';
+    }
+    return ExitCode::Success;
+}
+
 ExitCode RunFill(const Options& options, Console& console) {
     const bool keyOptions = options.encrypt || options.cipher || options.mode || options.trellBits ||
                             options.passphraseFile;
@@ -534,6 +556,8 @@ ExitCode RunVerb(const Options& options, Console& console) {
         return RunFill(options, console);
     case Verb::Analyse:
         return RunAnalyse(options, console);
+    case Verb::Check:
+        return RunCheck(options, console);
     case Verb::None:
         break;
     }

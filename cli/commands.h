@@ -19,5 +19,6 @@ ExitCode RunHide(const Options& options, Console& console);
 ExitCode RunReveal(const Options& options, Console& console);
 ExitCode RunFill(const Options& options, Console& console);
 ExitCode RunAnalyse(const Options& options, Console& console);
+ExitCode RunCheck(const Options& options, Console& console);
 
 } // namespace vk::cli

@@ -9,6 +9,7 @@
 #include "disk/disk_analysis.h"
 #include "disk/disk_embedding.h"
 #include "disk/disk_strings.h"
+#include "disk/disk_survival.h"
 #include "disk/image_bytes_disk.h"
 #include "platform/atomic_file.h"
 #include "platform/le_bytes.h"
@@ -168,6 +169,34 @@ public:
         }
         const auto hidden = std::span<const std::uint8_t>(*payload).subspan(8, static_cast<std::size_t>(*length));
         return SecureBytes(hidden.begin(), hidden.end());
+    }
+
+    std::optional<InfoLines> Check(KeyMaterial& keys, Output& output) override {
+        const auto length = FindHiddenFile(keys, output);
+        if (!length) {
+            output.Message("Nothing is found with this passphrase and these cipher options: none was hidden, or a "
+                           "file written to or deleted from the disk since has changed its free sectors.");
+            return std::nullopt;
+        }
+        CancelKeys cancel;
+        auto survival = disk::CheckSurvival(target(), keys, *length, Reporting(output, cancel, "Checking: %d%%"));
+        keys.ClearKeys();
+        if (!survival) {
+            Say(output, survival.error());
+            return std::nullopt;
+        }
+        const auto bytes = [](std::int64_t n) { return std::to_string(n) + " bytes"; };
+        return InfoLines{
+            {"hidden file", std::to_string(survival->length) + " bytes in " + std::to_string(survival->sectors) +
+                                " sectors"},
+            {"intact", !survival->fillChecked ? "yes as far as can be told (its last sector has no fill to check)"
+                       : survival->fillIntact ? "yes"
+                                              : "no: its last sector was overwritten"},
+            {"new files before its first sector is overwritten", bytes(survival->bytesBeforeFirst)},
+            {"new files before half of it is overwritten", bytes(survival->bytesBeforeHalf)},
+            {"new files before all of it is overwritten", bytes(survival->bytesBeforeAll)},
+            {"found again after a file is written or deleted", "no: the free sectors change"},
+        };
     }
 
     bool Fill(const std::filesystem::path& path, const CarrierOptions& options, KeyMaterial* keep,

@@ -20,7 +20,7 @@ using Result = std::optional<std::string>;
 constexpr Result kRecorded = std::nullopt;
 
 // Fill takes them with --keep: they name the hidden file it spares.
-constexpr VerbSet kEncrypting{Verb::Hide, Verb::Reveal, Verb::Fill};
+constexpr VerbSet kEncrypting{Verb::Hide, Verb::Reveal, Verb::Fill, Verb::Check};
 constexpr VerbSet kWriting{Verb::Hide, Verb::Reveal};
 constexpr VerbSet kHiding{Verb::Hide};
 constexpr VerbSet kFilling{Verb::Hide, Verb::Fill};

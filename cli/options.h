@@ -18,7 +18,7 @@
 
 namespace vk::cli {
 
-enum class Verb { None, Info, Capacity, Hide, Reveal, Fill, Analyse };
+enum class Verb { None, Info, Capacity, Hide, Reveal, Fill, Analyse, Check };
 
 // The verbs an option applies to.
 class VerbSet {
@@ -28,7 +28,9 @@ public:
             m_bits |= Bit(verb);
         }
     }
-    static constexpr VerbSet All() { return {Verb::Info, Verb::Capacity, Verb::Hide, Verb::Reveal, Verb::Fill, Verb::Analyse}; }
+    static constexpr VerbSet All() {
+        return {Verb::Info, Verb::Capacity, Verb::Hide, Verb::Reveal, Verb::Fill, Verb::Analyse, Verb::Check};
+    }
     constexpr bool contains(Verb verb) const { return (m_bits & Bit(verb)) != 0; }
 
 private:

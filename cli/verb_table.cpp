@@ -26,6 +26,13 @@ const VerbRow kVerbs[] = {
      "fills only when given --yes. --keep with the hidden file's passphrase and\n"
      "cipher options spares that file. The safe orders: hide with --fill, or fill\n"
      "first and hide afterwards.\n"},
+    {Verb::Check, "check", "DISK", 1, false, "whether a disk's hidden file survives, and for how long",
+     "Finds the file hidden on the disk image DISK with its passphrase and cipher\n"
+     "options (as for reveal), says whether it is intact and how many bytes of new\n"
+     "files the disk can take before they overwrite its first, middle and last\n"
+     "sector (a file system takes the lowest free clusters first). Writing or\n"
+     "deleting any file on DISK changes its free sectors: after that the hidden\n"
+     "file cannot be found, even where its sectors are not yet overwritten.\n"},
     {Verb::Analyse, "analyse", "CARRIER", 1, false, "how detectable a hidden file in CARRIER would be",
      "Estimates, as an analyst without the passphrase would, the share of CARRIER's\n"
      "colour bytes or samples that carry hidden bits: RS analysis and sample pair\n"

@@ -15,6 +15,7 @@ _veilkit_options() {
         ;;
     reveal) echo "$common --output --force $crypt --max-pixels" ;;
     fill) echo "$common $crypt --keep --yes $seed" ;;
+    check) echo "$common $crypt" ;;
     analyse | analyze) echo "$common --json" ;;
     *) echo "$common" ;;
     esac
@@ -79,12 +80,12 @@ _veilkit() {
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "$(_veilkit_options "")" -- "$cur"))
         else
-            COMPREPLY=($(compgen -W "info capacity hide reveal fill analyse help" -- "$cur"))
+            COMPREPLY=($(compgen -W "info capacity hide reveal fill check analyse help" -- "$cur"))
         fi
         return 0
     fi
     if [[ $verb == help ]]; then
-        COMPREPLY=($(compgen -W "info capacity hide reveal fill analyse" -- "$cur"))
+        COMPREPLY=($(compgen -W "info capacity hide reveal fill check analyse" -- "$cur"))
         return 0
     fi
     if [[ $cur == -* ]]; then

@@ -388,6 +388,36 @@ TEST_F(VeilkitDiskInPlace, FillAsksBeforeItOverwritesAndKeepSparesTheHiddenFile)
     EXPECT_TRUE(Reveal(image).empty());
 }
 
+TEST_F(VeilkitDiskInPlace, CheckTellsWhetherTheHiddenFileSurvivesNewFiles) {
+    ASSERT_EQ(Hide(image, {"--fill", "--line", "abc"}).code, 0);
+    const Outcome check = Veilkit({"check", image, "--encrypt", "--passphrase-file", passphrase});
+    ASSERT_EQ(check.code, 0) << check.err;
+    EXPECT_NE(check.out.find("hidden file: 30000 bytes in 59 sectors\nintact: yes\n"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("new files before its first sector is overwritten: "), std::string::npos);
+
+    // A payload sector overwritten is told: damage sectors from the disk's end down until one
+    // of the payload's is hit (the chaining carries the damage to the fill after the file).
+    const auto bytes = test::ReadFileBytes(image);
+    std::vector<std::uint8_t> damaged;
+    bool told = false;
+    for (std::size_t sector = 1439; sector >= 14 && !told; --sector) {
+        damaged = bytes;
+        damaged[sector * 512 + 511] ^= 0xFF;
+        test::WriteWholeFile(image, damaged);
+        const Outcome again = Veilkit({"check", image, "--encrypt", "--passphrase-file", passphrase});
+        told = again.code == 0 && again.out.find("intact: no") != std::string::npos;
+    }
+    EXPECT_TRUE(told);
+    test::WriteWholeFile(image, bytes);
+
+    // A file copied onto the disk changes its free sectors: the hidden file is lost.
+    ASSERT_TRUE(test::CopyIntoFloppy(image, "NEW.TXT", test::PatternBytes(5000, 2)));
+    const Outcome after = Veilkit({"check", image, "--encrypt", "--passphrase-file", passphrase});
+    EXPECT_EQ(after.code, 1);
+    EXPECT_NE(after.err.find("changed its free sectors"), std::string::npos) << after.err;
+    EXPECT_EQ(Veilkit({"check", (folder / "secret.bin").string(), "--no-encrypt"}).code, 1);
+}
+
 // Output that sends the process Ctrl+C's signal when a chosen progress text shows.
 class InterruptingOutput final : public cli::Output {
 public:
