@@ -19,7 +19,7 @@ namespace {
 
 // Digests computed ahead at a time: enough to amortise the batch, few enough that
 // a short header read wastes little.
-constexpr std::size_t kBatchDigests = 64;
+constexpr std::size_t kBatchDigests = 256;
 constexpr std::size_t kBatchWords = 4 * kBatchDigests;
 static_assert(DigestPipeline::kChunkWords % kBatchWords == 0);
 // Threads only pay for long runs: a header read or a small carrier never starts them.
@@ -122,13 +122,17 @@ unsigned PositionGenerator::DefaultWorkerThreads() noexcept {
 void PositionGenerator::refill() {
     Batch& batch = *m_batch;
     constexpr std::size_t kDraws = kBatchWords;
-    constexpr std::size_t kAhead = 48;
+    // Far enough ahead for a map word to come from memory while the ones before are checked.
+    constexpr std::size_t kAhead = 96;
     std::uint64_t* map = m_usedMap.get();
     std::size_t accepted = 0;
     while (accepted == 0) {
         nextWords(batch.draws);
         for (std::size_t i = 0; i < kDraws; ++i) {
             batch.draws[i] = FastMod(batch.draws[i], m_reciprocal, m_n);
+            if (i < kAhead) {
+                __builtin_prefetch(&map[batch.draws[i] >> 6], 1);
+            }
         }
         for (std::size_t i = 0; i < kDraws; ++i) {
             if (i + kAhead < kDraws) {
