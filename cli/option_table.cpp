@@ -25,6 +25,8 @@ constexpr VerbSet kWriting{Verb::Hide, Verb::Reveal};
 constexpr VerbSet kHiding{Verb::Hide};
 constexpr VerbSet kFilling{Verb::Hide, Verb::Fill};
 constexpr VerbSet kFillOnly{Verb::Fill};
+constexpr VerbSet kAnalysing{Verb::Analyse};
+constexpr VerbSet kPictureReading{Verb::Info, Verb::Capacity, Verb::Hide, Verb::Reveal};
 constexpr const char* kOneSeed = "--line, --line-file and --random exclude each other";
 
 std::string Lower(std::string text) {
@@ -77,7 +79,7 @@ const OptionRow kOptions[] = {
          o.version = true;
          return kRecorded;
      }},
-    {"match", 0, "", {Verb::Hide}, "move changed values by one at random (harder to detect)",
+    {"match", 0, "", kHiding, "move changed values by one at random (harder to detect)",
      [](Options& o, const std::string&) -> Result {
          if (o.match && !*o.match) {
              return std::string("--match and --no-match exclude each other");
@@ -85,7 +87,7 @@ const OptionRow kOptions[] = {
          o.match = true;
          return kRecorded;
      }},
-    {"no-match", 0, "", {Verb::Hide}, "overwrite the lowest bits (the default)",
+    {"no-match", 0, "", kHiding, "overwrite the lowest bits (the default)",
      [](Options& o, const std::string&) -> Result {
          if (o.match && *o.match) {
              return std::string("--match and --no-match exclude each other");
@@ -93,7 +95,7 @@ const OptionRow kOptions[] = {
          o.match = false;
          return kRecorded;
      }},
-    {"json", 0, "", {Verb::Analyse}, "the estimates as JSON, for scripts",
+    {"json", 0, "", kAnalysing, "the estimates as JSON, for scripts",
      [](Options& o, const std::string&) -> Result {
          o.json = true;
          return kRecorded;
@@ -201,10 +203,7 @@ const OptionRow kOptions[] = {
          o.solve = false;
          return kRecorded;
      }},
-    {"max-pixels",
-     0,
-     "N",
-     {Verb::Info, Verb::Capacity, Verb::Hide, Verb::Reveal},
+    {"max-pixels", 0, "N", kPictureReading,
      "pictures: the most pixels a picture may have (default: the\n"
      "settings file's [Image] MaxPixels, else 67108864)",
      [](Options& o, const std::string& value) -> Result {

@@ -45,9 +45,9 @@ struct Options {
     bool help = false;
     bool version = false;
     bool quiet = false;
-    bool json = false;    // analyse: for scripts
-    bool verbose = false; // -v: the settings, cipher, carrier and time on standard error
-    bool force = false;   // -f: an existing OUT may be replaced
+    bool json = false;           // analyse: for scripts
+    bool verbose = false;        // -v: the settings, cipher, carrier and time on standard error
+    bool force = false;          // -f: an existing OUT may be replaced
     std::optional<bool> encrypt; // --encrypt / --no-encrypt
     std::optional<CipherAlgorithm> cipher;
     std::optional<ChainMode> mode;
