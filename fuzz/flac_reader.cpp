@@ -4,26 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
-#include "fuzz/reveal_input.h"
-#include "platform/file_bytes.h"
+#include "fuzz/sound_round_trip.h"
 #include "sound/flac_file.h"
-#include "sound/sound_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    vk::sound::SoundStore store;
-    vk::sound::SpanReader reader(std::span<const std::uint8_t>(data, size));
-    if (!vk::sound::ReadFlacFile(store, reader, "fuzz.flac").ok()) {
-        return 0;
-    }
-    const auto saved = vk::fuzz::ScratchFolder() / "saved.flac";
-    VK_FUZZ_REQUIRE(vk::sound::WriteSoundFile(saved, store, store.alteredSamples).ok());
-    const auto bytes = vk::ReadRegularFile(saved);
-    VK_FUZZ_REQUIRE(bytes.ok());
-    vk::sound::SoundStore again;
-    vk::sound::SpanReader second(*bytes);
-    VK_FUZZ_REQUIRE(vk::sound::ReadSoundFile(again, second, "again").ok());
-    VK_FUZZ_REQUIRE(again.originalSamples == store.originalSamples);
+    vk::fuzz::CheckSoundRoundTrip(vk::sound::ReadFlacFile, ".flac", data, size);
     return 0;
 }

@@ -1,0 +1,35 @@
+#pragma once
+// The check every sound reader's fuzzer makes: bytes either load a sound or are refused
+// with an error; a sound that loads is saved in its own container and must read again,
+// through the reader that picks the container by its contents, with the same samples.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "fuzz/reveal_input.h"
+#include "platform/file_bytes.h"
+#include "sound/sound_file.h"
+
+namespace vk::fuzz {
+
+using SoundReader = Status<sound::SoundError> (*)(sound::SoundStore&, sound::ByteReader&, std::string);
+
+inline void CheckSoundRoundTrip(SoundReader read, const char* extension, const std::uint8_t* data, std::size_t size) {
+    sound::SoundStore store;
+    sound::SpanReader reader(std::span<const std::uint8_t>(data, size));
+    if (!read(store, reader, std::string("fuzz") + extension).ok()) {
+        return;
+    }
+    const auto saved = ScratchFolder() / (std::string("saved") + extension);
+    VK_FUZZ_REQUIRE(sound::WriteSoundFile(saved, store, store.alteredSamples).ok());
+    const auto bytes = ReadRegularFile(saved);
+    VK_FUZZ_REQUIRE(bytes.ok());
+    sound::SoundStore again;
+    sound::SpanReader second(*bytes);
+    VK_FUZZ_REQUIRE(sound::ReadSoundFile(again, second, "again").ok());
+    VK_FUZZ_REQUIRE(again.originalSamples == store.originalSamples);
+}
+
+} // namespace vk::fuzz
