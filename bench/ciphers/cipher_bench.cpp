@@ -1,6 +1,6 @@
 #include "ciphers/trell/trell.h"
 #include "ciphers/zolt/zolt.h"
-#include "tests/ciphers/trell_reference.h"
+#include "tests/crosscheck/reference_trell.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +32,7 @@ BENCHMARK(BM_TrellKeySetup)->Args({64, 15, 0})->Args({64, 15, 1})->Args({16, 15,
 void BM_TrellKeySetupLinearScan(benchmark::State& state) {
     const auto key = Key(64);
     for (auto _ : state) {
-        vk::trell::reference::Trell reference(key, 15);
+        vk::crosscheck::ReferenceTrell reference(key, 15);
         benchmark::DoNotOptimize(reference.tables().data());
     }
 }

@@ -3,9 +3,10 @@
 // this program, are what later versions must match.
 //   make_cipher_vectors <folder>
 
-#include "tests/ciphers/trell_reference.h"
+#include "ciphers/zolt/zolt.h"
 #include "tests/ciphers/vector_file.h"
-#include "tests/ciphers/zolt_reference.h"
+#include "tests/crosscheck/reference_trell.h"
+#include "tests/crosscheck/reference_zolt.h"
 
 #include <array>
 #include <cstdio>
@@ -43,7 +44,7 @@ void WriteTrell(const std::string& path) {
     std::ofstream out(path);
     out << "# TRELL known answers: key bytes (hex), rounds, one 16-byte block in and out.\n"
            "# The values come from our reference run of the step-by-step algorithm\n"
-           "# (tests/ciphers/trell_reference.cpp: linear scan for free slots, bitwise\n"
+           "# (tests/crosscheck/reference_trell.cpp: linear scan for free slots, bitwise\n"
            "# transposition). Hidden data depends on them: never edit a value.\n";
     struct Case {
         std::vector<std::uint8_t> key;
@@ -55,9 +56,10 @@ void WriteTrell(const std::string& path) {
         {KeyBytes(1, 0, 0xA5), 3},
     };
     for (const auto& c : cases) {
-        const vk::trell::reference::Trell trell(c.key, c.rounds);
+        const vk::crosscheck::ReferenceTrell trell(c.key, c.rounds);
         for (const Block& in : SampleBlocks()) {
-            const Block encrypted = trell.encrypt(in);
+            Block encrypted{};
+            trell.Encrypt(in.data(), encrypted.data(), c.rounds);
             out << "\nKey = " << ToHex(c.key.data(), c.key.size()) << "\nRounds = " << c.rounds
                 << "\nIn = " << ToHex(in.data(), 16) << "\nOut = " << ToHex(encrypted.data(), 16) << "\n";
         }
@@ -74,12 +76,14 @@ void WriteZolt(const std::string& path) {
     out << "# ZOLT known answers: passphrase (text to the end of the line, may be empty),\n"
            "# one 16-byte block in and out (hex), encrypted right after key setup.\n"
            "# The values come from our reference run of the step-by-step algorithm\n"
-           "# (tests/ciphers/zolt_reference.cpp) with the generator start value of zolt.h.\n"
+           "# (tests/crosscheck/reference_zolt.cpp) with the generator start value of zolt.h.\n"
            "# Hidden data depends on them: never edit a value.\n";
     for (const auto& passphrase : kPassphrases) {
-        const vk::zolt::reference::Zolt zolt(passphrase);
+        vk::crosscheck::ReferenceZolt zolt(ZOLT_GENERATOR_START);
+        zolt.InitSBoxes(passphrase);
         for (const Block& in : SampleBlocks()) {
-            const Block encrypted = zolt.encrypt(in);
+            Block encrypted{};
+            zolt.Encrypt(in.data(), encrypted.data());
             out << "\nPassphrase =" << (passphrase.empty() ? "" : " ") << passphrase << "\nIn = " << ToHex(in.data(), 16)
                 << "\nOut = " << ToHex(encrypted.data(), 16) << "\n";
         }
@@ -90,13 +94,15 @@ void WriteZoltCfb(const std::string& path) {
     std::ofstream out(path);
     out << "# ZOLT CFB known answers: passphrase, then plaintext and ciphertext (hex) of\n"
            "# one CFB stream started by key setup. The values come from our reference run\n"
-           "# of the step-by-step algorithm (tests/ciphers/zolt_reference.cpp).\n"
+           "# of the step-by-step algorithm (tests/crosscheck/reference_zolt.cpp).\n"
            "# Hidden data depends on them: never edit a value.\n";
     for (const auto& passphrase : kPassphrases) {
         for (std::size_t length : {std::size_t{1}, std::size_t{25}, std::size_t{100}}) {
-            vk::zolt::reference::Zolt zolt(passphrase);
+            vk::crosscheck::ReferenceZolt zolt(ZOLT_GENERATOR_START);
+            zolt.InitSBoxes(passphrase);
             const auto plain = KeyBytes(length, 37, 5);
-            const auto cipher = zolt.encryptCfb(plain);
+            auto cipher = plain;
+            zolt.EncryptCfb(cipher.data(), static_cast<std::uint16_t>(cipher.size()));
             out << "\nPassphrase =" << (passphrase.empty() ? "" : " ") << passphrase << "\nPlain = " << ToHex(plain.data(), plain.size())
                 << "\nCipher = " << ToHex(cipher.data(), cipher.size()) << "\n";
         }

@@ -7,7 +7,7 @@
 #include "ciphers/trell/trell_generator.h"
 #include "ciphers/trell/trell_permutation.h"
 #include "ciphers/trell/trell_transposition.h"
-#include "tests/ciphers/trell_reference.h"
+#include "tests/crosscheck/reference_trell.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ namespace {
 using vk::trell::Cipher;
 using vk::trell::Generator;
 using vk::trell::KeyResult;
-using Reference = vk::trell::reference::Trell;
+using Reference = vk::crosscheck::ReferenceTrell;
 using Block = std::array<std::uint8_t, 16>;
 using Key = std::vector<std::uint8_t>;
 
@@ -79,14 +79,14 @@ TEST(TrellGenerator, DrawsMatchTheReferenceForEveryRange) {
     std::mt19937 random(7);
     const Key key = RandomKey(random, 37);
     Generator generator(key);
-    auto reference = Reference::generatorOnly(key);
+    Reference::Generator reference{key};
     for (int i = 0; i < 20000; ++i) {
         const auto n = static_cast<std::uint16_t>(random() % 256);
         const auto drawn = generator.draw(n);
         ASSERT_EQ(drawn, reference.draw(n)) << "draw " << i << " of " << n;
         ASSERT_LE(drawn, n);
-        ASSERT_EQ(generator.crc(), reference.crc());
-        ASSERT_EQ(generator.index(), reference.index());
+        ASSERT_EQ(generator.crc(), reference.crc);
+        ASSERT_EQ(generator.index(), reference.index);
     }
 }
 
@@ -176,7 +176,9 @@ TEST(TrellCipher, BlocksMatchTheReference) {
             const Block in = RandomBlock(random);
             Block out{};
             cipher.encryptBlock(in.data(), out.data());
-            ASSERT_EQ(out, reference.encrypt(in)) << rounds << " rounds";
+            Block expected{};
+            reference.Encrypt(in.data(), expected.data(), rounds);
+            ASSERT_EQ(out, expected) << rounds << " rounds";
             Block back{};
             cipher.decryptBlock(out.data(), back.data());
             ASSERT_EQ(back, in);

@@ -4,7 +4,7 @@
 #include "ciphers/zolt/zolt_cipher.h"
 #include "ciphers/zolt/zolt_generator.h"
 #include "ciphers/zolt/zolt.h"
-#include "tests/ciphers/zolt_reference.h"
+#include "tests/crosscheck/reference_zolt.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +73,11 @@ TEST(ZoltSBoxes, MatchTheReferenceAndEveryByteColumnIsAPermutation) {
     for (const auto& passphrase : kPassphrases) {
         SCOPED_TRACE("passphrase of " + std::to_string(passphrase.size()) + " bytes");
         cipher.initSBoxes(Bytes(passphrase));
-        const vk::zolt::reference::Zolt reference(passphrase);
+        vk::crosscheck::ReferenceZolt reference(ZOLT_GENERATOR_START);
+        reference.InitSBoxes(passphrase);
         for (unsigned x = 0; x < 256; ++x) {
-            ASSERT_EQ(cipher.sbox1()[x], reference.s1(x)) << "S1 entry " << x;
-            ASSERT_EQ(cipher.sbox2()[x], reference.s2(x)) << "S2 entry " << x;
+            ASSERT_EQ(cipher.sbox1()[x], reference.s1()[x]) << "S1 entry " << x;
+            ASSERT_EQ(cipher.sbox2()[x], reference.s2()[x]) << "S2 entry " << x;
         }
         for (const auto* box : {&cipher.sbox1(), &cipher.sbox2()}) {
             for (unsigned column = 0; column < 4; ++column) {
@@ -110,7 +111,8 @@ TEST(ZoltCipher, BlocksMatchTheReferenceAndRoundTrip) {
     Cipher cipher;
     for (const auto& passphrase : kPassphrases) {
         cipher.initSBoxes(Bytes(passphrase));
-        const vk::zolt::reference::Zolt reference(passphrase);
+        vk::crosscheck::ReferenceZolt reference(ZOLT_GENERATOR_START);
+        reference.InitSBoxes(passphrase);
         for (int i = 0; i < 100; ++i) {
             Block plain{};
             for (auto& byte : plain) {
@@ -118,7 +120,9 @@ TEST(ZoltCipher, BlocksMatchTheReferenceAndRoundTrip) {
             }
             Block block{};
             cipher.encryptBlock(plain.data(), block.data());
-            ASSERT_EQ(block, reference.encrypt(plain));
+            Block expected{};
+            reference.Encrypt(plain.data(), expected.data());
+            ASSERT_EQ(block, expected);
             cipher.decryptBlock(block.data(), block.data());
             ASSERT_EQ(block, plain);
         }
@@ -134,7 +138,8 @@ TEST(ZoltCipher, CfbMatchesTheReferenceAndContinuesAcrossCalls) {
     for (const auto& passphrase : kPassphrases) {
         Cipher cipher;
         cipher.initSBoxes(Bytes(passphrase));
-        vk::zolt::reference::Zolt reference(passphrase);
+        vk::crosscheck::ReferenceZolt reference(ZOLT_GENERATOR_START);
+        reference.InitSBoxes(passphrase);
         auto data = plain;
         std::span<std::uint8_t> rest(data);
         for (std::size_t n : {5, 3, 17, 16, 0, 100}) {
@@ -142,7 +147,9 @@ TEST(ZoltCipher, CfbMatchesTheReferenceAndContinuesAcrossCalls) {
             rest = rest.subspan(n);
         }
         cipher.encryptCfb(rest);
-        EXPECT_EQ(data, reference.encryptCfb(plain));
+        auto expected = plain;
+        reference.EncryptCfb(expected.data(), static_cast<std::uint16_t>(expected.size()));
+        EXPECT_EQ(data, expected);
     }
 }
 

@@ -28,10 +28,10 @@ public:
     // One update of the generator's CRC register with one key byte.
     static std::uint32_t CrcStep(std::uint32_t crc, std::uint8_t keyByte);
 
-    // Draws from a fresh generator over `key`, for checking the generator alone.
-    static std::vector<unsigned> Draws(std::span<const std::uint8_t> key, std::span<const unsigned> limits);
+    // All tables of all rounds, 16 × 256 bytes a round.
+    const std::vector<std::uint8_t>& tables() const { return m_encryption; }
 
-private:
+    // The generator alone, its CRC register and key position open to view.
     struct Generator {
         std::span<const std::uint8_t> key;
         std::uint32_t crc = 0xFFFFFFFFu;
@@ -39,6 +39,10 @@ private:
         unsigned draw(unsigned n);
     };
 
+    // Draws from a fresh generator over `key`, for checking the generator alone.
+    static std::vector<unsigned> Draws(std::span<const std::uint8_t> key, std::span<const unsigned> limits);
+
+private:
     std::vector<std::uint8_t> m_encryption;
     std::vector<std::uint8_t> m_decryption;
 };
