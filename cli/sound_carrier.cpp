@@ -148,6 +148,17 @@ bool LooksLikeSound(std::span<const std::uint8_t> bytes) {
     if (container == sound::SoundContainer::Wav) {
         return bytes.size() >= 12 && std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
     }
+    // An ID3 tag in front is a FLAC sound only when "fLaC" follows it (MP3 files start so too).
+    if (container == sound::SoundContainer::Flac && std::memcmp(bytes.data(), "fLaC", 4) != 0) {
+        if (bytes.size() < 10) {
+            return false;
+        }
+        std::size_t end = 10 + ((bytes[5] & 0x10) != 0 ? 10 : 0);
+        for (std::size_t i = 6; i < 10; ++i) {
+            end += static_cast<std::size_t>(bytes[i] & 0x7F) << (7 * (9 - i));
+        }
+        return bytes.size() >= end + 4 && std::memcmp(bytes.data() + end, "fLaC", 4) == 0;
+    }
     return container.has_value();
 }
 

@@ -61,6 +61,8 @@ sox -n -r 8000 -c 2 -b 24 "$work/tone24.wav" synth 0.03 sine 440 sine 550
 flac -s -f -T TITLE=seed --padding=64 "$work/tone16.wav" -o "$here/flac/tagged16.flac"
 flac -s -f --no-padding --no-seektable "$work/tone24.wav" -o "$here/flac/bare24.flac"
 sox "$work/tone16.wav" -b 8 "$here/flac/eight.flac"
+# The same behind a small ID3v2 tag, which some taggers put in front of FLAC streams.
+{ printf 'ID3\x04\x00\x00\x00\x00\x00\x0cTIT2\x00\x00\x00\x02\x00\x00x\x00'; cat "$here/flac/eight.flac"; } > "$here/flac/id3-tagged.flac"
 sox "$work/tone16.wav" "$here/aiff/mono16.aiff"
 sox "$work/tone24.wav" -t aifc "$here/aiff/stereo24.aifc"
 sox "$work/tone16.wav" -b 8 "$here/aiff/eight.aiff"
