@@ -121,7 +121,7 @@ std::unique_ptr<Carrier> LoadWholeCarrier(const std::string& path, Console& cons
     std::unique_ptr<Carrier> carrier = MakeCarrierFor(*input.bytes);
     if (!carrier) {
         reporter.Message("'" + path +
-                         "' is not a carrier veilkit knows (BMP, GIF or PNG picture, WAV, FLAC, AIFF or AU sound, FAT "
+                         "' is not a carrier veilkit knows (BMP, GIF, PNG or JPEG picture, WAV, FLAC, AIFF or AU sound, FAT "
                          "disk image).");
         return nullptr;
     }

@@ -120,5 +120,33 @@ TEST_F(VeilkitPng, AnimatedGifSaysWhatItCannotKeep) {
 #endif
 }
 
+// A JPEG photo carries the file in its coefficients, is written back as JPEG
+// whatever OUT is called, and reveals after a lossless jpegtran rewrite.
+TEST_F(VeilkitPng, JpegPhotoHidesInItsCoefficients) {
+#ifdef VK_CONVERT
+    const std::string make = std::string("'") + VK_CONVERT + "' -size 200x150 -seed 8 plasma:fractal " +
+                             "-attenuate 0.5 +noise Gaussian -quality 85 '" + Path("photo.jpg") + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const auto info = Run({"info", Path("photo.jpg")});
+    EXPECT_NE(info.out.find("format: JPEG\n"), std::string::npos) << info.out;
+    Write("secret.bin", RandomBytes(400, 6));
+    environment["VEILKIT_PASSPHRASE"] = "in the coefficients";
+    const auto hidden = Run({"hide", Path("photo.jpg"), Path("secret.bin"), "-o", Path("out.bmp"), "--encrypt"});
+    ASSERT_EQ(hidden.code, 0) << hidden.err;
+    const auto written = Read("out.bmp");
+    ASSERT_GE(written.size(), 3u);
+    EXPECT_EQ(written[0], 0xFF) << "a JPEG is always written as JPEG";
+    EXPECT_EQ(written[1], 0xD8);
+    if (std::system("command -v jpegtran >/dev/null 2>&1") == 0) {
+        ASSERT_EQ(std::system(
+                      ("jpegtran -copy all -progressive -outfile '" + Path("again.jpg") + "' '" + Path("out.bmp") + "'")
+                          .c_str()),
+                  0);
+        ASSERT_EQ(Run({"reveal", Path("again.jpg"), "-o", Path("back.bin"), "--encrypt"}).code, 0);
+        EXPECT_EQ(Read("back.bin"), RandomBytes(400, 6));
+    }
+#endif
+}
+
 } // namespace
 } // namespace vk::testing

@@ -36,6 +36,13 @@ p.save(out + "/palette2-trns-text.png", bits=2, pnginfo=info)
 Image.new("LA", (3, 3), (90, 40)).save(out + "/greyalpha8.png")
 PY
 
+# JPEG: baseline, progressive with restart markers, grey, and 4:2:0 with a comment.
+convert -size 24x16 -seed 3 plasma:fractal "$work/small.ppm"
+cjpeg -quality 80 "$work/small.ppm" > "$here/jpeg/baseline.jpg"
+cjpeg -quality 80 -progressive -restart 1 "$work/small.ppm" > "$here/jpeg/progressive-restart.jpg"
+cjpeg -grayscale "$work/small.ppm" > "$here/jpeg/grey.jpg"
+convert "$work/small.ppm" -sampling-factor 2x2 -set comment seed "$here/jpeg/im-420-comment.jpg"
+
 # Settings files: line ends, duplicate sections and keys, quotes, a last line without an end.
 printf '[encryption]\r\nALGORITHM = "ZOLT"\r\nMode=OFB\r\n\r\n[Encryption]\r\nMode=ECB\r\n' > "$here/settings/crlf-duplicates.ini"
 printf '; comment\n[Quantize]\nDither=Floyd\n[Other]\nkey=value' > "$here/settings/no-final-newline.ini"

@@ -1,0 +1,105 @@
+// JPEG photos on the command line: hidden in their DCT coefficients and always
+// written back as JPEG from those coefficients, never re-encoded from pixels.
+
+#include "cli/carrier.h"
+#include "cli/deferred_interrupts.h"
+#include "image/image_error.h"
+#include "image/image_strings.h"
+#include "image/jpeg/jpeg_embedding.h"
+#include "platform/atomic_file.h"
+#include "protect/key_material.h"
+#include "protect/payload.h"
+
+namespace vk::cli {
+
+namespace {
+
+class JpegCarrier : public Carrier {
+public:
+    const ProgramStrings& strings() const override { return image::ImageProgramStrings(); }
+
+    bool Load(std::span<const std::uint8_t> bytes, Output& output) override {
+        auto read = jpeg::JpegCoefficients::Read(bytes);
+        if (!read) {
+            output.Message(jpeg::JpegErrorText(read.error()));
+            return false;
+        }
+        m_jpeg = std::move(*read);
+        return true;
+    }
+
+    InfoLines Info() const override {
+        return {
+            {"format", "JPEG"},
+            {"width", std::to_string(m_jpeg->width())},
+            {"height", std::to_string(m_jpeg->height())},
+            {"components", std::to_string(m_jpeg->components())},
+            {"progressive", m_jpeg->progressive() ? "yes" : "no"},
+            {"positions", std::to_string(jpeg::CoefficientPositions(*m_jpeg).count())},
+            {"capacity", std::to_string(Capacity())},
+        };
+    }
+
+    // The largest file: the capacity less the stamp and length in front of it.
+    std::uint64_t Capacity() const override {
+        const std::uint32_t payload = jpeg::CoefficientPositions(*m_jpeg).capacity();
+        return payload > kPayloadHeaderSize ? payload - kPayloadHeaderSize : 0;
+    }
+
+    std::string TooLargeText() const override { return std::string(image::MessageTextOf(image::ImageError::TooLarge)); }
+
+    std::string OwnExtension() const override { return ".jpg"; }
+
+    bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,
+              const CarrierOptions&, Output& output) override {
+        const auto hidden =
+            jpeg::HideInJpeg(*m_jpeg, file, keys, [&output](std::string_view text) { output.Progress(text); });
+        if (!hidden) {
+            output.Message(image::MessageTextOf(hidden.error()));
+            return false;
+        }
+        const auto bytes = m_jpeg->Write();
+        if (!bytes) {
+            output.Message(jpeg::JpegErrorText(bytes.error()));
+            return false;
+        }
+        const DeferredInterrupts whileSaving;
+        AtomicFileWriter writer(out);
+        if (!writer.ok() || !writer.write(*bytes) || !writer.commit()) {
+            output.Message(image::MessageTextOf(image::ImageError::CannotWriteFile));
+            return false;
+        }
+        return true;
+    }
+
+    std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) override {
+        if (!keys.SetupCipher(true)) {
+            output.Message(image::MessageTextOf(image::ImageError::OutOfMemory));
+            return std::nullopt;
+        }
+        const auto length = jpeg::FindHiddenLength(*m_jpeg, keys);
+        if (!length) {
+            keys.ClearKeys();
+            output.NothingHidden(image::MessageTextOf(length.error()));
+            return std::nullopt;
+        }
+        auto payload =
+            jpeg::ExtractPayload(*m_jpeg, *length, keys, [&output](std::string_view text) { output.Progress(text); });
+        keys.ClearKeys();
+        if (!payload) {
+            output.Message(image::MessageTextOf(payload.error()));
+            return std::nullopt;
+        }
+        const auto first = payload->begin() + kPayloadHeaderSize;
+        return SecureBytes(first, first + *length);
+    }
+
+private:
+    std::optional<jpeg::JpegCoefficients> m_jpeg;
+};
+
+const CarrierRegistration kJpegCarrier{{"jpeg", jpeg::LooksLikeJpeg, [] { return std::make_unique<JpegCarrier>(); }}};
+
+} // namespace
+
+} // namespace vk::cli

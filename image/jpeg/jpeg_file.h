@@ -1,0 +1,64 @@
+#pragma once
+// JPEG files read and written at the level of their quantised DCT coefficients
+// with libjpeg's coefficient interface, never through pixels: writing puts the
+// coefficients back with the file's quantisation tables, sampling, restart
+// interval, progressive or baseline mode, and every APPn marker (JFIF, EXIF,
+// ICC, XMP, Adobe) and comment byte for byte. Huffman tables are optimised
+// for the coefficients written, as jpegtran -optimize does.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace vk::jpeg {
+
+enum class JpegError {
+    NotJpeg,       // no start-of-image marker
+    Damaged,       // libjpeg refused the data
+    Unsupported,   // arithmetic coding, or samples of other than 8 bits
+    TooManyPixels, // more pixels than the pixel limit allows
+    TooLarge,      // the file is far too short for the picture it declares
+    OutOfMemory,
+    CannotWrite,
+};
+
+std::string_view JpegErrorText(JpegError error);
+
+// True when the bytes start with a JPEG start-of-image marker.
+bool LooksLikeJpeg(std::span<const std::uint8_t> bytes);
+
+class JpegCoefficients {
+public:
+    static Result<JpegCoefficients, JpegError> Read(std::span<const std::uint8_t> file);
+
+    // The file again, with the coefficients as they are now.
+    Result<std::vector<std::uint8_t>, JpegError> Write() const;
+
+    int width() const noexcept { return m_width; }
+    int height() const noexcept { return m_height; }
+    int components() const noexcept { return static_cast<int>(m_blocksWide.size()); }
+    bool progressive() const noexcept { return m_progressive; }
+
+    // Every component's blocks, 64 coefficients each in natural (row-major)
+    // order; component by component, block row by block row.
+    std::span<std::int16_t> coefficients() noexcept { return m_coefficients; }
+    std::span<const std::int16_t> coefficients() const noexcept { return m_coefficients; }
+    int blocksWide(int component) const { return m_blocksWide[static_cast<std::size_t>(component)]; }
+    int blocksHigh(int component) const { return m_blocksHigh[static_cast<std::size_t>(component)]; }
+
+private:
+    JpegCoefficients() = default;
+
+    std::vector<std::uint8_t> m_file; // the file read: its tables and markers are copied from it
+    std::vector<std::int16_t> m_coefficients;
+    std::vector<int> m_blocksWide;
+    std::vector<int> m_blocksHigh;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_progressive = false;
+};
+
+} // namespace vk::jpeg
