@@ -6,35 +6,31 @@
 namespace vk::analysis {
 
 void SamplePairCounts::add(std::span<const std::int32_t> row) {
+    // One increment per pair and no branch on the data: counting dominates the
+    // analysis of a long sound.
     for (std::size_t i = 1; i < row.size(); ++i) {
         const std::int32_t lo = std::min(row[i - 1], row[i]);
         const std::int32_t hi = std::max(row[i - 1], row[i]);
         const std::int64_t m = static_cast<std::int64_t>(hi >> 1) - (lo >> 1);
-        if (m >= kSets) {
-            continue;
-        }
-        const auto set = static_cast<std::size_t>(m);
-        ++m_inSet[set];
-        if (m == 0) {
-            m_unequalInC0 += lo != hi;
-        } else if ((lo & 1) == 1 && (hi & 1) == 0) {
-            ++m_lowOddHighEven[set];
-        } else if ((lo & 1) == 0 && (hi & 1) == 1) {
-            ++m_lowEvenHighOdd[set];
-        }
+        const auto set = static_cast<std::size_t>(std::min<std::int64_t>(m, kSets));
+        ++m_byLowestBits[set][static_cast<std::size_t>(2 * (lo & 1) + (hi & 1))];
     }
     m_pairs += row.size() > 1 ? row.size() - 1 : 0;
 }
 
 SamplePairCounts& SamplePairCounts::operator+=(const SamplePairCounts& other) {
-    for (std::size_t m = 0; m < kSets; ++m) {
-        m_lowOddHighEven[m] += other.m_lowOddHighEven[m];
-        m_lowEvenHighOdd[m] += other.m_lowEvenHighOdd[m];
-        m_inSet[m] += other.m_inSet[m];
+    for (std::size_t m = 0; m < m_byLowestBits.size(); ++m) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            m_byLowestBits[m][k] += other.m_byLowestBits[m][k];
+        }
     }
-    m_unequalInC0 += other.m_unequalInC0;
     m_pairs += other.m_pairs;
     return *this;
+}
+
+std::uint64_t SamplePairCounts::inSet(std::size_t m) const {
+    const auto& c = m_byLowestBits[m];
+    return c[0] + c[1] + c[2] + c[3];
 }
 
 std::optional<double> SamplePairCounts::estimate() const {
@@ -46,18 +42,21 @@ std::optional<double> SamplePairCounts::estimate() const {
     // flip half the samples they land on, so the embedded share is 2q.
     constexpr std::size_t j = kTraceSets;
     auto d = [](std::uint64_t v) { return static_cast<double>(v); };
-    const double xNext = d(m_lowOddHighEven[j + 1]);
-    const double yNext = d(m_lowEvenHighOdd[j + 1]);
+    constexpr std::size_t kLowOddHighEven = 2;
+    constexpr std::size_t kLowEvenHighOdd = 1;
+    const double xNext = d(m_byLowestBits[j + 1][kLowOddHighEven]);
+    const double yNext = d(m_byLowestBits[j + 1][kLowEvenHighOdd]);
     double b = yNext - xNext;
     for (std::size_t m = 1; m <= j; ++m) {
-        b += 2.0 * (d(m_lowEvenHighOdd[m]) - d(m_lowOddHighEven[m]));
+        b += 2.0 * (d(m_byLowestBits[m][kLowEvenHighOdd]) - d(m_byLowestBits[m][kLowOddHighEven]));
     }
-    const double a = 2.0 * d(m_unequalInC0) - (xNext + yNext);
-    const double c = 2.0 * d(m_inSet[0]) - d(m_inSet[j + 1]);
+    const double unequalInC0 = d(m_byLowestBits[0][kLowOddHighEven] + m_byLowestBits[0][kLowEvenHighOdd]);
+    const double a = 2.0 * unequalInC0 - (xNext + yNext);
+    const double c = 2.0 * d(inSet(0)) - d(inSet(j + 1));
     // The information lies in the closest pairs: a signal with hardly any equal
     // or adjacent neighbours (loud noise, a pure synthesized tone) gives only noise.
     const std::uint64_t fewestClosePairs = std::max<std::uint64_t>(500, m_pairs / 200);
-    if (m_pairs < 64 || c <= 0.0 || m_inSet[0] < fewestClosePairs) {
+    if (m_pairs < 64 || c <= 0.0 || inSet(0) < fewestClosePairs) {
         return std::nullopt;
     }
     const double qa = 2.0 * c;

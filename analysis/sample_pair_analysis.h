@@ -32,13 +32,14 @@ public:
 
 private:
     static constexpr int kSets = kTraceSets + 2;
-    // Per trace set m >= 1: the pairs whose smaller value is odd and larger even
-    // (difference 2m-1), whose smaller is even and larger odd (2m+1), and all.
-    std::array<std::uint64_t, kSets> m_lowOddHighEven{};
-    std::array<std::uint64_t, kSets> m_lowEvenHighOdd{};
-    std::array<std::uint64_t, kSets> m_inSet{};
-    std::uint64_t m_unequalInC0 = 0; // C_0: 2k next to 2k+1
+    // Per trace set m (and one more row for every farther pair), the pairs by the
+    // lowest bits of their smaller and larger value: index 2 * (low & 1) + (high & 1).
+    // In C_0 the mixed ones (2k next to 2k+1) are the unequal pairs; in C_m, m >= 1,
+    // index 2 (low odd, high even) differs by 2m-1 and index 1 (low even, high odd) by 2m+1.
+    std::array<std::array<std::uint64_t, 4>, kSets + 1> m_byLowestBits{};
     std::uint64_t m_pairs = 0;
+
+    std::uint64_t inSet(std::size_t m) const;
 };
 
 inline std::optional<double> SpaEstimate(const SamplePairCounts& counts) {
