@@ -192,6 +192,7 @@ bool TakeScreenshots(ImageMainWindow& window, const QString& directory) {
     window.runCommand(CMD_HIDE);
     Wait(50);
     shoot.window(QStringLiteral("altered"));
+    shoot.dialog(CMD_DETECTABILITY, QStringLiteral("detectability"));
 
     shoot.dialog(CMD_REVEAL, QStringLiteral("reveal"), [&](QWidget* reveal) {
         auto* screen = reveal->findChild<QPushButton*>(QStringLiteral("103"));
