@@ -6,6 +6,7 @@
 #include "platform/dib/bmp_file.h"
 #include "protect/cipher_settings.h"
 #include "shell/testing/scripted_user_interface.h"
+#include "tests/cipher_cases.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace vk::testing {
@@ -204,10 +205,7 @@ TEST_F(Veilkit, InfoAndCapacity) {
     EXPECT_FALSE(std::filesystem::exists(Path("o.bmp")));
 }
 
-struct CipherCase {
-    CipherAlgorithm algorithm;
-    ChainMode mode;
-};
+using vk::test::CipherCase;
 
 class CliRoundTrip : public Veilkit, public ::testing::WithParamInterface<CipherCase> {};
 
@@ -237,19 +235,8 @@ TEST_P(CliRoundTrip, HideThenReveal) {
     EXPECT_EQ(Read("back.bin"), RandomBytes(2500));
 }
 
-std::vector<CipherCase> AllCiphersAndModes() {
-    std::vector<CipherCase> cases;
-    for (auto algorithm : kAlgorithms) {
-        for (auto mode : kModes) {
-            cases.push_back({algorithm, mode});
-        }
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(All, CliRoundTrip, ::testing::ValuesIn(AllCiphersAndModes()), [](const auto& info) {
-    return std::string(AlgorithmLabel(info.param.algorithm)) + "_" + std::string(ModeLabel(info.param.mode));
-});
+INSTANTIATE_TEST_SUITE_P(All, CliRoundTrip, ::testing::ValuesIn(vk::test::AllCiphersAndModes()),
+                         vk::test::CipherCaseName);
 
 // Only floppy images are altered in place; a picture is never overwritten unasked.
 TEST_F(Veilkit, HideWithoutOutputNeedsOneForPictures) {

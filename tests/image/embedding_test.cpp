@@ -10,6 +10,7 @@
 #include "protect/key_material.h"
 #include "protect/payload.h"
 #include "protect/position_generator.h"
+#include "tests/cipher_cases.h"
 #include "tests/image/image_fixture.h"
 
 namespace vk::testing {
@@ -141,10 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"FifteenInTinyPicture", 8, 8, 15, ALG_IDEA, false, kTooLarge}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct CipherCase {
-    CipherAlgorithm algorithm;
-    ChainMode mode;
-};
+using vk::test::CipherCase;
 
 class CipherRoundTrip : public ImageProgramTest, public ::testing::WithParamInterface<CipherCase> {};
 
@@ -178,19 +176,8 @@ TEST_P(CipherRoundTrip, ThroughABmpFile) {
     }
 }
 
-std::vector<CipherCase> AllCiphersAndModes() {
-    std::vector<CipherCase> cases;
-    for (auto algorithm : kAlgorithms) {
-        for (auto mode : kModes) {
-            cases.push_back({algorithm, mode});
-        }
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(All, CipherRoundTrip, ::testing::ValuesIn(AllCiphersAndModes()), [](const auto& info) {
-    return std::string(AlgorithmLabel(info.param.algorithm)) + "_" + std::string(ModeLabel(info.param.mode));
-});
+INSTANTIATE_TEST_SUITE_P(All, CipherRoundTrip, ::testing::ValuesIn(vk::test::AllCiphersAndModes()),
+                         vk::test::CipherCaseName);
 
 TEST_F(ImageProgramTest, ProgressReachesTheStatusBar) {
     Install(NoisePicture(100, 100));
