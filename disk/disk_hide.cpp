@@ -37,7 +37,7 @@ bool DiskProgram::HideOnDisk(const std::filesystem::path& file) {
     }
     // Read to its end whatever size the system reports (files under /proc report 0),
     // but never beyond what the disk could take.
-    const auto content = ReadToEnd(in.get(), std::uint64_t{m_layout.freeSectors} * 512);
+    const auto content = ReadToEnd(in.get(), static_cast<std::uint64_t>(m_layout.freeSectors) * 512);
     if (!content) {
         return Warn(content.error() == ReadToEndError::TooLarge      ? DiskError::FileTooBig
                     : content.error() == ReadToEndError::OutOfMemory ? DiskError::OutOfMemory
