@@ -55,6 +55,7 @@ struct CarrierOptions {
     BitChange bitChange = BitChange::Overwrite;     // pictures in 24 bits, sounds: --match
     bool keepHidden = false;                        // disks: fill --keep spares the hidden file
     bool yes = false;                               // disks: fill --yes, no question first
+    std::optional<unsigned> partition;              // disks: --partition N of a whole disk
 };
 
 using InfoLines = std::vector<std::pair<std::string, std::string>>;
@@ -73,6 +74,9 @@ public:
     // open and lock the file themselves and keep it for as long as they live, exclusively
     // when the command changes it in place; the others load the bytes.
     enum class Use { Read, ChangeInPlace };
+    // Before LoadFrom: the partition of a whole disk to work on (--partition N, from 1);
+    // carriers that are no disks ignore it.
+    virtual void SelectPartition(unsigned number) { (void)number; }
     virtual bool LoadFrom(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, Use use,
                           Output& output) {
         (void)path;

@@ -81,7 +81,8 @@ std::optional<std::unique_ptr<Carrier>> LoadStreamingCarrier(const std::string& 
 // A volume (disk images and disks, far larger than memory may be), told by the first bytes
 // of a file or block device and loaded where it lies; null after a message; nothing when
 // the file is of another kind.
-std::optional<std::unique_ptr<Carrier>> LoadVolume(const std::string& path, Reporter& reporter, Carrier::Use use) {
+std::optional<std::unique_ptr<Carrier>> LoadVolume(const std::string& path, Reporter& reporter, Carrier::Use use,
+                                                   std::optional<unsigned> partition) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
     if (!file.ok() || ::fstat(file.get(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))) {
@@ -103,6 +104,9 @@ std::optional<std::unique_ptr<Carrier>> LoadVolume(const std::string& path, Repo
     std::unique_ptr<Carrier> carrier = MakeCarrierForHead(head);
     if (!carrier) {
         return std::nullopt;
+    }
+    if (partition) {
+        carrier->SelectPartition(*partition);
     }
     if (!carrier->LoadFrom(path, head, use, reporter)) {
         return std::unique_ptr<Carrier>();
@@ -134,12 +138,17 @@ std::unique_ptr<Carrier> LoadWholeCarrier(const std::string& path, Console& cons
 
 // The carrier in `path` ("-": standard input), loaded; null after a message.
 std::unique_ptr<Carrier> LoadCarrier(const std::string& path, Console& console, Reporter& reporter,
-                                     Carrier::Use use = Carrier::Use::Read) {
+                                     Carrier::Use use = Carrier::Use::Read,
+                                     std::optional<unsigned> partition = std::nullopt) {
     // A kind that reads the file itself is known by its first bytes alone (sounds):
     // then the file is never read into a buffer of its own beside the carrier's.
     std::optional<std::unique_ptr<Carrier>> streamed;
     if (path != "-") {
-        streamed = LoadVolume(path, reporter, use);
+        streamed = LoadVolume(path, reporter, use, partition);
+    }
+    if (partition && !streamed) {
+        reporter.Message("--partition applies to disks and whole-disk images only.");
+        return nullptr;
     }
     if (path != "-" && !streamed) {
         streamed = LoadStreamingCarrier(path, reporter);
@@ -280,7 +289,7 @@ std::string RefusedOutputText(const std::filesystem::path& out, const SaveRules&
 
 ExitCode RunInfo(const Options& options, Console& console) {
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter);
+    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::Read, options.carrier.partition);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -292,7 +301,7 @@ ExitCode RunInfo(const Options& options, Console& console) {
 
 ExitCode RunCapacity(const Options& options, Console& console) {
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter);
+    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::Read, options.carrier.partition);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -312,7 +321,8 @@ ExitCode RunHide(const Options& options, Console& console) {
     const bool inPlace =
         carrierPath != "-" && (!options.output || (!toStandardOutput && SameFile(*options.output, carrierPath)));
     const auto carrier =
-        LoadCarrier(carrierPath, console, reporter, inPlace ? Carrier::Use::ChangeInPlace : Carrier::Use::Read);
+        LoadCarrier(carrierPath, console, reporter, inPlace ? Carrier::Use::ChangeInPlace : Carrier::Use::Read,
+                    options.carrier.partition);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -400,7 +410,7 @@ ExitCode RunReveal(const Options& options, Console& console) {
     if (*options.output != "-" && !MayReplace(options, *options.output, reporter)) {
         return ExitCode::Failure;
     }
-    const auto carrier = LoadCarrier(carrierPath, console, reporter);
+    const auto carrier = LoadCarrier(carrierPath, console, reporter, Carrier::Use::Read, options.carrier.partition);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -468,7 +478,7 @@ bool FillMayOverwrite(const Options& options, Console& console, Reporter& report
 
 ExitCode RunCheck(const Options& options, Console& console) {
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter);
+    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::Read, options.carrier.partition);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -497,7 +507,7 @@ ExitCode RunFill(const Options& options, Console& console) {
         return ExitCode::Usage;
     }
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::ChangeInPlace);
+    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::ChangeInPlace, options.carrier.partition);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -527,7 +537,7 @@ ExitCode RunFill(const Options& options, Console& console) {
 
 ExitCode RunAnalyse(const Options& options, Console& console) {
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter);
+    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::Read, options.carrier.partition);
     if (!carrier) {
         return ExitCode::Failure;
     }

@@ -15,6 +15,7 @@
 #include "platform/le_bytes.h"
 #include "platform/sectors/medium_disk.h"
 #include "platform/sectors/mount_check.h"
+#include "platform/sectors/partition_table.h"
 #include "protect/key_material.h"
 
 #include <array>
@@ -96,17 +97,24 @@ public:
             return false;
         }
         m_disk = m_medium.get();
-        return Analyse(output);
+        return ChoosePartition(path, output) && Analyse(output);
     }
 
+    void SelectPartition(unsigned number) override { m_partitionAsked = number; }
+
     InfoLines Info() const override {
-        return {
+        InfoLines lines;
+        if (m_partition != 0) {
+            lines.emplace_back("partition", std::to_string(m_partition) + " of " + std::to_string(m_partitions));
+        }
+        lines.insert(lines.end(), {
             {"format", std::string(KindName(m_layout.kind)) + " disk image"},
             {"size", std::to_string(m_layout.totalSectors * 512 / 1024) + "K"},
             {"sectors", std::to_string(m_layout.totalSectors)},
             {"free sectors", std::to_string(m_layout.freeSectors)},
             {"capacity", std::to_string(Capacity())},
-        };
+        });
+        return lines;
     }
 
     // Without encryption a file of free sectors × 512 − 8 bytes fills the disk exactly; with
@@ -221,6 +229,40 @@ public:
 private:
     disk::DiskTarget target() { return disk::DiskTarget{*m_disk, m_layout}; }
 
+    // A whole disk with a partition table: the partition asked for, else the first that holds
+    // a FAT volume, becomes the disk the rest works on.
+    bool ChoosePartition(const std::filesystem::path& path, Output& output) {
+        std::array<std::uint8_t, 512> sector0{};
+        if (m_medium->ReadSectors(0, 0, 1, sector0) != 0 || !LooksLikePartitionTable(sector0) ||
+            (LooksLikeFatImage(sector0) && m_partitionAsked == 0)) {
+            if (m_partitionAsked != 0) {
+                output.Message(path.string() + " has no partition table; leave out --partition.");
+                return false;
+            }
+            return true;
+        }
+        MediumDisk& medium = *m_medium;
+        const auto partitions = ReadPartitionTable(
+            [&medium](std::uint64_t first, std::uint32_t count, std::span<std::uint8_t> into) {
+                return first <= UINT32_MAX && medium.ReadSectors(0, static_cast<std::uint32_t>(first), count, into) == 0;
+            },
+            medium.mediumSectors());
+        m_partitions = static_cast<unsigned>(partitions.size());
+        for (const PartitionEntry& entry : partitions) {
+            std::array<std::uint8_t, 512> boot{};
+            const bool readable =
+                entry.first <= UINT32_MAX && medium.ReadSectors(0, static_cast<std::uint32_t>(entry.first), 1, boot) == 0;
+            const bool chosen = m_partitionAsked != 0 ? entry.number == m_partitionAsked : readable && LooksLikeFatImage(boot);
+            if (chosen) {
+                m_partition = entry.number;
+                return medium.SetWindow(entry.first, entry.count) || Say(output, DiskError::BootSectorUnreadable);
+            }
+        }
+        output.Message(m_partitionAsked != 0 ? path.string() + " has no partition " + std::to_string(m_partitionAsked) + "."
+                                             : path.string() + " has no FAT partition.");
+        return false;
+    }
+
     bool Analyse(Output& output) {
         auto analysis = disk::AnalyseDisk(*m_disk, m_layout.driveLetter);
         if (!analysis) {
@@ -334,14 +376,19 @@ private:
 
     std::filesystem::path m_path;
     bool m_inPlace = false;
+    unsigned m_partitionAsked = 0; // 0: the first FAT partition, when there is a table
+    unsigned m_partition = 0;      // the one worked on; 0: the whole medium
+    unsigned m_partitions = 0;
     std::unique_ptr<MediumDisk> m_medium;          // the image where it lies, locked
     std::unique_ptr<disk::ImageBytesDisk> m_copy; // a copy in memory, for a hide saved elsewhere
     AbsoluteDisk* m_disk = nullptr;                // the one worked on
     disk::DiskLayout m_layout;
 };
 
+bool LooksLikeDisk(std::span<const std::uint8_t> head) { return LooksLikeFatImage(head) || LooksLikePartitionTable(head); }
+
 const CarrierRegistration kRegistered{
-    {"fat", LooksLikeFatImage, [] { return std::make_unique<DiskCarrier>(); }, /*detectsFromHead*/ true}};
+    {"fat", LooksLikeDisk, [] { return std::make_unique<DiskCarrier>(); }, /*detectsFromHead*/ true}};
 
 } // namespace
 

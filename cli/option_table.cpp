@@ -221,6 +221,16 @@ const OptionRow kOptions[] = {
          o.carrier.fillAfterHide = true;
          return kRecorded;
      }},
+    {"partition", 0, "N", {Verb::Info, Verb::Capacity, Verb::Hide, Verb::Reveal, Verb::Fill, Verb::Check},
+     "disks with a partition table: work on partition N (default:\nthe first FAT partition)",
+     [](Options& o, const std::string& value) -> Result {
+         if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos ||
+             std::stoul(value) == 0) {
+             return std::string("--partition takes a partition's number, 1 or more");
+         }
+         o.carrier.partition = static_cast<unsigned>(std::stoul(value));
+         return kRecorded;
+     }},
     {"keep", 0, "", kFillOnly,
      "disk images: spare the file hidden there (its passphrase and\ncipher options as for reveal)",
      [](Options& o, const std::string&) -> Result {

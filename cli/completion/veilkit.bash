@@ -8,14 +8,14 @@ _veilkit_options() {
     local crypt="--encrypt --no-encrypt --cipher --mode --trell-bits --passphrase-file"
     local seed="--line --line-file --random"
     case $1 in
-    info | capacity) echo "$common --max-pixels" ;;
+    info | capacity) echo "$common --max-pixels --partition" ;;
     hide)
         echo "$common --output --force $crypt --max-pixels --match --no-match --convert24 --reduce" \
             "--representative --split --dither --no-dither --solve --no-solve --fill $seed"
         ;;
     reveal) echo "$common --output --force $crypt --max-pixels" ;;
-    fill) echo "$common $crypt --keep --yes $seed" ;;
-    check) echo "$common $crypt" ;;
+    fill) echo "$common $crypt --keep --yes --partition $seed" ;;
+    check) echo "$common $crypt --partition" ;;
     analyse | analyze) echo "$common --json" ;;
     *) echo "$common" ;;
     esac

@@ -8,11 +8,27 @@
 namespace vk {
 
 int MediumDisk::Open(const std::filesystem::path& path, SectorFile::Access access) {
-    return m_file.open(path, access);
+    const int err = m_file.open(path, access);
+    m_first = 0;
+    m_count = err == 0 ? m_file.sectorCount() : 0;
+    return err;
+}
+
+bool MediumDisk::SetWindow(std::uint64_t first, std::uint64_t count) {
+    if (first + count > m_file.sectorCount() || first + count > UINT32_MAX) {
+        return false;
+    }
+    m_first = first;
+    m_count = count;
+    return true;
+}
+
+int MediumDisk::CheckWindow(std::uint32_t first, std::uint32_t count) const {
+    return std::uint64_t{first} + count <= m_count ? 0 : ENXIO;
 }
 
 int MediumDisk::ReadAll(std::vector<std::uint8_t>& bytes) const {
-    const std::uint64_t sectors = m_file.sectorCount();
+    const std::uint64_t sectors = m_count;
     if (sectors > UINT32_MAX) {
         return EFBIG;
     }
@@ -21,21 +37,33 @@ int MediumDisk::ReadAll(std::vector<std::uint8_t>& bytes) const {
     } catch (const std::bad_alloc&) {
         return ENOMEM;
     }
-    return m_file.read(0, static_cast<std::uint32_t>(sectors), bytes);
+    return m_file.read(static_cast<std::uint32_t>(m_first), static_cast<std::uint32_t>(sectors), bytes);
 }
 
 int MediumDisk::ReadSectors(int drive, std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> buffer) {
-    return drive == 0 ? m_file.read(first, count, buffer) : ENODEV;
+    if (drive != 0) {
+        return ENODEV;
+    }
+    if (const int err = CheckWindow(first, count); err != 0) {
+        return err;
+    }
+    return m_file.read(static_cast<std::uint32_t>(m_first + first), count, buffer);
 }
 
 int MediumDisk::WriteSectors(int drive, std::uint32_t first, std::uint32_t count,
                              std::span<const std::uint8_t> buffer) {
-    return drive == 0 ? m_file.write(first, count, buffer) : ENODEV;
+    if (drive != 0) {
+        return ENODEV;
+    }
+    if (const int err = CheckWindow(first, count); err != 0) {
+        return err;
+    }
+    return m_file.write(static_cast<std::uint32_t>(m_first + first), count, buffer);
 }
 
 std::uint16_t MediumDisk::GetDriveClusters(int drive) {
     std::array<std::uint8_t, kSectorBytes> boot{};
-    if (drive != 1 || m_file.read(0, 1, boot) != 0) {
+    if (drive != 1 || ReadSectors(0, 0, 1, boot) != 0) {
         return 0;
     }
     return DriveClustersFromBootSector(boot);

@@ -19,7 +19,12 @@ public:
     // regular file or block device.
     int Open(const std::filesystem::path& path, SectorFile::Access access);
 
-    std::uint64_t sectorCount() const noexcept { return m_file.sectorCount(); }
+    // The whole medium's sectors, and those of the window the transfers see (all of them
+    // until SetWindow narrows it to a partition).
+    std::uint64_t mediumSectors() const noexcept { return m_file.sectorCount(); }
+    std::uint64_t sectorCount() const noexcept { return m_count; }
+    // Sector 0 of the transfers becomes `first`; false when the window leaves the medium.
+    bool SetWindow(std::uint64_t first, std::uint64_t count);
     // Every sector, for a copy saved elsewhere; 0 or errno.
     int ReadAll(std::vector<std::uint8_t>& bytes) const;
 
@@ -33,7 +38,11 @@ public:
     int Flush(int drive) override;
 
 private:
+    int CheckWindow(std::uint32_t first, std::uint32_t count) const;
+
     SectorFile m_file;
+    std::uint64_t m_first = 0;
+    std::uint64_t m_count = 0;
 };
 
 } // namespace vk

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -175,6 +176,72 @@ TEST_F(VeilkitDisk, EveryFatVolumeRoundTrips) {
         EXPECT_EQ(test::ReadFileBytes(out), test::ReadFileBytes(secret));
     }
     std::filesystem::remove(folder / "volume.img");
+}
+
+// A whole-disk image of 64 MB with a partition table: an MBR's, or a GPT's behind a
+// protective MBR. Partition 1 (sector 2048, 40960 sectors) is formatted FAT16 at its offset,
+// partition 2 (from sector 43008) holds no file system.
+void WritePartitionedDisk(const std::filesystem::path& path, bool gpt) {
+    std::vector<std::uint8_t> head(34 * 512, 0);
+    const auto put32 = [&head](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            head[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+    };
+    const auto mbrEntry = [&](int i, std::uint8_t type, std::uint32_t first, std::uint32_t count) {
+        head[446 + 16 * i + 4] = type;
+        put32(446 + 16 * i + 8, first);
+        put32(446 + 16 * i + 12, count);
+    };
+    if (gpt) {
+        mbrEntry(0, 0xEE, 1, 131071);
+        std::memcpy(head.data() + 512, "EFI PART", 8);
+        put32(512 + 72, 2);   // entries from sector 2
+        put32(512 + 80, 128); // 128 entries of 128 bytes
+        put32(512 + 84, 128);
+        for (int i = 0; i < 2; ++i) {
+            const std::size_t entry = 1024 + 128 * i;
+            head[entry] = 0xA2 + i; // a type GUID that is not all zeros
+            put32(entry + 32, i == 0 ? 2048 : 43008);
+            put32(entry + 40, i == 0 ? 2048 + 40960 - 1 : 131000);
+        }
+    } else {
+        mbrEntry(0, 0x0C, 2048, 40960);
+        mbrEntry(1, 0x83, 43008, 60000);
+    }
+    head[510] = 0x55;
+    head[511] = 0xAA;
+    test::WriteWholeFile(path, head);
+    std::filesystem::resize_file(path, 64 << 20);
+}
+
+TEST_F(VeilkitDisk, PartitionsOfAWholeDiskAreFoundAndChosen) {
+    const auto secret = (folder / "secret.bin").string();
+    test::WriteWholeFile(secret, test::PatternBytes(50000, 4));
+    for (const bool gpt : {false, true}) {
+        SCOPED_TRACE(gpt ? "GPT" : "MBR");
+        const auto disk = (folder / "whole.img").string();
+        WritePartitionedDisk(disk, gpt);
+        ASSERT_EQ(std::system((std::string(VK_MKFS_FAT) + " -F 16 --offset 2048 " + disk + " 20480 >/dev/null 2>&1").c_str()),
+                  0);
+        const std::string partition = disk + "@@1M"; // mtools' name for the partition at 1 MiB
+        ASSERT_TRUE(test::CopyIntoFloppy(partition, "KEEP.TXT", keep));
+        const Outcome info = Veilkit({"info", disk});
+        ASSERT_EQ(info.code, 0) << info.err;
+        EXPECT_EQ(info.out.rfind("partition: 1 of 2\nformat: FAT16 disk image\n", 0), 0U) << info.out;
+        ASSERT_EQ(Veilkit({"hide", disk, secret, "--no-encrypt", "--partition", "1"}).code, 0);
+        const auto out = folder / "out.bin";
+        std::filesystem::remove(out);
+        ASSERT_EQ(Veilkit({"reveal", disk, "-o", out.string(), "--no-encrypt"}).code, 0);
+        EXPECT_EQ(test::ReadFileBytes(out), test::ReadFileBytes(secret));
+        EXPECT_EQ(test::ReadFromFloppy(partition, "KEEP.TXT"), keep);
+        const Outcome none = Veilkit({"capacity", disk, "--partition", "3"});
+        EXPECT_EQ(none.code, 1);
+        EXPECT_NE(none.err.find("has no partition 3"), std::string::npos) << none.err;
+    }
+    const Outcome plain = Veilkit({"info", image, "--partition", "1"});
+    EXPECT_EQ(plain.code, 1);
+    EXPECT_NE(plain.err.find("has no partition table"), std::string::npos) << plain.err;
 }
 
 TEST_F(VeilkitDisk, OtherSectorSizesAreRefusedWithTheirMessage) {

@@ -1,0 +1,30 @@
+#pragma once
+// The partitions of a whole disk or disk image: an MBR's four primary entries, or a GPT's
+// entries behind its protective MBR. Only where each lies; whether it holds a FAT volume is
+// for its own boot sector to say.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace vk {
+
+struct PartitionEntry {
+    unsigned number = 0;     // 1, 2, ... as fdisk and the kernel count them
+    std::uint64_t first = 0; // in 512-byte sectors
+    std::uint64_t count = 0;
+};
+
+// Reads `count` sectors from `first` into the span; false when they cannot be read.
+using SectorReader = std::function<bool(std::uint64_t first, std::uint32_t count, std::span<std::uint8_t>)>;
+
+// Whether sector 0 is a partition table (the boot signature and a used entry, but no FAT
+// boot sector of its own).
+bool LooksLikePartitionTable(std::span<const std::uint8_t> sector0);
+
+// The partitions, in table order; empty when sector 0 holds no table. A GPT's entries are read
+// from its header in sector 1 (at most 128 entries of at most 512 bytes), within `sectors`.
+std::vector<PartitionEntry> ReadPartitionTable(const SectorReader& read, std::uint64_t sectors);
+
+} // namespace vk
