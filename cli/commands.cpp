@@ -192,11 +192,11 @@ bool SameFile(const std::filesystem::path& a, const std::string& b) {
     return std::filesystem::equivalent(a, b, ignored);
 }
 
-// An OUT that exists as a file is replaced only with --force. (A device or a pipe
-// is written into, not replaced.)
+// An OUT that exists as a file is replaced only with --force. (A device, a pipe or
+// /dev/stdout is written into, not replaced.)
 bool MayReplace(const Options& options, const std::filesystem::path& out, Reporter& reporter) {
     std::error_code ignored;
-    if (options.force || !std::filesystem::is_regular_file(out, ignored)) {
+    if (options.force || !std::filesystem::is_regular_file(out, ignored) || IsStreamTarget(out)) {
         return true;
     }
     reporter.Message("'" + out.string() + "' exists; give --force (-f) to replace it.");

@@ -152,6 +152,11 @@ SaveRefusal CheckSaveTarget(const std::filesystem::path& target, const SaveRules
     return RefusalFor(Classify(target).kind, rules);
 }
 
+bool IsStreamTarget(const std::filesystem::path& target) {
+    const Destination::Kind kind = Classify(target).kind;
+    return kind == Destination::Kind::Stream || kind == Destination::Kind::ProcLink;
+}
+
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, unsigned permissions)
     : AtomicFileWriter(std::move(target), SaveRules{permissions, false, false}) {}
 

@@ -41,6 +41,11 @@ enum class SaveRefusal {
 // What a save to `target` would refuse, found without opening anything.
 SaveRefusal CheckSaveTarget(const std::filesystem::path& target, const SaveRules& rules);
 
+// True when a save that allows streams writes straight into what `target` names (a
+// device, a FIFO, or a /proc link such as /dev/stdout, even to a file) instead of
+// replacing a file.
+bool IsStreamTarget(const std::filesystem::path& target);
+
 class AtomicFileWriter {
 public:
     // A document: a new file gets `permissions` less the umask; devices are refused.

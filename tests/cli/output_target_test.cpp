@@ -115,6 +115,10 @@ TEST_F(OutputTarget, RevealStreamsIntoDevicesPipesAndStdoutLinks) {
     EXPECT_EQ(toStdout.code, 0) << toStdout.err;
     EXPECT_EQ(toStdout.out, std::string(m_secret.begin(), m_secret.end()));
     EXPECT_TRUE(fs::is_symlink(Path("stdout")));
+    // Standard output sent to a file by the shell: written into, so no --force needed.
+    const auto toFile = Exec("reveal hidden.bmp -o stdout >from-stdout.bin");
+    EXPECT_EQ(toFile.code, 0) << toFile.err;
+    EXPECT_EQ(Read("from-stdout.bin"), m_secret);
 
     const auto toFull = Exec("reveal hidden.bmp -o full");
     EXPECT_EQ(toFull.code, 1);
