@@ -1,5 +1,6 @@
 #include "protect/position_generator.h"
 
+#include "platform/huge_pages.h"
 #include "platform/le_bytes.h"
 #include "platform/secure_memory.h"
 #include "protect/digest.h"
@@ -61,7 +62,9 @@ bool PositionGenerator::OpenWithSeed(std::uint32_t n, const std::array<std::uint
     }
     const std::size_t words = (static_cast<std::size_t>(n) + 63) / 64;
     try {
-        m_usedMap = std::make_unique<std::uint64_t[]>(words); // zero-filled
+        m_usedMap = std::make_unique_for_overwrite<std::uint64_t[]>(words);
+        AdviseHugePages(m_usedMap.get(), words * sizeof(std::uint64_t));
+        std::fill_n(m_usedMap.get(), words, std::uint64_t{0});
         if (!m_batch) {
             m_batch = std::make_unique<Batch>();
         }
