@@ -35,6 +35,9 @@ bool ImageProgram::OpenBmpFile() {
 }
 
 bool ImageProgram::SaveAsBmp() {
+    if (m_store.alteredJpeg) {
+        return SaveAsJpeg(); // its pixels would not keep the file
+    }
     if (!m_store.altered.present()) {
         return false;
     }

@@ -34,6 +34,9 @@ bool ImageProgram::HideFile() {
 }
 
 bool ImageProgram::BuildAndPlacePayload(const std::filesystem::path& path) {
+    if (m_store.originalJpeg) {
+        return HideInJpegFile(path);
+    }
     HiddenFileReader file(path);
     if (!file.isOpen()) {
         return Report(ImageError::CannotOpenFile);

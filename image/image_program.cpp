@@ -10,6 +10,9 @@ ImageProgram::ImageProgram(UserInterface& ui, dib::DisplayServices& display, Cip
     : m_ui(ui), m_display(display), m_settings(settings), m_window(window), m_messages(ui, ImageProgramStrings()) {}
 
 std::string ImageProgram::restingText() const {
+    if (m_store.originalJpeg) {
+        return JpegRestingText();
+    }
     return image::RestingText(m_store.picture_loaded, m_store.last_x, m_store.last_y);
 }
 
@@ -62,6 +65,7 @@ bool ImageProgram::InstallPicture(dib::Picture picture, std::string_view title) 
     m_store.originalPng.reset();
     m_store.originalBmp.reset();
     m_store.originalGif.reset();
+    m_store.originalJpeg.reset();
     m_store.last_x = m_store.original.dib->width() - 1;
     m_store.last_y = m_store.original.dib->height() - 1;
 

@@ -40,6 +40,10 @@ public:
     // Commands 101 and 102, and the save prompt that several commands share.
     bool OpenBmpFile();
     bool SaveAsBmp();
+    // JPEG photos: the file goes in the DCT coefficients, and an altered JPEG is
+    // only ever saved as JPEG (image/jpeg_commands.cpp).
+    bool OpenJpegFile();
+    bool SaveAsJpeg();
     // Asks message `number` (7, 9 or 2) when an unsaved altered picture exists;
     // Yes saves as BMP. False: stop the command (Cancel, or the save failed).
     bool PromptToSave(int number);
@@ -84,6 +88,9 @@ public:
 
 private:
     std::unique_ptr<dib::DisplayBitmap> MakeDisplayBitmap(const dib::Picture& picture);
+    bool HideInJpegFile(const std::filesystem::path& file);
+    bool RevealFromJpeg();
+    std::string JpegRestingText() const;
     bool BuildAndPlacePayload(const std::filesystem::path& file);
     bool PrepareCarrier(std::span<const std::uint8_t> payload, const KeyMaterial& keys);
     bool ConvertTo24AndEmbed(std::span<const std::uint8_t> payload, const KeyMaterial& keys);

@@ -26,7 +26,7 @@ ProgramStrings MakeStrings() {
         {3, "You have chosen DES in ECB mode. This is the weakest cryptographic option supported by Veilkit and is "
             "vulnerable to attack by large organisations and government agencies."},
         {5, "Serious failure: Cannot load resource."},
-        {6, "Bitmap files(*.BMP)|*.BMP|GIF files(*.GIF)|*.GIF|All files(*.*)|*.*|PNG files(*.PNG)|*.PNG|"},
+        {6, "Bitmap files(*.BMP)|*.BMP|GIF files(*.GIF)|*.GIF|All files(*.*)|*.*|PNG files(*.PNG)|*.PNG|JPEG files(*.JPG)|*.JPG|"},
         {7, "Changes have been made to the loaded BMP file. Do you want to save it before continuing ?"},
         {9, "You have already hidden a file in this bitmap. Do you want to save it before continuing ?"},
         {10, "Error while converting image format."},
@@ -85,6 +85,8 @@ ProgramStrings MakeStrings() {
         {61, "Save altered image as a PNG file"},
         {62, "Missing trailer at the end of GIF file, a common occurrence."},
         {63, "This GIF file's screen has no width or no height."},
+        {66, "Load JPEG file from disk"},
+        {67, "Save altered image as a JPEG file"},
         {64, "This GIF file is animated: only its first image is saved with the hidden file."},
         {65, "The GIF's transparent colour cannot be kept, because hiding changed the colours of its transparent "
              "pixels: the altered image is saved without transparency."},

@@ -40,6 +40,7 @@ inline constexpr int kBitmapFilter = 1;
 inline constexpr int kGifFilter = 2;
 inline constexpr int kAllFilesFilter = 3;
 inline constexpr int kPngFilter = 4; // after All files, so that the older indexes keep their meaning
+inline constexpr int kJpegFilter = 5;
 
 // The whole table with the shell's numbers filled in; one object for the program's life.
 const ProgramStrings& ImageProgramStrings();

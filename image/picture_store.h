@@ -10,6 +10,7 @@
 #include "platform/dib/display.h"
 #include "platform/dib/palette.h"
 #include "image/gif/gif_extras.h"
+#include "image/jpeg/jpeg_file.h"
 #include "image/png/png_picture.h"
 #include "platform/dib/bmp_alpha.h"
 #include "platform/dib/picture.h"
@@ -48,8 +49,15 @@ struct PictureStore {
     std::shared_ptr<const dib::BmpSideData> originalBmp;
     // And for a GIF original: its extensions and image count.
     std::shared_ptr<const gif::GifExtras> originalGif;
+    // A JPEG original carries the file in its coefficients, not its pixels: the
+    // pictures above only show it. The altered coefficients go with the altered picture.
+    std::shared_ptr<const jpeg::JpegCoefficients> originalJpeg;
+    std::shared_ptr<const jpeg::JpegCoefficients> alteredJpeg;
 
-    void ReleaseAltered() noexcept { altered.release(); }
+    void ReleaseAltered() noexcept {
+        altered.release();
+        alteredJpeg.reset();
+    }
     void ReleaseOriginal() noexcept { original.release(); }
     // What a reveal reads: the altered picture when there is one, even after a
     // failed hide cleared has_hidden_file, else the original.

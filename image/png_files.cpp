@@ -60,6 +60,9 @@ bool PngFiles::OpenPngFile() {
 
 bool PngFiles::SaveAsPng() {
     PictureStore& store = m_program.store();
+    if (store.alteredJpeg) {
+        return m_program.SaveAsJpeg(); // its pixels would not keep the file
+    }
     if (!store.altered.present()) {
         return false;
     }

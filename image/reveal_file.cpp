@@ -10,6 +10,9 @@
 namespace vk::image {
 
 bool ImageProgram::RevealFile() {
+    if (m_store.originalJpeg) {
+        return RevealFromJpeg();
+    }
     const dib::Picture* source = m_store.SourcePicture();
     if (source == nullptr) {
         return false;

@@ -13,10 +13,12 @@ constexpr std::array kMenu{
     L{L::Item, CMD_OPEN_BMP, "Open &BMP file..."},
     L{L::Item, CMD_OPEN_GIF, "Open &GIF file..."},
     L{L::Item, CMD_OPEN_PNG, "Open &PNG file...\tCtrl+P"},
+    L{L::Item, CMD_OPEN_JPEG, "Open &JPEG file..."},
     L{L::Separator, 0, {}},
     L{L::Item, CMD_SAVE_BMP, "Save as B&MP..."},
     L{L::Item, CMD_SAVE_GIF, "Save as G&IF..."},
     L{L::Item, CMD_SAVE_PNG, "Save as P&NG..."},
+    L{L::Item, CMD_SAVE_JPEG, "Save as JP&EG..."},
     L{L::Separator, 0, {}},
     L{L::Item, CMD_HIDE, "&Hide file...\tCtrl+H"},
     L{L::Item, CMD_REVEAL, "&Reveal file...\tCtrl+R"},
@@ -54,7 +56,7 @@ constexpr std::array kMenu{
     L{L::PopupEnd, 0, {}},
 };
 
-constexpr std::array<std::pair<int, int>, 30> kMenuHelp{{
+constexpr std::array<std::pair<int, int>, 32> kMenuHelp{{
     {CMD_OPEN_BMP, 35},      {CMD_OPEN_GIF, 36},      {CMD_SAVE_BMP, 38},      {CMD_SAVE_GIF, 37},
     {CMD_HIDE, 39},          {CMD_REVEAL, 40},        {CMD_EXIT, 41},          {CMD_COPY, 44},
     {CMD_PASTE, 45},         {CMD_VIEW_ALTERED, 42},  {CMD_VIEW_ORIGINAL, 43}, {CMD_POLICY_NEVER, 46},
@@ -62,10 +64,11 @@ constexpr std::array<std::pair<int, int>, 30> kMenuHelp{{
     {CMD_HELP_SEARCH, 51},   {CMD_HELP_HOWTO, 52},    {CMD_ABOUT, 53},         {SC_RESTORE_ITEM, 54},
     {SC_MOVE_ITEM, 55},      {SC_SIZE_ITEM, 56},      {SC_MINIMIZE_ITEM, 57},  {SC_MAXIMIZE_ITEM, 58},
     {SC_CLOSE_ITEM, 41},     {SC_TASKLIST_ITEM, 59},  {CMD_OPEN_PNG, 60},      {CMD_SAVE_PNG, 61},
+    {CMD_OPEN_JPEG, 66},     {CMD_SAVE_JPEG, 67},
     {CMD_DETECTABILITY, 70}, {CMD_MATCHING, 71},
 }};
 
-constexpr std::array<std::pair<int, int>, 18> kHelpContexts{{
+constexpr std::array<std::pair<int, int>, 20> kHelpContexts{{
     {CMD_COPY, 2},
     {CMD_HIDE, 4},
     {CMD_OPEN_BMP, 6},
@@ -78,6 +81,8 @@ constexpr std::array<std::pair<int, int>, 18> kHelpContexts{{
     {CMD_VIEW_ORIGINAL, 13},
     {CMD_OPEN_PNG, 14},
     {CMD_SAVE_PNG, 15},
+    {CMD_OPEN_JPEG, 16},
+    {CMD_SAVE_JPEG, 17},
     {CMD_MATCHING, 50},
     {CMD_DETECTABILITY, 51},
     {CMD_POLICY_ALWAYS, 25},

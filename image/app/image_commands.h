@@ -32,6 +32,8 @@ enum Command : int {
     CMD_PASTE = 119,
     CMD_OPEN_PNG = 120,
     CMD_SAVE_PNG = 121,
+    CMD_OPEN_JPEG = 122,
+    CMD_SAVE_JPEG = 123,
     CMD_DETECTABILITY = 130,
     CMD_MATCHING = 131,
 };

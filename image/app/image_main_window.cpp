@@ -155,6 +155,7 @@ void ImageMainWindow::UpdateMenus() {
     flags.hasHiddenFile = store.has_hidden_file;
     flags.showingOriginal = store.showing_original;
     flags.matching = m_settings.bitChange == BitChange::Match;
+    flags.jpegCarrier = store.originalJpeg != nullptr;
     flags.alteredTableSize = store.altered.present() ? dib::ColourTableSizeOf(*store.altered.dib) : -1;
     const auto policy = static_cast<Policy>(m_settings.cipher.usePolicy);
     for (const MenuLine& line : MainMenu()) {
@@ -233,6 +234,13 @@ void ImageMainWindow::OnCommand(int item) {
         break;
     case CMD_SAVE_PNG:
         m_pngFiles.SaveAsPng();
+        break;
+    case CMD_OPEN_JPEG:
+        m_program.OpenJpegFile();
+        afterPictureChange();
+        break;
+    case CMD_SAVE_JPEG:
+        m_program.SaveAsJpeg();
         break;
     case CMD_HIDE:
         if (m_program.HideFile()) {

@@ -28,6 +28,7 @@ constexpr std::array kSignatures{
     Signature{"GIF87a", CMD_OPEN_GIF},
     Signature{"GIF89a", CMD_OPEN_GIF},
     Signature{"\x89PNG\r\n\x1a\n", CMD_OPEN_PNG},
+    Signature{"\xFF\xD8\xFF", CMD_OPEN_JPEG},
 };
 
 } // namespace

@@ -9,10 +9,13 @@ CommandState MenuCommandState(int command, const PictureFlags& flags, Policy pol
     switch (command) {
     case CMD_SAVE_BMP:
     case CMD_SAVE_PNG:
+        return {flags.hasHiddenFile && !flags.jpegCarrier}; // a JPEG's pixels do not keep the file
+    case CMD_SAVE_JPEG:
+        return {flags.hasHiddenFile && flags.jpegCarrier};
     case CMD_COPY:
         return {flags.hasHiddenFile};
     case CMD_SAVE_GIF:
-        return {flags.hasHiddenFile && flags.alteredTableSize == 256};
+        return {flags.hasHiddenFile && !flags.jpegCarrier && flags.alteredTableSize == 256};
     case CMD_HIDE:
     case CMD_REVEAL:
         return {flags.pictureLoaded};

@@ -13,6 +13,7 @@ struct PictureFlags {
     bool showingOriginal = true;
     int alteredTableSize = -1; // colour-table entries of the altered picture; -1 when there is none
     bool matching = false;     // hides move colour bytes by one instead of overwriting
+    bool jpegCarrier = false;  // the file goes in a JPEG's coefficients, and it is saved as JPEG only
 };
 
 enum class Policy : std::uint16_t { Never = 0, Prompt = 1, Always = 2 };

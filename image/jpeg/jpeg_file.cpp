@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include <jpeglib.h>
 
@@ -210,7 +212,56 @@ bool Encode(Decompressor& d, jvirt_barray_ptr* arrays, Compressor& out) {
     return true;
 }
 
+bool DecodeRows(Decompressor& d, std::span<const std::uint8_t> file, std::optional<dib::Picture>& picture,
+                JpegError& failure) {
+    if (setjmp(d.m_errors.jump)) {
+        return false;
+    }
+    jpeg_create_decompress(&d.m_info);
+    d.m_created = true;
+    jpeg_mem_src(&d.m_info, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&d.m_info, TRUE);
+    if (!dib::DimensionsAllowed(d.m_info.image_width, d.m_info.image_height)) {
+        failure = JpegError::TooManyPixels;
+        return false;
+    }
+    d.m_info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d.m_info);
+    picture = dib::Picture::Create(static_cast<std::int32_t>(d.m_info.output_width),
+                                   static_cast<std::int32_t>(d.m_info.output_height), 24, 0);
+    if (!picture) {
+        failure = JpegError::OutOfMemory;
+        return false;
+    }
+    while (d.m_info.output_scanline < d.m_info.output_height) {
+        // Rows come from the top; the picture stores the bottom row first.
+        auto row = picture->row(static_cast<std::int32_t>(d.m_info.output_height - 1 - d.m_info.output_scanline));
+        JSAMPROW out = row.data();
+        jpeg_read_scanlines(&d.m_info, &out, 1);
+        for (std::size_t x = 0; x < d.m_info.output_width; ++x) {
+            std::swap(row[3 * x], row[3 * x + 2]); // red, green, blue to blue, green, red
+        }
+    }
+    jpeg_finish_decompress(&d.m_info);
+    return true;
+}
+
 } // namespace
+
+Result<dib::Picture, JpegError> DecodeJpegPixels(std::span<const std::uint8_t> file) {
+    if (!LooksLikeJpeg(file)) {
+        return Fail(JpegError::NotJpeg);
+    }
+    std::optional<dib::Picture> picture;
+    JpegError failure = JpegError::Damaged;
+    {
+        Decompressor d;
+        if (!DecodeRows(d, file, picture, failure)) {
+            return Fail(failure);
+        }
+    }
+    return std::move(*picture);
+}
 
 std::string_view JpegErrorText(JpegError error) {
     switch (error) {

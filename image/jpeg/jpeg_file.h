@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dib/picture.h"
 #include "platform/result.h"
 
 namespace vk::jpeg {
@@ -26,6 +27,10 @@ enum class JpegError {
 };
 
 std::string_view JpegErrorText(JpegError error);
+
+// The pixels of a JPEG file as a 24-bit picture, for showing it; never used to
+// write a JPEG.
+Result<dib::Picture, JpegError> DecodeJpegPixels(std::span<const std::uint8_t> file);
 
 // True when the bytes start with a JPEG start-of-image marker.
 bool LooksLikeJpeg(std::span<const std::uint8_t> bytes);

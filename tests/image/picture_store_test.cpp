@@ -202,7 +202,7 @@ TEST(ImageStrings, TableAndShellNumbers) {
     EXPECT_EQ(strings.title, "Veilkit (BMP)");
     EXPECT_EQ(strings.find(4), nullptr);
     EXPECT_EQ(strings.find(8), nullptr);
-    EXPECT_EQ(strings.strings.size(), 65u); // 1..65 less 4 and 8, and 70, 71
+    EXPECT_EQ(strings.strings.size(), 67u); // 1..67 less 4 and 8, and 70, 71
     EXPECT_EQ(*strings.find(strings.createFailed), "Cannot create file.");
     EXPECT_EQ(*strings.find(strings.writeFailed), "Cannot write to file.");
     // Every core error has a message, and only Cancelled shows none.

@@ -196,6 +196,7 @@ private slots:
         QCOMPARE(command("GIF87a"), int(vk::image::CMD_OPEN_GIF));
         QCOMPARE(command("BM6\x00"), int(vk::image::CMD_OPEN_BMP));
         QCOMPARE(command("\x89PNG\r\n\x1a\n\x00"), int(vk::image::CMD_OPEN_PNG));
+        QCOMPARE(command("\xFF\xD8\xFF\xE0"), int(vk::image::CMD_OPEN_JPEG));
         // Anything else goes to the BMP reader, which says what is wrong with it.
         QCOMPARE(command("GIF"), int(vk::image::CMD_OPEN_BMP));
     }

@@ -22,7 +22,7 @@ std::set<int> MenuCommands() {
 
 TEST(ImageTables, EveryMenuCommandHasItsHelpStringAndNoOtherHas) {
     const std::set<int> commands = MenuCommands();
-    EXPECT_EQ(commands.size(), 23u); // 101 ... 121, 130, 131
+    EXPECT_EQ(commands.size(), 25u); // 101 ... 123, 130, 131
     for (int command : commands) {
         EXPECT_TRUE(commands.count(command)) << command;
         EXPECT_TRUE(MenuHelpString(command).has_value()) << command;
@@ -42,7 +42,7 @@ TEST(ImageTables, HelpContextsNameMenuCommands) {
             EXPECT_GT(*context, 0);
         }
     }
-    EXPECT_EQ(withContext, 18);
+    EXPECT_EQ(withContext, 20);
     EXPECT_FALSE(HelpContext(CMD_ABOUT).has_value()) << "unlisted commands show the no-help message";
 }
 
