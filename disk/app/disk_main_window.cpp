@@ -6,13 +6,16 @@
 #include "disk/disk_strings.h"
 #include "disk/drive_settings.h"
 #include "platform/profile_file.h"
+#include "platform/sectors/blank_floppy.h"
 #include "shell/ask_encryption.h"
 #include "shell/qt/qt_user_interface.h"
 #include "shell/settings.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -197,8 +200,34 @@ std::optional<std::filesystem::path> DiskMainWindow::chooseImage() {
     return chosen->path;
 }
 
+std::optional<std::filesystem::path> DiskMainWindow::newImage() {
+    QStringList sizes;
+    for (const FloppyGeometry& geometry : kFloppyGeometries) {
+        sizes << QString::fromLatin1(geometry.name);
+    }
+    bool chosen = false;
+    const QString size = QInputDialog::getItem(this, QStringLiteral("New Image"), QStringLiteral("&Size of the floppy:"),
+                                               sizes, 3, false, &chosen);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    const FileFilters filters = {{"Floppy images(*.img;*.ima;*.flp)", "*.img;*.ima;*.flp"},
+                                 {"All files(*.*)", "*"}};
+    std::optional<ChosenFile> file = ui().ChooseFile(filters, 1, true);
+    if (!file) {
+        return std::nullopt;
+    }
+    const FloppyGeometry& geometry = kFloppyGeometries[sizes.indexOf(size)];
+    const auto volumeId = static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch());
+    if (CreateBlankFloppy(file->path, volumeId, geometry) != 0) {
+        messages().ShowWarning(IDS_CANNOT_CREATE);
+        return std::nullopt;
+    }
+    return file->path;
+}
+
 bool DiskMainWindow::SelectDrive(char& letter) {
-    DriveDialog dialog(letter, m_drives->map(), [this] { return chooseImage(); }, this);
+    DriveDialog dialog(letter, m_drives->map(), [this] { return chooseImage(); }, this, [this] { return newImage(); });
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (dialog.mapChanged()) {
         ProfileFile settings(m_settingsFile);

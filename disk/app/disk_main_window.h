@@ -67,6 +67,8 @@ private:
     void setPolicy(UsePolicy policy);
     void updateCheckMarks();
     std::optional<std::filesystem::path> chooseImage();
+    // "New image...": a size, a file name, then a blank floppy image written there.
+    std::optional<std::filesystem::path> newImage();
 
     std::filesystem::path m_settingsFile;
     CipherSettings m_settings;

@@ -14,6 +14,7 @@ constexpr int kDriveA = 101;
 constexpr int kDriveB = 102;
 constexpr int kPathA = 103;
 constexpr int kImageA = 105;
+constexpr int kNewImage = 107;
 
 QString PathText(const DriveMapping& mapping) {
     return QString::fromStdString(mapping.path.string());
@@ -21,8 +22,9 @@ QString PathText(const DriveMapping& mapping) {
 
 } // namespace
 
-DriveDialog::DriveDialog(char letter, const DriveMap& map, ImageChooser chooser, QWidget* parent)
-    : QDialog(parent), m_map(map), m_chooser(std::move(chooser)), m_letter(letter) {
+DriveDialog::DriveDialog(char letter, const DriveMap& map, ImageChooser chooser, QWidget* parent,
+                         ImageChooser newImage)
+    : QDialog(parent), m_map(map), m_chooser(std::move(chooser)), m_newImage(std::move(newImage)), m_letter(letter) {
     DialogTemplate t(*this, QStringLiteral("Select Disk Drive"), 232, 64);
     t.beginRadioGroup();
     QRadioButton* a = t.radioButton(kDriveA, QStringLiteral("Drive &A"), 8, 8, 44, 12);
@@ -37,6 +39,10 @@ DriveDialog::DriveDialog(char letter, const DriveMap& map, ImageChooser chooser,
                                                                       : QStringLiteral("Ima&ge..."),
                                           186, y - 3, 40, 14);
         connect(image, &QPushButton::clicked, this, [this, drive] { chooseImage(drive); });
+    }
+    if (m_newImage) {
+        QPushButton* make = t.pushButton(kNewImage, QStringLiteral("&New image..."), 8, 44, 56, 14);
+        connect(make, &QPushButton::clicked, this, &DriveDialog::makeImage);
     }
     QPushButton* ok = t.pushButton(1, QStringLiteral("OK"), 120, 44, 50, 14, true);
     QPushButton* cancel = t.pushButton(2, QStringLiteral("Cancel"), 176, 44, 50, 14);
@@ -56,10 +62,20 @@ void DriveDialog::chooseImage(int drive) {
         return;
     }
     std::optional<std::filesystem::path> chosen = m_chooser();
-    if (!chosen) {
-        return;
+    if (chosen) {
+        mapDrive(drive, *chosen);
     }
-    m_map[static_cast<std::size_t>(drive)] = DriveMapping{*chosen, false};
+}
+
+void DriveDialog::makeImage() {
+    const int drive = Control<QRadioButton>(*this, kDriveA)->isChecked() ? 0 : 1;
+    if (std::optional<std::filesystem::path> made = m_newImage()) {
+        mapDrive(drive, *made);
+    }
+}
+
+void DriveDialog::mapDrive(int drive, const std::filesystem::path& image) {
+    m_map[static_cast<std::size_t>(drive)] = DriveMapping{image, false};
     m_mapChanged = true;
     QLabel* path = m_paths[drive];
     const QString text = PathText(m_map[static_cast<std::size_t>(drive)]);

@@ -1,6 +1,6 @@
 #pragma once
 // "Select Disk Drive": drive A or B, each shown with the device or image file it maps to and a
-// button to map it to another image file.
+// button to map it to another image file, and "New image..." to make a blank one for it.
 
 #include "platform/sectors/drive_map.h"
 
@@ -20,7 +20,8 @@ public:
     // Asks for an image file; nothing when the user cancelled.
     using ImageChooser = std::function<std::optional<std::filesystem::path>()>;
 
-    DriveDialog(char letter, const DriveMap& map, ImageChooser chooser, QWidget* parent = nullptr);
+    DriveDialog(char letter, const DriveMap& map, ImageChooser chooser, QWidget* parent = nullptr,
+                ImageChooser newImage = {});
 
     // After OK: 'A' when "Drive &A" was checked, else 'B'.
     char letter() const noexcept { return m_letter; }
@@ -31,10 +32,14 @@ public:
 
 private:
     void chooseImage(int drive);
+    // "New image...": a blank floppy image made by `m_newImage`, for the drive checked.
+    void makeImage();
+    void mapDrive(int drive, const std::filesystem::path& image);
     void accept() override;
 
     DriveMap m_map;
     ImageChooser m_chooser;
+    ImageChooser m_newImage;
     char m_letter;
     bool m_mapChanged = false;
     QLabel* m_paths[kDriveCount] = {};

@@ -74,6 +74,30 @@ TEST(AnalyseDisk, GeometryOfFormattedFloppies) {
     }
 }
 
+TEST(BlankFloppy, EverySizeIsACleanEmptyDisk) {
+    if (!test::HaveFloppyTools()) {
+        GTEST_SKIP() << "mkfs.fat or mtools missing";
+    }
+    const auto folder = test::TestFolder("blank-sizes");
+    for (const FloppyGeometry& geometry : kFloppyGeometries) {
+        SCOPED_TRACE(geometry.name);
+        const auto image = folder / "blank.img";
+        ASSERT_EQ(CreateBlankFloppy(image, 0x1234ABCD, geometry), 0);
+        EXPECT_EQ(std::filesystem::file_size(image), std::uintmax_t{geometry.sectors} * 512);
+        EXPECT_TRUE(test::FloppyIsClean(image));
+        MappedDrives drives({DriveMapping{image}, DriveMapping{}});
+        auto result = AnalyseDisk(drives, 'A');
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result->totalSectors, geometry.sectors);
+        const std::int64_t firstData = 1 + 2 * geometry.sectorsPerFat + geometry.rootEntries * 32 / 512;
+        EXPECT_EQ(result->freeSectors, geometry.sectors - firstData);
+        ASSERT_TRUE(test::CopyIntoFloppy(image, "A.BIN", test::PatternBytes(3000, 1)));
+        EXPECT_EQ(test::ReadFromFloppy(image, "A.BIN"), test::PatternBytes(3000, 1));
+    }
+    // The 1.44 MB one is the image a drive maps to on first use, byte for byte.
+    EXPECT_EQ(BlankFloppyImage(7, kHighDensity), BlankFloppyImage(7));
+}
+
 TEST(AnalyseDisk, SectorsOfFilesAreUsed) {
     if (!test::HaveFloppyTools()) {
         GTEST_SKIP() << "mkfs.fat or mtools missing";

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -216,6 +217,58 @@ private slots:
         QCOMPARE(colour(1439), QColor(192, 192, 192));
         QCOMPARE(colour(24 * 60), QColor(0, 0, 0));   // rows 24 to 47 lie beyond the disk
         QCOMPARE(colour(2879), QColor(0, 0, 0));
+    }
+
+    void newImageMakesABlankFloppyOfTheChosenSizeForTheCheckedDrive() {
+        DiskMainWindow window(m_settings);
+        const auto made = path("new-720.img");
+        ModalDriver driver;
+        driver.add([](QWidget* modal) {
+            auto* dialog = qobject_cast<DriveDialog*>(modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            // Later, inside the dialog's own loop, so the size question is a dialog of its own.
+            QTimer::singleShot(0, dialog, [dialog] { Control<QAbstractButton>(*dialog, 107)->click(); });
+            return true;
+        });
+        driver.add([](QWidget* modal) {
+            auto* input = qobject_cast<QInputDialog*>(modal);
+            if (input == nullptr) {
+                return false;
+            }
+            input->setTextValue(QStringLiteral("720 KB"));
+            input->accept();
+            return true;
+        });
+        QtUserInterface::setNextFile(QString::fromStdString(made.string()));
+        driver.add(AcceptDrive());
+        window.dispatchCommand(CMD_ANALYSE);
+        QVERIFY(driver.done());
+        QCOMPARE(std::filesystem::file_size(made), std::uintmax_t{1440 * 512});
+        QCOMPARE(window.drives().map()[0].path, made);
+        QCOMPARE(window.restingText(), QStringLiteral("720K disk. Max hidden file size is 730112 bytes"));
+    }
+
+    void aLargeVolumeMapsARunOfSectorsToACell() {
+        const auto big = path("big.img");
+        {
+            auto image = BlankFloppyImage(1, kFloppyGeometries[4]); // 2.88 MB: two sectors a cell
+            std::ofstream(big, std::ios::binary)
+                .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        }
+        DiskMainWindow window(m_settings);
+        window.show();
+        QtUserInterface::setNextFile(QString::fromStdString(big.string()));
+        ModalDriver driver;
+        driver.add(AcceptDrive(105));
+        window.dispatchCommand(CMD_ANALYSE);
+        QVERIFY(driver.done());
+        QCOMPARE(window.diskMap()->sectorsPerCell(), std::int64_t{2});
+        const QImage picture = window.diskMap()->grab().toImage();
+        QCOMPARE(picture.pixelColor(DiskMapWidget::CellRect(16).center()), QColor(255, 0, 0));     // sectors 32, 33
+        QCOMPARE(picture.pixelColor(DiskMapWidget::CellRect(17).center()), QColor(192, 192, 192)); // 34, 35: free
+        QCOMPARE(picture.pixelColor(DiskMapWidget::CellRect(2879).center()), QColor(192, 192, 192));
     }
 
     void drivesDialogMapsDriveBToAChosenImage() {
