@@ -1,6 +1,5 @@
 #include "protect/position_generator.h"
 
-#include "platform/huge_pages.h"
 #include "platform/le_bytes.h"
 #include "platform/secure_memory.h"
 #include "protect/digest.h"
@@ -62,9 +61,7 @@ bool PositionGenerator::OpenWithSeed(std::uint32_t n, const std::array<std::uint
     }
     const std::size_t words = (static_cast<std::size_t>(n) + 63) / 64;
     try {
-        m_usedMap = std::make_unique_for_overwrite<std::uint64_t[]>(words);
-        AdviseHugePages(m_usedMap.get(), words * sizeof(std::uint64_t));
-        std::fill_n(m_usedMap.get(), words, std::uint64_t{0});
+        m_usedMap = std::make_unique<std::uint64_t[]>(words); // zero-filled
         if (!m_batch) {
             m_batch = std::make_unique<Batch>();
         }

@@ -1,7 +1,5 @@
 #include "sound/sample_coding.h"
 
-#include "platform/huge_pages.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -60,13 +58,8 @@ Status<SoundError> ReadSampleBlock(SoundStore& store, ChunkCursor& file, std::ui
     }
     const auto size = static_cast<std::size_t>(length);
     try {
-        // Reserved first, so that the pages can be advised before they are touched.
-        store.originalSamples.reserve(size);
-        AdviseHugePages(store.originalSamples.data(), size);
         store.originalSamples.resize(size);
         if (!store.singleCopy) {
-            store.alteredSamples.reserve(size);
-            AdviseHugePages(store.alteredSamples.data(), size);
             store.alteredSamples.resize(size);
         }
     } catch (const std::bad_alloc&) {

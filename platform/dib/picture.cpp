@@ -1,7 +1,5 @@
 #include "platform/dib/picture.h"
 
-#include "platform/huge_pages.h"
-
 #include <algorithm>
 #include <new>
 
@@ -39,10 +37,7 @@ std::optional<Picture> Picture::Create(std::int32_t width, std::int32_t height, 
     const std::size_t imageSize = stride * static_cast<std::size_t>(height);
     Picture picture;
     try {
-        const std::size_t blockSize = kInfoHeaderSize + 4 * static_cast<std::size_t>(tableSize) + imageSize;
-        picture.m_block.reserve(blockSize);
-        AdviseHugePages(picture.m_block.data(), blockSize);
-        picture.m_block.assign(blockSize, 0);
+        picture.m_block.assign(kInfoHeaderSize + 4 * static_cast<std::size_t>(tableSize) + imageSize, 0);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
