@@ -5,6 +5,7 @@
 
 #include "image/jpeg/jpeg_file.h"
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include "platform/dib/geometry.h"
@@ -63,17 +65,60 @@ public:
     bool m_created = false;
 };
 
+// libjpeg's own memory destination frees and replaces its buffer as it grows
+// without telling the caller until the end, so a write that fails half-way
+// would leave a pointer to freed memory. The output goes to a vector instead,
+// a chunk at a time.
+struct VectorDestination {
+    jpeg_destination_mgr pub;
+    std::vector<std::uint8_t>* out;
+    std::array<JOCTET, 1 << 16> chunk;
+};
+
+void InitDestination(j_compress_ptr info) {
+    auto* d = reinterpret_cast<VectorDestination*>(info->dest);
+    d->pub.next_output_byte = d->chunk.data();
+    d->pub.free_in_buffer = d->chunk.size();
+}
+
+// No exception may pass through libjpeg: a failed append becomes libjpeg's error.
+void Append(j_compress_ptr info, std::size_t count) {
+    auto* d = reinterpret_cast<VectorDestination*>(info->dest);
+    try {
+        d->out->insert(d->out->end(), d->chunk.begin(), d->chunk.begin() + static_cast<std::ptrdiff_t>(count));
+    } catch (const std::bad_alloc&) {
+        info->err->msg_code = JERR_OUT_OF_MEMORY;
+        (*info->err->error_exit)(reinterpret_cast<j_common_ptr>(info));
+    }
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr info) {
+    auto* d = reinterpret_cast<VectorDestination*>(info->dest);
+    Append(info, d->chunk.size());
+    d->pub.next_output_byte = d->chunk.data();
+    d->pub.free_in_buffer = d->chunk.size();
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr info) {
+    auto* d = reinterpret_cast<VectorDestination*>(info->dest);
+    Append(info, d->chunk.size() - d->pub.free_in_buffer);
+}
+
 class Compressor {
 public:
-    Compressor() {
+    explicit Compressor(std::vector<std::uint8_t>& out) {
         MakeQuiet(m_errors);
         m_info.err = &m_errors.pub;
+        m_destination.pub.init_destination = InitDestination;
+        m_destination.pub.empty_output_buffer = EmptyOutputBuffer;
+        m_destination.pub.term_destination = TermDestination;
+        m_destination.out = &out;
     }
     ~Compressor() {
         if (m_created) {
             jpeg_destroy_compress(&m_info);
         }
-        std::free(m_buffer);
     }
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
@@ -81,8 +126,7 @@ public:
     jpeg_compress_struct m_info{};
     ErrorManager m_errors{};
     bool m_created = false;
-    unsigned char* m_buffer = nullptr;
-    unsigned long m_size = 0;
+    VectorDestination m_destination{};
 };
 
 void SaveMarkers(j_decompress_ptr info) {
@@ -194,7 +238,7 @@ bool Encode(Decompressor& d, jvirt_barray_ptr* arrays, Compressor& out) {
     }
     jpeg_create_compress(&out.m_info);
     out.m_created = true;
-    jpeg_mem_dest(&out.m_info, &out.m_buffer, &out.m_size);
+    out.m_info.dest = &out.m_destination.pub;
     jpeg_copy_critical_parameters(&d.m_info, &out.m_info);
     out.m_info.optimize_coding = TRUE;
     out.m_info.restart_interval = d.m_info.restart_interval;
@@ -337,15 +381,14 @@ Result<std::vector<std::uint8_t>, JpegError> JpegCoefficients::Write() const {
     if (!OpenCoefficients(d, m_file, unused, arrays) || !CopyIn(d, arrays, m_coefficients)) {
         return Fail(JpegError::CannotWrite);
     }
-    Compressor out;
-    if (!Encode(d, arrays, out)) {
-        return Fail(JpegError::CannotWrite);
+    std::vector<std::uint8_t> bytes;
+    {
+        Compressor out(bytes);
+        if (!Encode(d, arrays, out)) {
+            return Fail(JpegError::CannotWrite);
+        }
     }
-    try {
-        return std::vector<std::uint8_t>(out.m_buffer, out.m_buffer + out.m_size);
-    } catch (const std::bad_alloc&) {
-        return Fail(JpegError::OutOfMemory);
-    }
+    return bytes;
 }
 
 } // namespace vk::jpeg
