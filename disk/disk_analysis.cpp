@@ -90,6 +90,17 @@ Result<DiskAnalysis, DiskError> AnalyseDisk(AbsoluteDisk& disk, char letter) {
         return Fail(DiskError::FatUnreadable);
     }
 
+    // A FAT16 or FAT32 boot sector may claim far more than the medium holds: its FAT's last
+    // sector and the volume's last sector must be there before the FAT and the map are made.
+    if (kind != FatKind::Fat12) {
+        std::array<std::uint8_t, kSectorBytes> probe{};
+        if (disk.ReadSectors(drive, static_cast<std::uint32_t>(reserved + sectorsPerFat - 1), 1, probe) != 0) {
+            return Fail(DiskError::FatUnreadable);
+        }
+        if (disk.ReadSectors(drive, static_cast<std::uint32_t>(total - 1), 1, probe) != 0) {
+            return Fail(DiskError::TooManySectors);
+        }
+    }
     DiskAnalysis result;
     std::vector<std::uint8_t> fat;
     try {

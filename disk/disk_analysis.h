@@ -30,7 +30,9 @@ inline constexpr std::int64_t kMaxSectors = std::int64_t{1} << 28;
 // kMaxSectors sectors, then the first FAT is read. A boot sector whose FAT cannot hold an entry
 // for every cluster, or with no FAT, no reserved boot sector or empty clusters, is refused as an
 // unreadable FAT, so no entry is ever read beyond the FAT and no map byte beyond the volume's
-// end is written. Only the boot sector and the FAT are read, never the data area.
+// end is written. A FAT16 or FAT32 volume's last FAT sector and last sector are read first, so
+// a boot sector cannot make it allocate more than the medium holds. Only the boot sector, the
+// FAT and that last sector are read, never the data area.
 Result<DiskAnalysis, DiskError> AnalyseDisk(AbsoluteDisk& disk, char letter);
 
 // Replaces the layout's counts, map and runs; the drive letter stays.

@@ -44,6 +44,8 @@ public:
     bool FillFreeSpace(bool afterHide);
     void HideCommand();
     bool RevealCommand();
+    // Whether the file hidden on the disk is intact and how many bytes of new files it survives.
+    bool CheckCommand();
 
     // The hide proper for a chosen file (the Hide command after its open dialog).
     bool HideOnDisk(const std::filesystem::path& file);

@@ -1,6 +1,7 @@
 // Revealing: the same positions from the same seed, the header first, then the whole payload.
 
 #include "disk/disk_program.h"
+#include "disk/disk_survival.h"
 #include "protect/key_material.h"
 #include "shell/ask_encryption.h"
 
@@ -22,6 +23,40 @@ bool DiskProgram::RevealCommand() {
                         [this, &keys](std::int32_t length) { return ExtractPayload(keys, length); });
     m_ui.RunRevealDialog(action);
     keys.ClearKeys();
+    return true;
+}
+
+bool DiskProgram::CheckCommand() {
+    std::optional<DiskOperation> operation;
+    if (!PrepareDisk(operation)) {
+        return false;
+    }
+    KeyMaterial keys;
+    if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, false) || !FindHiddenFile(keys)) {
+        return false;
+    }
+    Result<Survival, DiskError> survival = [&] {
+        LongOperation frame(*this);
+        auto checked = CheckSurvival(target(), keys, m_hiddenLength, LoopReporting("Checking file: %d%% (press Esc to cancel)"));
+        m_ui.ShowRestingStatus();
+        return checked;
+    }();
+    keys.ClearKeys();
+    if (!survival) {
+        return Warn(survival.error());
+    }
+    const std::string text =
+        "The hidden file is " + std::to_string(survival->length) + " bytes long, in " +
+        std::to_string(survival->sectors) + " sectors. " +
+        (!survival->fillChecked ? "Its last sector has no fill to check it by."
+         : survival->fillIntact ? "It is intact."
+                                : "It is damaged: some of its sectors were overwritten.") +
+        "\n\nNew files may take " + std::to_string(survival->bytesBeforeFirst) +
+        " bytes before they overwrite its first sector, " + std::to_string(survival->bytesBeforeHalf) +
+        " bytes before half of it and " + std::to_string(survival->bytesBeforeAll) +
+        " bytes before all of it. Writing or deleting any file on this disk changes its free sectors: "
+        "after that the hidden file cannot be found.";
+    m_ui.MessageBox(text, m_messages.strings().title, Buttons::Ok, Icon::Information);
     return true;
 }
 

@@ -53,6 +53,8 @@ const std::map<int, std::string_view>& DiskStringTable() {
         {42, "This file is empty, there is nothing to hide"},
         // Our own: the fill from the menu cannot tell hidden data from free space.
         {43, "Filling the free space overwrites any file hidden on this disk before. Do you want to fill it?"},
+        // Our own: the menu help of Options > Check hidden file...
+        {44, "Check whether the hidden file is intact and how long it will last"},
     };
     return table;
 }

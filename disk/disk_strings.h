@@ -37,6 +37,7 @@ enum DiskString : int {
     IDS_READ_FAILED = 41,
     IDS_EMPTY_FILE = 42,
     IDS_FILL_WARNING = 43,
+    IDS_CHECK_HELP = 44,
 };
 
 // Filter index of "All files" in IDS_FILTER.

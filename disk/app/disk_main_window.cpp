@@ -46,7 +46,8 @@ QFont MainFont() {
 
 constexpr int kLongOperationCommands[] = {CMD_ANALYSE,      CMD_FILL,          CMD_HIDE,
                                           CMD_REVEAL,       CMD_EXIT,          CMD_POLICY_NEVER,
-                                          CMD_POLICY_PROMPT, CMD_POLICY_ALWAYS, CMD_CRYPT_OPTIONS};
+                                          CMD_POLICY_PROMPT, CMD_POLICY_ALWAYS, CMD_CRYPT_OPTIONS,
+                                          CMD_CHECK};
 
 } // namespace
 
@@ -99,6 +100,8 @@ void DiskMainWindow::buildMenu() {
     // Beside the policy it goes with, as in every program.
     addSeparator(encryption);
     addCommand(encryption, CMD_CRYPT_OPTIONS, QStringLiteral("&Options...\tCtrl+E"));
+    addSeparator(options);
+    addCommand(options, CMD_CHECK, QStringLiteral("&Check hidden file..."));
 
     QMenu* help = addPopup(QStringLiteral("&Help"), QStringLiteral("Access on-line help"));
     addCommand(help, CMD_HELP_CONTENTS, QStringLiteral("&Contents\tF1"));
@@ -117,7 +120,7 @@ void DiskMainWindow::buildMenu() {
                       {CMD_REVEAL, 6},        {CMD_EXIT, 7},          {CMD_POLICY_NEVER, 8},
                       {CMD_POLICY_PROMPT, 10}, {CMD_POLICY_ALWAYS, 9}, {CMD_CRYPT_OPTIONS, 11},
                       {CMD_HELP_CONTENTS, 12}, {CMD_HELP_SEARCH, 13}, {CMD_HELP_ON_HELP, 14},
-                      {CMD_ABOUT, 15}});
+                      {CMD_ABOUT, 15},        {CMD_CHECK, IDS_CHECK_HELP}});
     setHelpContexts({{CMD_ANALYSE, 29},
                      {CMD_FILL, 30},
                      {CMD_HIDE, 31},
@@ -132,6 +135,9 @@ void DiskMainWindow::OnCommand(int item) {
     switch (item) {
     case CMD_ANALYSE:
         m_program->AnalyseCommand();
+        break;
+    case CMD_CHECK:
+        m_program->CheckCommand();
         break;
     case CMD_FILL:
         m_program->FillFreeSpace(false);

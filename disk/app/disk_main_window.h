@@ -32,6 +32,7 @@ enum DiskCommand : int {
     CMD_POLICY_PROMPT = 112,
     CMD_POLICY_ALWAYS = 113,
     CMD_CRYPT_OPTIONS = 114,
+    CMD_CHECK = 115,
 };
 
 class DiskMainWindow final : public MainFrame, public DiskWindow {

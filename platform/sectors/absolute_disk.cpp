@@ -126,8 +126,8 @@ int MappedDrives::BeginOperation(int drive) {
     }
     const std::filesystem::path& path = m_map[static_cast<std::size_t>(drive)].path;
     int err = running.open(path, SectorFile::Access::ReadWrite);
-    if (err == EACCES || err == EROFS || err == EPERM) {
-        // A write-protected medium can still be analysed and revealed from.
+    if (err == EACCES || err == EROFS || err == EPERM || err == EBUSY) {
+        // A write-protected or mounted medium can still be analysed and revealed from.
         err = running.open(path, SectorFile::Access::ReadOnly);
     }
     return err;

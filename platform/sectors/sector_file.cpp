@@ -1,5 +1,7 @@
 #include "platform/sectors/sector_file.h"
 
+#include "platform/sectors/mount_check.h"
+
 #include <cerrno>
 #include <utility>
 
@@ -53,6 +55,11 @@ int SectorFile::open(const std::filesystem::path& path, Access access) {
         // A directory, a pipe or a character device is no floppy.
         ::close(fd);
         return ENODEV;
+    }
+    // A mounted file system keeps its own view of the free clusters: it is only read.
+    if (wantWrite && MountPointOf(path)) {
+        ::close(fd);
+        return EBUSY;
     }
     if (::flock(fd, (wantWrite ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         const int err = errno;

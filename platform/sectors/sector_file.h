@@ -23,7 +23,8 @@ public:
     SectorFile& operator=(const SectorFile&) = delete;
 
     // Opens and takes an advisory lock (shared for reading, exclusive for writing) without
-    // waiting: a medium another program is writing is reported busy (EWOULDBLOCK).
+    // waiting: a medium another program is writing is reported busy (EWOULDBLOCK), and one
+    // that is mounted is not opened for writing (EBUSY).
     // Returns 0 or an errno value.
     int open(const std::filesystem::path& path, Access access);
     void close() noexcept;

@@ -192,6 +192,16 @@ TEST(AnalyseDisk, VolumesBeyondTheMapsLimitAreRefusedBeforeTheFatIsRead) {
     EXPECT_EQ(disk.reads, 1);
 }
 
+TEST(AnalyseDisk, ALargeVolumeMustLieOnTheMediumBeforeItsMapIsMade) {
+    auto image = BlankFloppyImage(1); // 2880 sectors on the medium
+    Put16(image, 19, 60000);          // a FAT16 volume's worth claimed
+    Put16(image, 22, 3000);           // and a FAT that would lie beyond the medium
+    MemoryDisk disk(image);
+    EXPECT_EQ(AnalyseDisk(disk, 'A').error(), DiskError::FatUnreadable);
+    Put16(disk.image(), 22, 235); // a FAT on the medium, a volume beyond it
+    EXPECT_EQ(AnalyseDisk(disk, 'A').error(), DiskError::TooManySectors);
+}
+
 TEST(AnalyseDisk, SectorSizeIsCheckedBeforeTheClusterCount) {
     auto image = BlankFloppyImage(1);
     Put16(image, 11, 1024);

@@ -21,6 +21,7 @@
 #include "cli/cancel_keys.h"
 #include "cli/carrier.h"
 #include "platform/file_descriptor.h"
+#include "platform/sectors/absolute_disk.h"
 #include "protect/key_material.h"
 
 namespace vk::disk {
@@ -288,7 +289,19 @@ TEST_F(VeilkitDisk, AMountedDiskIsNotChanged) {
     const Outcome hide = Veilkit({"hide", volume.string(), (folder / "s.bin").string(), "--no-encrypt"});
     const Outcome fill = Veilkit({"fill", volume.string(), "--yes"});
     const Outcome info = Veilkit({"info", volume.string()});
+    // The disk program's own sector access reads it and refuses to write it.
+    int read = -1;
+    int written = 0;
+    {
+        MappedDrives drives({DriveMapping{volume}, DriveMapping{}});
+        const DiskOperation operation(drives, 0);
+        std::array<std::uint8_t, 512> sector{};
+        read = drives.ReadSectors(0, 0, 1, sector);
+        written = drives.WriteSectors(0, 20, 1, sector);
+    }
     std::system(("umount " + point.string() + " && losetup -d " + device).c_str());
+    EXPECT_EQ(read, 0);
+    EXPECT_NE(written, 0);
     EXPECT_EQ(hide.code, 1);
     EXPECT_NE(hide.err.find("is mounted on " + point.string() + "; unmount it first"), std::string::npos) << hide.err;
     EXPECT_EQ(fill.code, 1);

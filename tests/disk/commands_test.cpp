@@ -331,6 +331,25 @@ TEST_F(TwoFreeSectors, CapacityIsFreeSectorsTimes512LessTheHeader) {
     }
 }
 
+TEST_F(DiskCommands, CheckSaysTheHiddenFileIsIntactAndHowLongItLasts) {
+    ChooseOpen(Source(test::PatternBytes(3000, 9)));
+    ui.answers.push_back(IDNO);
+    program.HideCommand();
+    ui.messages.clear();
+    EXPECT_TRUE(program.CheckCommand());
+    ASSERT_EQ(ui.messages.size(), 1U);
+    const std::string& text = ui.messages.back().text;
+    EXPECT_EQ(text.rfind("The hidden file is 3000 bytes long, in 6 sectors. It is intact.", 0), 0U) << text;
+    EXPECT_NE(text.find("bytes before they overwrite its first sector"), std::string::npos);
+    EXPECT_EQ(ui.messages.back().icon, Icon::Information);
+
+    // The file's last sector overwritten: the check says so.
+    const std::uint32_t last = disk.writtenSectors[disk.writtenSectors.size() - 2];
+    disk.sector(last)[511] ^= 0xFF;
+    EXPECT_TRUE(program.CheckCommand());
+    EXPECT_NE(ui.messages.back().text.find("It is damaged"), std::string::npos) << ui.messages.back().text;
+}
+
 TEST_F(DiskCommands, UnreadableChosenFileIsReported) {
     ChooseOpen(folder / "no-such-file");
     program.HideCommand();
