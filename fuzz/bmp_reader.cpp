@@ -1,14 +1,24 @@
 // Any bytes given to the BMP reader either decode into a picture whose geometry holds
-// or are refused; nothing is read or written outside the buffers.
+// or are refused; nothing is read or written outside the buffers. A 32-bit file whose
+// pixels are kept aside is written back byte for byte.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
-#include "platform/dib/bmp_file.h"
+#include "platform/dib/bmp_alpha.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto picture = vk::dib::DecodeBmp(std::span<const std::uint8_t>(data, size));
-    (void)picture;
+    const std::span<const std::uint8_t> file(data, size);
+    auto read = vk::dib::DecodeBmpKeeping(file);
+    if (read && read->side.keepsPixels()) {
+        const auto written = vk::dib::EncodeBmpKeeping(read->picture, &read->side);
+        // The file header's size field is written as it is; everything else as read.
+        if (written.size() != size || !std::equal(written.begin() + 6, written.end(), file.begin() + 6)) {
+            std::abort();
+        }
+    }
     return 0;
 }

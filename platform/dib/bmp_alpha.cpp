@@ -20,9 +20,13 @@ constexpr std::uint32_t kBiBitfields = 3;
 constexpr std::uint32_t kBiAlphaBitfields = 6;
 constexpr std::size_t kMasksAt = kFileHeaderSize + 40; // after a 40-byte header, or inside V2 to V5
 
-// A mask of one whole byte: 0xFF shifted by a multiple of 8.
+// A mask of one whole byte: 0xFF shifted by a multiple of 8 (eight bits in a row).
 bool ByteWide(std::uint32_t mask) {
-    return mask != 0 && std::popcount(mask) == 8 && std::countr_zero(mask) % 8 == 0;
+    if (mask == 0) {
+        return false;
+    }
+    const int shift = std::countr_zero(mask);
+    return shift % 8 == 0 && (mask >> shift) == 0xFF;
 }
 
 // Keeps the pixels of a 32-bit file whose colours are byte-wide channels.
