@@ -162,6 +162,16 @@ INSTANTIATE_TEST_SUITE_P(EveryProducer, JpegProducers,
                              return name;
                          });
 
+TEST(JpegFile, ArithmeticCodingIsRefusedByName) {
+    const auto path = FixtureDir() / "cjpeg-arithmetic.jpg";
+    if (!std::filesystem::exists(path) || std::filesystem::file_size(path) == 0) {
+        GTEST_SKIP() << "cjpeg is not installed or makes no arithmetic-coded files";
+    }
+    const auto read = JpegCoefficients::Read(vk::test::ReadFileBytes(path));
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), JpegError::Unsupported);
+}
+
 TEST(JpegFile, RefusesWhatItCannotRead) {
     struct Case {
         const char* name;

@@ -15,6 +15,7 @@ if have cjpeg; then
     cjpeg -quality 80 -restart 1 src.ppm > cjpeg-restart.jpg
     cjpeg -quality 85 -grayscale src.ppm > cjpeg-grey.jpg
     cjpeg -quality 85 -optimize src.pgm > cjpeg-grey-optimized.jpg
+    cjpeg -arithmetic src.ppm > cjpeg-arithmetic.jpg 2>/dev/null
 fi
 convert src.ppm -quality 85 -sampling-factor 2x2 im-420.jpg
 convert src.ppm -quality 85 -sampling-factor 2x1 im-422.jpg
