@@ -164,6 +164,40 @@ TEST_F(GifCommands, SaveAsGifMarksSavedOnlyWhenTheFileWasWritten) {
     EXPECT_TRUE(m_ui.fileRequests.empty());
 }
 
+// What the GIF written cannot keep is said before the file dialog: the later
+// images of an animation, and a transparency that hiding changed.
+TEST_F(GifCommands, SaveAsGifSaysWhatItCannotKeepBeforeSaving) {
+    alteredPicture(8);
+    auto extras = std::make_shared<gif::GifExtras>();
+    extras->images = 2;
+    extras->control = std::array<std::uint8_t, 4>{1, 10, 0, 0};
+    extras->transparentColour = dib::RgbQuad{0, 0, 0, 0};
+    // The original's black pixels were transparent; the altered picture gives one of
+    // them a colour of its own, as a hidden bit would.
+    auto& altered = *m_program.store().altered.dib;
+    altered.setColour(1, dib::RgbQuad{1, 0, 0, 0});
+    altered.row(0)[0] = 1;
+    m_program.store().originalGif = extras;
+    choose(m_dir / "anim.gif");
+    ASSERT_TRUE(m_gif.SaveAsGif());
+    const auto texts = m_ui.messageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], *image::ImageProgramStrings().find(image::IDS_GIF_FIRST_FRAME_ONLY));
+    EXPECT_EQ(texts[1], *image::ImageProgramStrings().find(image::IDS_GIF_TRANSPARENCY_LOST));
+    const auto bytes = vk::test::ReadFileBytes(m_dir / "anim.gif");
+    ASSERT_GT(bytes.size(), 6u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+
+    // Untouched transparent pixels keep their transparency, without a word.
+    alteredPicture(8);
+    extras->images = 1;
+    m_program.store().originalGif = extras;
+    m_ui.messages.clear();
+    choose(m_dir / "still.gif");
+    ASSERT_TRUE(m_gif.SaveAsGif());
+    EXPECT_TRUE(m_ui.messageTexts().empty());
+}
+
 TEST_F(GifCommands, TheReaderAndTheWriterKeepTheirStateFromFileToFile) {
     choose(write("map.gif", OnePixelGif(true)));
     ASSERT_TRUE(m_gif.OpenGifFile());
