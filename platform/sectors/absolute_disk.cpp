@@ -83,13 +83,39 @@ int MappedDrives::withMedium(int drive, SectorFile::Access access, SectorFile& s
     return 0;
 }
 
+namespace {
+
+VolumeWindow WindowOf(const SectorFile& medium) {
+    return FindVolume(
+        [&medium](std::uint64_t first, std::uint32_t count, std::span<std::uint8_t> into) {
+            return first <= UINT32_MAX && medium.read(static_cast<std::uint32_t>(first), count, into) == 0;
+        },
+        medium.sectorCount());
+}
+
+} // namespace
+
+int MappedDrives::transfer(int drive, std::uint32_t first, std::uint32_t count, SectorFile& medium, std::uint64_t& at) {
+    const VolumeWindow window =
+        &medium == &m_operation[static_cast<std::size_t>(drive)] ? m_window[static_cast<std::size_t>(drive)] : WindowOf(medium);
+    if (std::uint64_t{first} + count > window.count || window.first + first + count > UINT32_MAX) {
+        return ENXIO;
+    }
+    at = window.first + first;
+    return 0;
+}
+
 int MappedDrives::ReadSectors(int drive, std::uint32_t first, std::uint32_t count, std::span<std::uint8_t> buffer) {
     SectorFile scratch;
     SectorFile* medium = nullptr;
     if (const int err = withMedium(drive, SectorFile::Access::ReadOnly, scratch, medium); err != 0) {
         return err;
     }
-    return medium->read(first, count, buffer);
+    std::uint64_t at = 0;
+    if (const int err = transfer(drive, first, count, *medium, at); err != 0) {
+        return err;
+    }
+    return medium->read(static_cast<std::uint32_t>(at), count, buffer);
 }
 
 int MappedDrives::WriteSectors(int drive, std::uint32_t first, std::uint32_t count,
@@ -99,7 +125,11 @@ int MappedDrives::WriteSectors(int drive, std::uint32_t first, std::uint32_t cou
     if (const int err = withMedium(drive, SectorFile::Access::ReadWrite, scratch, medium); err != 0) {
         return err;
     }
-    const int err = medium->write(first, count, buffer);
+    std::uint64_t at = 0;
+    if (const int err = transfer(drive, first, count, *medium, at); err != 0) {
+        return err;
+    }
+    const int err = medium->write(static_cast<std::uint32_t>(at), count, buffer);
     if (err == 0 && medium == &scratch) {
         return scratch.flush();
     }
@@ -130,6 +160,7 @@ int MappedDrives::BeginOperation(int drive) {
         // A write-protected or mounted medium can still be analysed and revealed from.
         err = running.open(path, SectorFile::Access::ReadOnly);
     }
+    m_window[static_cast<std::size_t>(drive)] = err == 0 ? WindowOf(running) : VolumeWindow{};
     return err;
 }
 

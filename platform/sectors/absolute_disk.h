@@ -4,6 +4,7 @@
 // block device or image file each drive is mapped to; tests may supply their own.
 
 #include "platform/sectors/drive_map.h"
+#include "platform/sectors/partition_table.h"
 #include "platform/sectors/sector_file.h"
 
 #include <array>
@@ -81,9 +82,12 @@ private:
     int prepareMedium(int drive);
     // The open medium of a running operation, or a medium opened for this one call.
     int withMedium(int drive, SectorFile::Access access, SectorFile& scratch, SectorFile*& medium);
+    // Sector 0 of a transfer on `drive`: the whole medium's, or its first FAT partition's.
+    int transfer(int drive, std::uint32_t first, std::uint32_t count, SectorFile& medium, std::uint64_t& at);
 
     DriveMap m_map;
     std::array<SectorFile, kDriveCount> m_operation;
+    std::array<VolumeWindow, kDriveCount> m_window{}; // of the running operation's medium
 };
 
 } // namespace vk

@@ -28,6 +28,33 @@ bool IsExtended(std::uint8_t type) {
 
 } // namespace
 
+bool LooksLikeFatBootSector(std::span<const std::uint8_t> sector) {
+    if (sector.size() < 512) {
+        return false;
+    }
+    const std::uint32_t bytesPerSector = GetU16(sector, 11);
+    const std::uint32_t sectorsPerCluster = sector[13];
+    const bool jump = sector[0] == 0xEB || sector[0] == 0xE9;
+    const bool sectorSize =
+        bytesPerSector >= 128 && bytesPerSector <= 4096 && (bytesPerSector & (bytesPerSector - 1)) == 0;
+    const bool clusterSize = sectorsPerCluster != 0 && (sectorsPerCluster & (sectorsPerCluster - 1)) == 0;
+    return jump && sectorSize && clusterSize && GetU16(sector, 14) != 0 && sector[16] != 0 && sector[21] >= 0xF0;
+}
+
+VolumeWindow FindVolume(const SectorReader& read, std::uint64_t sectors) {
+    std::array<std::uint8_t, 512> sector0{};
+    if (!read(0, 1, sector0) || LooksLikeFatBootSector(sector0) || !LooksLikePartitionTable(sector0)) {
+        return {0, sectors, 0};
+    }
+    for (const PartitionEntry& entry : ReadPartitionTable(read, sectors)) {
+        std::array<std::uint8_t, 512> boot{};
+        if (read(entry.first, 1, boot) && LooksLikeFatBootSector(boot)) {
+            return {entry.first, entry.count, entry.number};
+        }
+    }
+    return {0, 0, 0};
+}
+
 bool LooksLikePartitionTable(std::span<const std::uint8_t> sector0) {
     if (!HasBootSignature(sector0)) {
         return false;

@@ -10,14 +10,27 @@
 
 namespace vk {
 
+// Reads `count` sectors from `first` into the span; false when they cannot be read.
+using SectorReader = std::function<bool(std::uint64_t first, std::uint32_t count, std::span<std::uint8_t>)>;
+
 struct PartitionEntry {
     unsigned number = 0;     // 1, 2, ... as fdisk and the kernel count them
     std::uint64_t first = 0; // in 512-byte sectors
     std::uint64_t count = 0;
 };
 
-// Reads `count` sectors from `first` into the span; false when they cannot be read.
-using SectorReader = std::function<bool(std::uint64_t first, std::uint32_t count, std::span<std::uint8_t>)>;
+// Whether a sector reads as a FAT boot sector: a jump, a power-of-two sector size from 128 to
+// 4096 and cluster size, reserved sectors, FATs and a media byte.
+bool LooksLikeFatBootSector(std::span<const std::uint8_t> sector);
+
+// Where a disk's volume lies: the whole medium, or the first partition of its table whose own
+// boot sector reads as FAT (`count` 0: a table without one).
+struct VolumeWindow {
+    std::uint64_t first = 0;
+    std::uint64_t count = 0;
+    unsigned partition = 0; // 0: no table
+};
+VolumeWindow FindVolume(const SectorReader& read, std::uint64_t sectors);
 
 // Whether sector 0 is a partition table (the boot signature and a used entry, but no FAT
 // boot sector of its own).

@@ -20,6 +20,7 @@
 
 #include "cli/cancel_keys.h"
 #include "cli/carrier.h"
+#include "disk/disk_analysis.h"
 #include "platform/file_descriptor.h"
 #include "platform/sectors/absolute_disk.h"
 #include "protect/key_material.h"
@@ -236,6 +237,12 @@ TEST_F(VeilkitDisk, PartitionsOfAWholeDiskAreFoundAndChosen) {
         ASSERT_EQ(Veilkit({"reveal", disk, "-o", out.string(), "--no-encrypt"}).code, 0);
         EXPECT_EQ(test::ReadFileBytes(out), test::ReadFileBytes(secret));
         EXPECT_EQ(test::ReadFromFloppy(partition, "KEEP.TXT"), keep);
+        // The disk program's drives find the same partition.
+        MappedDrives drives({DriveMapping{disk}, DriveMapping{}});
+        auto analysis = AnalyseDisk(drives, 'A');
+        ASSERT_TRUE(analysis.ok());
+        EXPECT_EQ(analysis->kind, FatKind::Fat16);
+        EXPECT_EQ(analysis->totalSectors, 40960 - (40960 - 4 - 2 * 40 - 32) % 4);
         const Outcome none = Veilkit({"capacity", disk, "--partition", "3"});
         EXPECT_EQ(none.code, 1);
         EXPECT_NE(none.err.find("has no partition 3"), std::string::npos) << none.err;
