@@ -148,6 +148,7 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
     if ((screen[4] & 0x80) != 0 && !ReadColourMap(m_in, m_global, 2 << (screen[4] & 7))) {
         return Problem(GifMessage::ReadFailed, ReadStep::ColourMap);
     }
+    const std::uint8_t background = screen[5];
 
     int images = 0;
     bool trailerSwallowed = false;
@@ -218,6 +219,17 @@ Result<dib::Picture, GifNotice> GifFileReader::Read() {
         const bool hasLocal = (flags & 0x80) != 0;
         if (hasLocal && !ReadColourMap(m_in, local, 2 << (flags & 7))) {
             return Problem(GifMessage::ReadFailed, ReadStep::ColourMap);
+        }
+        // The screen around a first image that does not cover it shows the
+        // background colour: it becomes the first table entry, which every
+        // pixel of the blank picture names.
+        const bool coversScreen = left == 0 && top == 0 && width >= m_screenWidth && height >= m_screenHeight;
+        if (images == 1 && !coversScreen) {
+            const dib::RgbQuad colour{m_global.blue[background], m_global.green[background], m_global.red[background],
+                                      0};
+            m_colours->Insert(quantize::ColourKey(colour.red, colour.green, colour.blue), 0);
+            m_picture->setColour(0, colour);
+            m_nextColour = 1;
         }
         if (images == 1 && m_pendingControl) {
             const ColourMap& map = hasLocal ? local : m_global;

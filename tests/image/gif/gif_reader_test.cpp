@@ -213,6 +213,22 @@ TEST(GifReader, TheFirstImageKeepsItsOffsetOnTheScreen) {
     EXPECT_EQ(ColourAt(*picture, 4, 1), kFour[1]);
     EXPECT_EQ(ColourAt(*picture, 3, 2), kFour[2]);
     EXPECT_EQ(ColourAt(*picture, 4, 2), kFour[3]);
+    // Around it, the background colour (index 0 of the global map).
+    EXPECT_EQ(ColourAt(*picture, 0, 0), kFour[0]);
+    EXPECT_EQ(ColourAt(*picture, 5, 3), kFour[0]);
+}
+
+TEST(GifReader, TheScreenAroundTheFirstImageShowsTheBackgroundColour) {
+    RecordingEvents events;
+    GifReader reader(events);
+    // Background index 2 (blue); a 1 x 1 image of index 3 (white) at (1, 1) on a 3 x 3 screen.
+    auto gif = GifBuilder().Word(3).Word(3).Bytes({0x81, 2, 0}).Map(4, kFour);
+    gif.Bytes({0x2C}).Word(1).Word(1).Word(1).Word(1).Bytes({0});
+    auto picture = reader.Read(gif.Data(2, CodeStream().Code(4, 3).Code(3, 3).Code(5, 3).SubBlocks()).Trailer().bytes());
+    ASSERT_TRUE(picture.ok());
+    EXPECT_EQ(ColourAt(*picture, 1, 1), kFour[3]);
+    EXPECT_EQ(ColourAt(*picture, 0, 0), kFour[2]);
+    EXPECT_EQ(ColourAt(*picture, 2, 2), kFour[2]);
 }
 
 TEST(GifReader, AnImageLargerThanTheScreenIsClippedToIt) {
