@@ -1,8 +1,10 @@
 #include "image/embedding.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "image/capacity.h"
 #include "image/colour_positions.h"
@@ -10,7 +12,7 @@
 #include "protect/block_chaining.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
-#include "protect/position_blocks.h"
+#include "protect/position_slices.h"
 #include "protect/position_generator.h"
 
 namespace vk::image {
@@ -59,16 +61,17 @@ Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint
     }
     std::uint8_t* const pixels = picture.pixels().data();
     Progress progress(status, "Hiding file: %d%%", payload.size());
-    LowestBitSetter setter(change);
-    ForEachPositionBlock(
-        generator, 8 * payload.size(), true, [&positions](std::uint32_t m) { return positions.byteOffset(m); },
+    const std::size_t total = 8 * payload.size();
+    const unsigned threads = SliceThreadsFor(total);
+    // Matching draws random directions: each thread has its own setter.
+    std::vector<LowestBitSetter> setters(std::max(threads, 1u), LowestBitSetter(change));
+    ForEachPositionSlice(
+        generator, total, true, threads, [&positions](std::uint32_t m) { return positions.byteOffset(m); },
         [pixels](std::size_t offset) { return pixels + offset; },
-        [&](std::size_t offset, std::size_t bitIndex) {
-            if (bitIndex % 8 == 0) {
-                progress.at(bitIndex / 8);
-            }
-            setter.setUnsigned(pixels[offset], (payload[bitIndex / 8] >> (bitIndex % 8)) & 1u);
-        });
+        [&](unsigned helper, std::size_t offset, std::size_t bitIndex) {
+            setters[helper].setUnsigned(pixels[offset], (payload[bitIndex / 8] >> (bitIndex % 8)) & 1u);
+        },
+        [&](std::size_t done) { progress.at(done / 8); });
     generator.Close();
     return Done{};
 }
@@ -123,14 +126,19 @@ Result<SecureBytes, ImageError> ReadPayloadBytes(const dib::Picture& picture, st
     };
     const std::uint8_t* const base = pixels.data();
     const auto addressOf = [base, viaTable](std::size_t at) { return viaTable ? base + at / 3 : base + at; };
-    ForEachPositionBlock(generator, 8 * static_cast<std::size_t>(count), false, locate, addressOf,
-                         [&](std::size_t at, std::size_t bitIndex) {
-                             if (bitIndex % 8 == 0 && !progressFormat.empty()) {
-                                 progress.at(bitIndex / 8);
-                             }
-                             const std::uint8_t colour = viaTable ? table[base[at / 3]][at % 3] : base[at];
-                             bytes[bitIndex / 8] |= static_cast<std::uint8_t>((colour & 1u) << (bitIndex % 8));
-                         });
+    const std::size_t total = 8 * static_cast<std::size_t>(count);
+    // A byte's eight bits are one thread's, so the threads never share a byte of `bytes`.
+    ForEachPositionSlice(
+        generator, total, false, SliceThreadsFor(total), locate, addressOf,
+        [&](unsigned, std::size_t at, std::size_t bitIndex) {
+            const std::uint8_t colour = viaTable ? table[base[at / 3]][at % 3] : base[at];
+            bytes[bitIndex / 8] |= static_cast<std::uint8_t>((colour & 1u) << (bitIndex % 8));
+        },
+        [&](std::size_t done) {
+            if (!progressFormat.empty()) {
+                progress.at(done / 8);
+            }
+        });
     generator.Close();
     return bytes;
 }

@@ -4,12 +4,14 @@
 // 16-bit little-endian one), at the unit the position generator draws next. Byte i of
 // the payload takes draws 8i+1 ... 8i+8 for its bits 0 ... 7.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/whole_percent.h"
 #include "protect/lowest_bit.h"
-#include "protect/position_blocks.h"
+#include "protect/position_slices.h"
 #include "sound/sound_store.h"
 
 namespace vk::sound {
@@ -39,44 +41,51 @@ inline void PutSampleBit(LowestBitSetter& setter, std::uint8_t* low, std::uint32
 
 // Positions: anything with std::uint32_t Next() (and, for speed, NextBlock).
 // Report: void(int percent).
+// threads: helpers that share the writes of a long run (SliceThreadsFor); the
+// result is the same for any number.
 template <class Positions, class Report>
 void SpreadBits(std::span<std::uint8_t> samples, std::uint32_t unit, std::span<const std::uint8_t> payload,
-                Positions& positions, Report&& report, BitChange change = BitChange::Overwrite) {
-    LowestBitSetter setter(change);
+                Positions& positions, Report&& report, BitChange change = BitChange::Overwrite,
+                unsigned threads = 0) {
+    const std::size_t total = 8 * payload.size();
+    // Matching draws random directions: each thread has its own setter.
+    std::vector<LowestBitSetter> setters(std::max(threads, 1u), LowestBitSetter(change));
     WholePercent progress;
     std::uint8_t* const base = samples.data();
-    ForEachPositionBlock(
-        positions, 8 * payload.size(), true,
+    ForEachPositionSlice(
+        positions, total, true, threads,
         [unit](std::uint32_t position) { return static_cast<std::size_t>(position) * unit; },
         [base](std::size_t offset) { return base + offset; },
-        [&](std::size_t offset, std::size_t bitIndex) {
-            if (bitIndex % 8 == 0) {
-                if (const auto percent = progress.Next(bitIndex / 8, payload.size())) {
-                    report(*percent);
-                }
-            }
+        [&](unsigned helper, std::size_t offset, std::size_t bitIndex) {
             const unsigned bit = (payload[bitIndex / 8] >> (bitIndex % 8)) & 1u;
-            PutSampleBit(setter, base + offset, unit, bit);
+            PutSampleBit(setters[helper], base + offset, unit, bit);
+        },
+        [&](std::size_t done) {
+            if (const auto percent = progress.Next(done / 8, payload.size())) {
+                report(*percent);
+            }
         });
 }
 
 template <class Positions, class Report>
 void GatherBits(std::span<const std::uint8_t> samples, std::uint32_t unit, std::span<std::uint8_t> into,
-                Positions& positions, Report&& report) {
+                Positions& positions, Report&& report, unsigned threads = 0) {
     WholePercent progress;
     const std::uint8_t* const base = samples.data();
-    ForEachPositionBlock(
-        positions, 8 * into.size(), false,
+    ForEachPositionSlice(
+        positions, 8 * into.size(), false, threads,
         [unit](std::uint32_t position) { return static_cast<std::size_t>(position) * unit; },
         [base](std::size_t offset) { return base + offset; },
-        [&](std::size_t offset, std::size_t bitIndex) {
-            if (bitIndex % 8 == 0) {
-                if (const auto percent = progress.Next(bitIndex / 8, into.size())) {
-                    report(*percent);
-                }
-                into[bitIndex / 8] = 0;
+        [&](unsigned, std::size_t offset, std::size_t bitIndex) {
+            // A byte's eight bits are one thread's.
+            std::uint8_t& byte = into[bitIndex / 8];
+            const auto bit = static_cast<std::uint8_t>((base[offset] & 1u) << (bitIndex % 8));
+            byte = bitIndex % 8 == 0 ? bit : static_cast<std::uint8_t>(byte | bit);
+        },
+        [&](std::size_t done) {
+            if (const auto percent = progress.Next(done / 8, into.size())) {
+                report(*percent);
             }
-            into[bitIndex / 8] = static_cast<std::uint8_t>(into[bitIndex / 8] | ((base[offset] & 1u) << (bitIndex % 8)));
         });
 }
 

@@ -64,7 +64,7 @@ Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<c
     Draws draws{generator};
     SpreadBits(
         store.samplesToAlter(), store.format.sampleUnit(), payload, draws,
-        [&](int percent) { Report(progress, percent); }, change);
+        [&](int percent) { Report(progress, percent); }, change, SliceThreadsFor(8 * payload.size()));
     return Done{};
 }
 
@@ -115,8 +115,9 @@ Result<SecureBytes, SoundError> ExtractPayload(const SoundStore& store, const Ke
         return Fail(SoundError::OutOfMemory);
     }
     Draws draws{generator};
-    GatherBits(store.currentSamples(), store.format.sampleUnit(), payload, draws,
-               [&](int percent) { Report(progress, percent); });
+    GatherBits(
+        store.currentSamples(), store.format.sampleUnit(), payload, draws,
+        [&](int percent) { Report(progress, percent); }, SliceThreadsFor(8 * payload.size()));
     generator.Close();
     DecryptBuffer(keys, payload);
     return payload;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <numeric>
 
+#include "protect/position_generator.h"
 #include "sound/sample_bits.h"
 
 namespace vk::sound {
@@ -57,6 +60,55 @@ TEST(SampleBits, BitsGoIntoLowBytesOnlyAndComeBack) {
         GatherBits(samples, unit, back, order, [](int) {});
         EXPECT_EQ(back, payload);
     }
+}
+
+// Helpers share the writes and reads of a long run; whatever their number, the sound
+// and the payload read back are those of the one-thread walk, and matching still moves
+// each changed sample by one.
+TEST(SampleBits, ThreadsGiveTheOneThreadResult) {
+    constexpr std::uint32_t kUnits = 1u << 22; // 16-bit samples
+    std::vector<std::uint8_t> original(2 * kUnits);
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        original[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    }
+    std::vector<std::uint8_t> payload(kUnits / 8 / 2); // half the positions
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+        payload[i] = static_cast<std::uint8_t>((i * 40503u) >> 5);
+    }
+    const std::array<std::uint8_t, 16> seed{7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5, 2};
+    const auto spread = [&](unsigned threads, BitChange change, std::vector<int>& shown) {
+        std::vector<std::uint8_t> samples = original;
+        PositionGenerator generator;
+        EXPECT_TRUE(generator.OpenWithSeed(kUnits, seed));
+        SpreadBits(
+            samples, 2, payload, generator, [&](int p) { shown.push_back(p); }, change, threads);
+        return samples;
+    };
+    std::vector<int> oneThreadShown;
+    const std::vector<std::uint8_t> oneThread = spread(0, BitChange::Overwrite, oneThreadShown);
+    ASSERT_NE(oneThread, original);
+    for (unsigned threads : {1u, 3u, 8u}) {
+        SCOPED_TRACE(threads);
+        std::vector<int> shown;
+        EXPECT_EQ(spread(threads, BitChange::Overwrite, shown), oneThread);
+        EXPECT_EQ(shown, oneThreadShown); // every whole percentage, in order
+        std::vector<std::uint8_t> back(payload.size());
+        PositionGenerator generator;
+        ASSERT_TRUE(generator.OpenWithSeed(kUnits, seed));
+        GatherBits(oneThread, 2, back, generator, [](int) {}, threads);
+        EXPECT_EQ(back, payload);
+    }
+    std::vector<int> shown;
+    const std::vector<std::uint8_t> matched = spread(3, BitChange::Match, shown);
+    std::size_t differing = 0;
+    for (std::uint32_t u = 0; u < kUnits; ++u) {
+        const auto before = static_cast<std::int16_t>(original[2 * u] | original[2 * u + 1] << 8);
+        const auto after = static_cast<std::int16_t>(matched[2 * u] | matched[2 * u + 1] << 8);
+        ASSERT_LE(std::abs(after - before), 1) << u;
+        ASSERT_EQ(after & 1, oneThread[2 * u] & 1) << u; // the same low bits as overwriting
+        differing += after != before ? 1 : 0;
+    }
+    EXPECT_GT(differing, 0u);
 }
 
 } // namespace
