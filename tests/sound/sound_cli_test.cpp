@@ -87,7 +87,7 @@ TEST(VeilkitWithSounds, ReportsAndKeepsEachContainer) {
         const auto info = dir / "info.txt";
         ASSERT_EQ(std::system((std::string(VK_VEILKIT) + " info " + Quote(in) + " > " + Quote(info)).c_str()), 0);
         const std::string text = Text(info);
-        for (const std::string line :
+        for (const std::string& line :
              {std::string("container: ") + c.container, std::string("sample format: ") + c.sampleFormat,
               std::string("channels: ") + c.channels, std::string("rate: 32000 Hz"), std::string("duration: 1.000 s")}) {
             EXPECT_NE(text.find(line + "\n"), std::string::npos) << text;
