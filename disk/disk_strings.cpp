@@ -59,12 +59,6 @@ const std::map<int, std::string_view>& DiskStringTable() {
     return table;
 }
 
-std::string_view DiskText(int n) {
-    const auto& table = DiskStringTable();
-    const auto it = table.find(n);
-    return it == table.end() ? std::string_view{} : it->second;
-}
-
 const ProgramStrings& DiskProgramStrings() {
     static const ProgramStrings strings = [] {
         ProgramStrings s;

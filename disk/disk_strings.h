@@ -46,9 +46,6 @@ inline constexpr int kAllFilesFilter = 1;
 // The table by number.
 const std::map<int, std::string_view>& DiskStringTable();
 
-// Text of string n; empty for numbers outside the table.
-std::string_view DiskText(int n);
-
 // The whole table with the shell's numbers filled in; one object for the program's life.
 const ProgramStrings& DiskProgramStrings();
 
