@@ -28,21 +28,7 @@ protected:
         const std::string command = "cd '" + Path("") + "' && XDG_CONFIG_HOME='" + Path("config") + "' " +
                                     environment + " setsid -w '" VK_VEILKIT "' " + arguments + " 2>'" + Path("stderr.txt") +
                                     "' </dev/null";
-        RunResult result{-1, {}, {}};
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            return result;
-        }
-        std::array<char, 4096> buffer{};
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-            result.out.append(buffer.data(), n);
-        }
-        const int status = ::pclose(pipe);
-        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        const auto err = Read("stderr.txt");
-        result.err.assign(err.begin(), err.end());
-        return result;
+        return RunThroughShell(command, "stderr.txt");
     }
 };
 

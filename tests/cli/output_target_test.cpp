@@ -42,21 +42,7 @@ protected:
         const std::string command = "cd '" + Path("") + "' || exit 9; " + before + " XDG_CONFIG_HOME='" +
                                     Path("config") + "' setsid -w '" VK_VEILKIT "' " + arguments + " " + encryption +
                                     " 2>stderr.txt </dev/null; " + "code=$?; wait; exit $code";
-        RunResult result{-1, {}, {}};
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            return result;
-        }
-        std::array<char, 4096> buffer{};
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-            result.out.append(buffer.data(), n);
-        }
-        const int status = ::pclose(pipe);
-        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        const auto err = Read("stderr.txt");
-        result.err.assign(err.begin(), err.end());
-        return result;
+        return RunThroughShell(command, "stderr.txt");
     }
     mode_t ModeOf(const std::string& name) const {
         struct stat info {};
