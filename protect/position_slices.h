@@ -90,6 +90,9 @@ public:
 private:
     template <class Slice>
     void run(unsigned index, Slice& slice) {
+        // Offsets of the position map pass through this stack, and a finished thread's
+        // stack is kept for the next thread with what it held.
+        StackWipeOnExit wipeStack;
         std::size_t seen = 0;
         for (;;) {
             {
