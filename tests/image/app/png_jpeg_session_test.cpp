@@ -1,0 +1,248 @@
+// PNG and JPEG carriers in the real window: open a picture made by ImageMagick or
+// cjpeg through the menu command, hide a file under a passphrase, save it in its
+// own format, reopen the saved file and reveal the file again. A PNG keeps its
+// alpha channel as it was; a JPEG is saved from its coefficients, so the commands
+// that would save its pixels stay greyed.
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "image/app/image_commands.h"
+#include "image/app/image_main_window.h"
+#include "image/app/image_startup.h"
+#include "shell/qt/modal_driver.h"
+#include "shell/qt/qt_user_interface.h"
+
+using namespace vk::image;
+using vk::CancelModal;
+using vk::OnNextModal;
+using vk::QtUserInterface;
+
+namespace {
+
+constexpr const char* kPassphrase = "harbour lights 7";
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool HaveTool(const char* path) {
+    return QFileInfo(QString::fromUtf8(path)).isExecutable();
+}
+
+// Types the passphrase into the next passphrase dialog (both fields when it asks
+// twice) and presses OK; `then` acts on the dialog that follows it.
+void TypePassphraseNext(std::function<void(QWidget*)> then = {}) {
+    OnNextModal([then](QWidget* dialog) {
+        for (const char* field : {"101", "102"}) {
+            if (auto* edit = dialog->findChild<QLineEdit*>(field)) {
+                QTest::keyClicks(edit, kPassphrase);
+            }
+        }
+        auto* ok = dialog->findChild<QPushButton*>("1");
+        QVERIFY(ok != nullptr && ok->isEnabled());
+        if (then) {
+            OnNextModal(then, dialog);
+        }
+        ok->click();
+    });
+}
+
+// The format and size ImageMagick reads in `path`, as "JPEG 320 240".
+QByteArray Identify(const QString& path) {
+    QProcess identify;
+    identify.start(VK_IDENTIFY, {"-format", "%m %w %h", path});
+    return identify.waitForFinished() ? identify.readAllStandardOutput().trimmed() : QByteArray();
+}
+
+} // namespace
+
+class PngJpegSessionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        if (!HaveTool(VK_CONVERT) || !HaveTool(VK_IDENTIFY)) {
+            QSKIP("ImageMagick is not installed");
+        }
+        QVERIFY(m_dir.isValid());
+        m_secret = m_dir.filePath("note.txt");
+        QFile secret(m_secret);
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("The boat leaves from the east pier at dawn.\n");
+        secret.close();
+
+        m_window = StartImageProgram(); // over the test's own empty settings folder
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QtUserInterface::clearTestHooks();
+        // A passphrase each time, so that the hide is encrypted without a question.
+        action(CMD_POLICY_ALWAYS)->trigger();
+        QVERIFY(action(CMD_POLICY_ALWAYS)->isChecked());
+
+        // A dialog nobody drives (a step that failed) is cancelled after a while, so
+        // the failure shows instead of a hang.
+        connect(&m_strayDialogs, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && modal == m_lastModal) {
+                qWarning("cancelling a dialog nobody answered: %s", qPrintable(modal->windowTitle()));
+                CancelModal(modal);
+            }
+            m_lastModal = modal;
+        });
+        m_strayDialogs.start(4000);
+    }
+
+    void init() { QtUserInterface::clearTestHooks(); }
+
+    void pngWithAlphaKeepsItsAlphaAndTheHiddenFile() {
+        m_png = m_dir.filePath("plasma.png");
+        const QString& png = m_png;
+        QCOMPARE(QProcess::execute(VK_CONVERT, {"-size", "120x90", "plasma:fractal", "-alpha", "set", "-channel", "A",
+                                                "-evaluate", "set", "60%", "PNG32:" + png}),
+                 0);
+        const QImage before(png);
+        QVERIFY(before.hasAlphaChannel());
+
+        QtUserInterface::setNextFile(png);
+        action(CMD_OPEN_PNG)->trigger();
+        QVERIFY2(m_window->windowTitle().endsWith("[plasma.png]"), qPrintable(m_window->windowTitle()));
+        hideSecret();
+        QVERIFY(action(CMD_SAVE_PNG)->isEnabled());
+        QVERIFY(action(CMD_SAVE_BMP)->isEnabled());
+        QVERIFY(!action(CMD_SAVE_JPEG)->isEnabled());
+
+        const QString saved = m_dir.filePath("altered.png");
+        QtUserInterface::setNextFile(saved);
+        action(CMD_SAVE_PNG)->trigger();
+        QCOMPARE(QtUserInterface::lastMessageText(), QString());
+        QCOMPARE(Identify(saved), QByteArray("PNG 120 90"));
+        const QImage after(saved);
+        QVERIFY(after.hasAlphaChannel());
+        QCOMPARE(after.size(), before.size());
+        int colourChanged = 0;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                const QRgb b = before.pixel(x, y);
+                const QRgb a = after.pixel(x, y);
+                QCOMPARE(qAlpha(a), qAlpha(b));
+                colourChanged += qRgb(qRed(a), qGreen(a), qBlue(a)) != qRgb(qRed(b), qGreen(b), qBlue(b)) ? 1 : 0;
+            }
+        }
+        QVERIFY(colourChanged > 20); // the file went into the colours, not the alpha
+
+        reopenAndReveal(CMD_OPEN_PNG, saved, "[altered.png]");
+    }
+
+    void jpegIsSavedAsJpegAndRevealsAfterReopening_data() {
+        QTest::addColumn<QString>("maker");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("ImageMagick baseline") << "convert" << QStringList{"-quality", "90"};
+        QTest::newRow("cjpeg progressive") << "cjpeg" << QStringList{"-quality", "90", "-progressive"};
+        QTest::newRow("cjpeg greyscale") << "cjpeg" << QStringList{"-quality", "90", "-grayscale"};
+    }
+
+    void jpegIsSavedAsJpegAndRevealsAfterReopening() {
+        QFETCH(QString, maker);
+        QFETCH(QStringList, options);
+        const QString name = QString(QTest::currentDataTag()).replace(' ', '-');
+        const QString jpeg = m_dir.filePath(name + ".jpg");
+        const QString ppm = m_dir.filePath(name + ".ppm");
+        QCOMPARE(QProcess::execute(VK_CONVERT, {"-size", "320x240", "plasma:fractal", "-seed", "11", ppm}), 0);
+        if (maker == "convert") {
+            QCOMPARE(QProcess::execute(VK_CONVERT, QStringList{ppm} + options + QStringList{"JPEG:" + jpeg}), 0);
+        } else {
+            if (!HaveTool(VK_CJPEG)) {
+                QSKIP("cjpeg is not installed");
+            }
+            QCOMPARE(QProcess::execute(VK_CJPEG, options + QStringList{"-outfile", jpeg, ppm}), 0);
+        }
+
+        QtUserInterface::setNextFile(jpeg);
+        action(CMD_OPEN_JPEG)->trigger();
+        const QString title = "[" + name + ".jpg]";
+        QVERIFY2(m_window->windowTitle().endsWith(title), qPrintable(m_window->windowTitle()));
+        hideSecret();
+        // Its pixels would lose the file: only its own format saves it.
+        QVERIFY(action(CMD_SAVE_JPEG)->isEnabled());
+        QVERIFY(!action(CMD_SAVE_BMP)->isEnabled());
+        QVERIFY(!action(CMD_SAVE_GIF)->isEnabled());
+        QVERIFY(!action(CMD_SAVE_PNG)->isEnabled());
+
+        const QString saved = m_dir.filePath(name + "-altered.jpg");
+        QtUserInterface::setNextFile(saved);
+        action(CMD_SAVE_JPEG)->trigger();
+        QCOMPARE(QtUserInterface::lastMessageText(), QString());
+        QCOMPARE(Identify(saved), QByteArray("JPEG 320 240"));
+        QVERIFY(ReadAll(saved) != ReadAll(jpeg));
+
+        reopenAndReveal(CMD_OPEN_JPEG, saved, "[" + name + "-altered.jpg]");
+        QVERIFY(!action(CMD_SAVE_JPEG)->isEnabled()); // nothing hidden since it was opened
+    }
+
+    // The save question before another picture opens saves a photo as a photo, even
+    // when a PNG is being opened.
+    void openingAPngAfterAnUnsavedJpegHideSavesTheJpeg() {
+        const QString jpeg = m_dir.filePath("ImageMagick-baseline.jpg");
+        QVERIFY(QFile::exists(jpeg) && QFile::exists(m_png));
+        QtUserInterface::setNextFile(jpeg);
+        action(CMD_OPEN_JPEG)->trigger();
+        hideSecret();
+
+        const QString saved = m_dir.filePath("saved-on-the-way.jpg");
+        QtUserInterface::setNextFile(m_png);
+        QtUserInterface::setNextAnswer(vk::IDYES);
+        QtUserInterface::setNextFile(saved);
+        action(CMD_OPEN_PNG)->trigger();
+        QCOMPARE(QtUserInterface::lastMessageText(),
+                 QString("Changes have been made to the loaded BMP file. Do you want to save it before continuing ?"));
+        QVERIFY2(m_window->windowTitle().endsWith("[plasma.png]"), qPrintable(m_window->windowTitle()));
+        QCOMPARE(Identify(saved), QByteArray("JPEG 320 240"));
+        reopenAndReveal(CMD_OPEN_JPEG, saved, "[saved-on-the-way.jpg]");
+    }
+
+private:
+    void hideSecret() {
+        QtUserInterface::setNextFile(m_secret);
+        TypePassphraseNext();
+        action(CMD_HIDE)->trigger();
+        QCOMPARE(QtUserInterface::lastMessageText(), QString());
+        QVERIFY(m_window->program().store().has_hidden_file);
+    }
+
+    // Saved: opening the file again asks nothing; the reveal gives the file back.
+    void reopenAndReveal(int openCommand, const QString& saved, const QString& title) {
+        QtUserInterface::clearTestHooks();
+        QtUserInterface::setNextFile(saved);
+        action(openCommand)->trigger();
+        QCOMPARE(QtUserInterface::lastMessageText(), QString());
+        QVERIFY2(m_window->windowTitle().endsWith(title), qPrintable(m_window->windowTitle()));
+        QVERIFY(!m_window->program().store().has_hidden_file);
+
+        const QString out = m_dir.filePath(QFileInfo(saved).completeBaseName() + "-revealed.txt");
+        TypePassphraseNext([&](QWidget* reveal) {
+            QtUserInterface::setNextFile(out);
+            reveal->findChild<QPushButton*>("102")->click();
+        });
+        action(CMD_REVEAL)->trigger();
+        QCOMPARE(ReadAll(out), ReadAll(m_secret));
+    }
+
+    QAction* action(int command) const { return m_window->commandAction(command); }
+
+    QTemporaryDir m_dir;
+    QString m_secret, m_png;
+    std::unique_ptr<ImageMainWindow> m_window;
+    QTimer m_strayDialogs;
+    QPointer<QWidget> m_lastModal;
+};
+
+QTEST_MAIN(PngJpegSessionTest)
+#include "png_jpeg_session_test.moc"
