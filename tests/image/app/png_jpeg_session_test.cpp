@@ -206,6 +206,18 @@ private slots:
         QVERIFY2(m_window->windowTitle().endsWith("[plasma.png]"), qPrintable(m_window->windowTitle()));
         QCOMPARE(Identify(saved), QByteArray("JPEG 320 240"));
         reopenAndReveal(CMD_OPEN_JPEG, saved, "[saved-on-the-way.jpg]");
+
+        // Nothing of the photo stays behind once a PNG replaces it: a hide goes into the PNG's pixels.
+        QtUserInterface::setNextFile(m_png);
+        action(CMD_OPEN_PNG)->trigger();
+        hideSecret();
+        QVERIFY(action(CMD_SAVE_PNG)->isEnabled());
+        QVERIFY(!action(CMD_SAVE_JPEG)->isEnabled());
+        const QString png = m_dir.filePath("after-the-photo.png");
+        QtUserInterface::setNextFile(png);
+        action(CMD_SAVE_PNG)->trigger();
+        QCOMPARE(Identify(png), QByteArray("PNG 120 90"));
+        reopenAndReveal(CMD_OPEN_PNG, png, "[after-the-photo.png]");
     }
 
 private:
