@@ -71,7 +71,10 @@ Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint
         [&](unsigned helper, std::size_t offset, std::size_t bitIndex) {
             setters[helper].setUnsigned(pixels[offset], (payload[bitIndex / 8] >> (bitIndex % 8)) & 1u);
         },
-        [&](std::size_t done) { progress.at(done / 8); });
+        [&](std::size_t done) {
+            progress.at(done / 8);
+            return true;
+        });
     generator.Close();
     return Done{};
 }
@@ -138,6 +141,7 @@ Result<SecureBytes, ImageError> ReadPayloadBytes(const dib::Picture& picture, st
             if (!progressFormat.empty()) {
                 progress.at(done / 8);
             }
+            return true;
         });
     generator.Close();
     return bytes;

@@ -19,7 +19,9 @@ unsigned SliceThreadsFor(std::size_t total) noexcept {
     CPU_ZERO(&set);
     const unsigned cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
                                                                          : std::thread::hardware_concurrency();
-    return cores > 1 ? std::min(cores - 1, kMostSliceThreads) : 0;
+    // The caller draws and the generator's digest thread runs beside it: on fewer than
+    // four processors a helper only takes turns with them (measured slower on two).
+    return cores >= 4 ? std::min(cores - 2, kMostSliceThreads) : 0;
 }
 
 } // namespace vk

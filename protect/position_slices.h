@@ -31,8 +31,9 @@ inline std::size_t SliceBlockFor(std::size_t total) noexcept {
 }
 
 // The helper threads worth starting for a walk of `total` positions: none for a
-// short one, else one per processor this process may use beside the caller's and
-// the generator's, up to a few (memory, not arithmetic, is what they wait on).
+// short one or on fewer than four processors, else one per processor this process
+// may use beside the caller's and the generator's, up to a few (memory, not
+// arithmetic, is what they wait on).
 unsigned SliceThreadsFor(std::size_t total) noexcept;
 
 namespace detail {
@@ -128,19 +129,30 @@ private:
 // walk) tells whose state to use. Calls for different helpers run at the same time,
 // in no order between them; within one slice they come in order. progress(indicesDone)
 // runs on the caller's thread before each block (before every eighth index on the
-// one-thread walk). The blocks are wiped.
+// one-thread walk) and returns false to stop the walk early: then false is returned,
+// and some indices past the last one told may have been worked too. The blocks are wiped.
 template <class Positions, class Locate, class AddressOf, class Work, class Progress>
-void ForEachPositionSlice(Positions& positions, std::size_t total, bool forWriting, unsigned threads, Locate&& locate,
+bool ForEachPositionSlice(Positions& positions, std::size_t total, bool forWriting, unsigned threads, Locate&& locate,
                           AddressOf&& addressOf, Work&& work, Progress&& progress) {
     const std::size_t block = SliceBlockFor(total);
     if (threads == 0 || block < kSmallestSliceBlock) {
-        ForEachPositionBlock(positions, total, forWriting, locate, addressOf, [&](std::size_t offset, std::size_t i) {
-            if (i % 8 == 0) {
-                progress(i);
-            }
-            work(0u, offset, i);
-        });
-        return;
+        // In pieces, so that a stop leaves the rest of the positions undrawn.
+        constexpr std::size_t kPiece = 16 * kPositionBlock;
+        bool goOn = true;
+        for (std::size_t first = 0; first < total && goOn; first += kPiece) {
+            const std::size_t count = std::min(kPiece, total - first);
+            ForEachPositionBlock(positions, count, forWriting, locate, addressOf,
+                                 [&](std::size_t offset, std::size_t k) {
+                                     const std::size_t i = first + k;
+                                     if (i % 8 == 0 && goOn) {
+                                         goOn = progress(i);
+                                     }
+                                     if (goOn) {
+                                         work(0u, offset, i);
+                                     }
+                                 });
+        }
+        return goOn;
     }
     std::vector<std::size_t> offsets[2];
     std::vector<std::uint32_t> drawn;
@@ -149,8 +161,7 @@ void ForEachPositionSlice(Positions& positions, std::size_t total, bool forWriti
         offsets[1].resize(block);
         drawn.resize(block);
     } catch (const std::bad_alloc&) {
-        ForEachPositionSlice(positions, total, forWriting, 0, locate, addressOf, work, progress);
-        return;
+        return ForEachPositionSlice(positions, total, forWriting, 0, locate, addressOf, work, progress);
     }
     const auto draw = [&](int which, std::size_t count) {
         DrawPositions(positions, drawn.data(), count);
@@ -187,14 +198,13 @@ void ForEachPositionSlice(Positions& positions, std::size_t total, bool forWriti
     detail::SliceCrew crew;
     if (crew.start(threads, slice) == 0) {
         crew.stop();
-        ForEachPositionSlice(positions, total, forWriting, 0, locate, addressOf, work, progress);
-        return;
+        return ForEachPositionSlice(positions, total, forWriting, 0, locate, addressOf, work, progress);
     }
     int current = 0;
+    bool goOn = true;
     count = std::min(total, block);
     draw(current, count);
-    while (count > 0) {
-        progress(first);
+    while (count > 0 && (goOn = progress(first))) {
         now = offsets[current].data();
         crew.begin();
         const std::size_t after = first + count;
@@ -211,6 +221,7 @@ void ForEachPositionSlice(Positions& positions, std::size_t total, bool forWriti
     SecureWipe(drawn.data(), drawn.size() * sizeof(std::uint32_t));
     SecureWipe(offsets[0].data(), offsets[0].size() * sizeof(std::size_t));
     SecureWipe(offsets[1].data(), offsets[1].size() * sizeof(std::size_t));
+    return goOn;
 }
 
 } // namespace vk

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "platform/whole_percent.h"
@@ -41,10 +42,21 @@ inline void PutSampleBit(LowestBitSetter& setter, std::uint8_t* low, std::uint32
 
 // Positions: anything with std::uint32_t Next() (and, for speed, NextBlock).
 // Report: void(int percent).
+// Tells a report the percentage; a report that returns bool stops the walk with false.
+template <class Report> bool TellPercent(Report& report, int percent) {
+    if constexpr (std::is_same_v<decltype(report(percent)), bool>) {
+        return report(percent);
+    } else {
+        report(percent);
+        return true;
+    }
+}
+
 // threads: helpers that share the writes of a long run (SliceThreadsFor); the
-// result is the same for any number.
+// result is the same for any number. False when the report stopped it: then the
+// samples are part written.
 template <class Positions, class Report>
-void SpreadBits(std::span<std::uint8_t> samples, std::uint32_t unit, std::span<const std::uint8_t> payload,
+bool SpreadBits(std::span<std::uint8_t> samples, std::uint32_t unit, std::span<const std::uint8_t> payload,
                 Positions& positions, Report&& report, BitChange change = BitChange::Overwrite,
                 unsigned threads = 0) {
     const std::size_t total = 8 * payload.size();
@@ -52,7 +64,7 @@ void SpreadBits(std::span<std::uint8_t> samples, std::uint32_t unit, std::span<c
     std::vector<LowestBitSetter> setters(std::max(threads, 1u), LowestBitSetter(change));
     WholePercent progress;
     std::uint8_t* const base = samples.data();
-    ForEachPositionSlice(
+    return ForEachPositionSlice(
         positions, total, true, threads,
         [unit](std::uint32_t position) { return static_cast<std::size_t>(position) * unit; },
         [base](std::size_t offset) { return base + offset; },
@@ -61,9 +73,8 @@ void SpreadBits(std::span<std::uint8_t> samples, std::uint32_t unit, std::span<c
             PutSampleBit(setters[helper], base + offset, unit, bit);
         },
         [&](std::size_t done) {
-            if (const auto percent = progress.Next(done / 8, payload.size())) {
-                report(*percent);
-            }
+            const auto percent = progress.Next(done / 8, payload.size());
+            return !percent || TellPercent(report, *percent);
         });
 }
 
@@ -86,6 +97,7 @@ void GatherBits(std::span<const std::uint8_t> samples, std::uint32_t unit, std::
             if (const auto percent = progress.Next(done / 8, into.size())) {
                 report(*percent);
             }
+            return true;
         });
 }
 

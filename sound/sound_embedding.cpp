@@ -2,6 +2,7 @@
 
 #include <array>
 #include <new>
+#include <vector>
 
 #include "protect/block_chaining.h"
 #include "protect/key_material.h"
@@ -40,16 +41,18 @@ Status<SoundError> CheckHideSize(const SoundStore& store, const KeyMaterial& key
 }
 
 Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<const std::uint8_t> file,
-                               const PercentReport& progress, BitChange change) {
+                               const PercentReport& progress, BitChange change, const CancelCheck& cancelRequested) {
     if (auto size = CheckHideSize(store, keys, static_cast<std::int64_t>(file.size())); !size) {
         return size;
     }
     SecureBytes payload;
+    // Every hide starts again from the original sound, in a copy of its own until it is
+    // complete (one copy: the samples as read, the only hide).
+    std::vector<std::uint8_t> fresh;
     try {
         payload = BuildPayload(keys, file, PaddingRule::Blocks);
-        // Every hide starts again from the original sound (one copy: the only hide).
         if (!store.singleCopy) {
-            store.alteredSamples = store.originalSamples;
+            fresh = store.originalSamples;
         }
     } catch (const std::bad_alloc&) {
         return Fail(SoundError::OutOfMemory);
@@ -62,9 +65,21 @@ Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<c
         return Fail(SoundError::OutOfMemory);
     }
     Draws draws{generator};
-    SpreadBits(
-        store.samplesToAlter(), store.format.sampleUnit(), payload, draws,
-        [&](int percent) { Report(progress, percent); }, change, SliceThreadsFor(8 * payload.size()));
+    std::vector<std::uint8_t>& samples = store.singleCopy ? store.originalSamples : fresh;
+    const bool complete = SpreadBits(
+        samples, store.format.sampleUnit(), payload, draws,
+        [&](int percent) {
+            Report(progress, percent);
+            return !(cancelRequested && cancelRequested());
+        },
+        change, SliceThreadsFor(8 * payload.size()));
+    generator.Close();
+    if (!complete) {
+        return Fail(SoundError::Cancelled);
+    }
+    if (!store.singleCopy) {
+        store.alteredSamples.swap(fresh);
+    }
     return Done{};
 }
 

@@ -25,11 +25,16 @@ using PercentReport = std::function<void(int percent)>;
 // The size checks of a hide, made before the file is read: too large first.
 Status<SoundError> CheckHideSize(const SoundStore& store, const KeyMaterial& keys, std::int64_t fileLength);
 
+// Asked with each new whole percentage, after the report: true stops the hide.
+using CancelCheck = std::function<bool()>;
+
 // Builds the payload (encrypting it when the keys say so) and spreads it over a fresh
-// copy of the original sound. On OutOfMemory from the position map the altered
-// sound equals the original.
+// copy of the original sound, which becomes the altered sound once it is complete:
+// on any failure, or Cancelled when `cancelRequested` said so, the altered sound is
+// as it was before.
 Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<const std::uint8_t> file,
-                               const PercentReport& progress, BitChange change = BitChange::Overwrite);
+                               const PercentReport& progress, BitChange change = BitChange::Overwrite,
+                               const CancelCheck& cancelRequested = {});
 
 // The length stored in the first 16 payload bytes (decrypted when the keys say so),
 // without checks; OutOfMemory when the position map cannot be had.

@@ -33,10 +33,11 @@ enum class SoundError {
     Rf64,            // the 64-bit variant of RIFF
     TooLong,         // more sample bytes than a 32-bit length can count
     DamagedFlac,     // the FLAC decoder found an error in the stream
+    Cancelled,       // Escape during a hide: nothing to tell
 };
 
 // One row per error, in the order above.
-inline constexpr ErrorTable<SoundError, 22> kSoundErrors = {{
+inline constexpr ErrorTable<SoundError, 23> kSoundErrors = {{
     {SoundError::ReadError, IDS_READ_ERROR},
     {SoundError::NotRiff, IDS_NOT_WAVE},
     {SoundError::Unsupported, IDS_UNSUPPORTED},
@@ -59,6 +60,7 @@ inline constexpr ErrorTable<SoundError, 22> kSoundErrors = {{
     {SoundError::Rf64, IDS_RF64},
     {SoundError::TooLong, IDS_TOO_LONG},
     {SoundError::DamagedFlac, IDS_DAMAGED_FLAC},
+    {SoundError::Cancelled, kNoMessage},
 }};
 static_assert(InEnumOrder(kSoundErrors));
 

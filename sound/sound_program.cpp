@@ -152,8 +152,11 @@ bool SoundProgram::HideFile() {
     if (!file.ok()) {
         return m_messages.ShowWarning(IDS_CANNOT_OPEN) != 0;
     }
+    const bool hadHiddenFile = m_store.hasHiddenFile;
+    m_hideCancelled = false;
     const bool ok = HideFileInSound(file.get());
-    m_store.hasHiddenFile = ok;
+    // A cancelled hide left the altered sound, and what it held, as it was.
+    m_store.hasHiddenFile = ok || (m_hideCancelled && hadHiddenFile);
     return ok;
 }
 
@@ -184,13 +187,22 @@ bool SoundProgram::HideFileInSound(int fd) {
                                               ? MessageNumberOf(SoundError::TooLarge)
                                               : IDS_READ_ERROR) != 0;
         }
+        // Each new percentage is shown and the window kept alive; Escape stops the hide,
+        // which leaves the altered sound as it was.
         hidden = HideInSound(
             m_store, keys, *content,
-            [&](int percent) { m_ui.ShowStatus(FormatMessage(std::string(kHidingFormat), percent)); }, m_bitChange);
+            [&](int percent) { m_ui.ShowStatus(FormatMessage(std::string(kHidingFormat), percent)); }, m_bitChange,
+            [&] { return m_ui.EscapePressed(); });
     } catch (const std::bad_alloc&) {
         hidden = Fail(SoundError::OutOfMemory);
     }
     if (!hidden) {
+        // The altered sound is untouched: what was hidden in it before still is.
+        if (hidden.error() == SoundError::Cancelled) {
+            m_hideCancelled = true;
+            m_ui.ShowRestingStatus();
+            return false;
+        }
         return m_messages.ShowWarning(MessageNumberOf(hidden.error())) != 0;
     }
     m_ui.ShowRestingStatus();

@@ -88,6 +88,7 @@ private:
     WaveView m_view;
     CipherSettings m_settings;
     BitChange m_bitChange = BitChange::Overwrite;
+    bool m_hideCancelled = false; // the last hide stopped by Escape
     std::string m_restingText = "Ready";
     std::string m_title;
 };

@@ -4,7 +4,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QShortcutEvent>
 
 #include <utility>
 
@@ -262,6 +264,13 @@ bool QtUserInterface::EscapePressed() {
 }
 
 bool QtUserInterface::eventFilter(QObject* watched, QEvent* event) {
+    // Escape that is a menu item's shortcut (Stop) reaches the item, not a widget: it
+    // is this command's Escape too, and starts nothing.
+    if (m_filtering && event->type() == QEvent::Shortcut &&
+        static_cast<QShortcutEvent*>(event)->key() == QKeySequence(Qt::Key_Escape)) {
+        m_escapeSeen = true;
+        return true;
+    }
     if (m_filtering && IsUserInput(event->type()) && watched->isWidgetType()) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             m_escapeSeen = true;

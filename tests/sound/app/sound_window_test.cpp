@@ -434,6 +434,71 @@ private slots:
         }
     }
 
+    // A long hide shows its percentages and keeps the window alive; Escape stops it and
+    // leaves the altered sound, and what was hidden in it, as before the hide.
+    void escapeStopsALongHideAndLeavesTheSoundAsItWas() {
+        SoundMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto path = m_dir / "long-hide.wav";
+        QVERIFY(WriteWaveFile(path, WaveFormat::Pcm(2, 44100, 16), Sine(44100 * 120, 2)).ok());
+        const auto secret = m_dir / "long-secret.bin";
+        std::vector<std::uint8_t> bytes(600000);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 11);
+        }
+        QVERIFY(WriteFileAtomically(secret, bytes));
+        Queue(w, path);
+        w.dispatchCommand(CMD_OPEN);
+        w.dispatchCommand(CMD_POLICY_NEVER);
+        const QString resting = Status(w);
+
+        // Escape once the text has moved past a few percentages; the timer runs only
+        // while the hide lets the window take its events.
+        const auto hideWithEscape = [&] {
+            QStringList seen;
+            QTimer watch;
+            watch.setInterval(0);
+            connect(&watch, &QTimer::timeout, [&] {
+                const QString text = Status(w);
+                if (text.startsWith(QLatin1String("Hiding file: ")) && !seen.contains(text)) {
+                    seen << text;
+                }
+                if (seen.size() == 3) {
+                    QTest::keyClick(w.canvas(), Qt::Key_Escape);
+                }
+            });
+            watch.start();
+            Queue(w, secret);
+            w.dispatchCommand(CMD_HIDE);
+            watch.stop();
+            return seen;
+        };
+        QStringList seen = hideWithEscape();
+        QCOMPARE(seen.size(), 3);
+        QVERIFY(!seen.contains(QStringLiteral("Hiding file: 100%")));
+        QVERIFY(QtUserInterface::lastMessageText().isEmpty());
+        QCOMPARE(Status(w), resting);
+        QVERIFY(!w.program().store().hasHiddenFile);
+        QVERIFY(w.program().store().alteredSamples == w.program().store().originalSamples);
+        QVERIFY(!w.commandAction(CMD_SAVE)->isEnabled());
+
+        // A whole hide, then one stopped: the first hide's sound stays.
+        Queue(w, secret);
+        w.dispatchCommand(CMD_HIDE);
+        QVERIFY(w.program().store().hasHiddenFile);
+        const std::vector<std::uint8_t> hidden = w.program().store().alteredSamples;
+        QVERIFY(hidden != w.program().store().originalSamples);
+        QtUserInterface::setNextAnswer(IDNO); // not saved first
+        seen = hideWithEscape();
+        QCOMPARE(seen.size(), 3);
+        QVERIFY(w.program().store().hasHiddenFile);
+        QVERIFY(w.program().store().alteredSamples == hidden);
+        QVERIFY(w.commandAction(CMD_SAVE)->isEnabled());
+        QtUserInterface::setNextAnswer(IDNO);
+        QVERIFY(w.close());
+    }
+
     void closeAsksAboutAnUnsavedHide() {
         SoundMainWindow w;
         w.show();
