@@ -7,7 +7,7 @@ namespace vk::disk {
 
 bool DiskProgram::FillFreeSpace(bool afterHide) {
     std::optional<DiskOperation> operation;
-    if (!afterHide && !PrepareDisk(operation)) {
+    if (!afterHide && !PrepareDisk(operation, true)) {
         return false;
     }
     // After a hide the fill spares what was just written; from the menu it cannot know what an

@@ -28,7 +28,7 @@ void DiskProgram::HideCommand() {
 
 bool DiskProgram::HideOnDisk(const std::filesystem::path& file) {
     std::optional<DiskOperation> operation;
-    if (!PrepareDisk(operation)) {
+    if (!PrepareDisk(operation, true)) {
         return false;
     }
     const FileDescriptor in(OpenInputFile(file));

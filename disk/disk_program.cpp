@@ -78,9 +78,14 @@ void DiskProgram::ShowDiskSummary() {
     SetResting(Printf("%ldK disk. Max hidden file size is %ld bytes", kilobytes, capacity));
 }
 
-bool DiskProgram::PrepareDisk(std::optional<DiskOperation>& operation) {
+bool DiskProgram::PrepareDisk(std::optional<DiskOperation>& operation, bool changesDisk) {
     if (!SelectDrive()) {
         return false;
+    }
+    if (changesDisk) {
+        if (const auto mounted = m_disk.MountOf(m_layout.driveNumber())) {
+            return m_messages.ShowWarning(IDS_MOUNTED, mounted->medium, mounted->point) != 0;
+        }
     }
     // A medium that cannot be held (missing, or locked by another program) fails at the
     // boot sector read that follows.

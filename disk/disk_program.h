@@ -57,8 +57,9 @@ public:
 
 private:
     // The drive dialog, an exclusive hold on the medium for the rest of the command, the
-    // analysis and the summary. False when cancelled or the analysis failed.
-    bool PrepareDisk(std::optional<DiskOperation>& operation);
+    // analysis and the summary. False when cancelled or the analysis failed, or, for a command
+    // that `changesDisk`, when the medium is mounted (reading one stays allowed).
+    bool PrepareDisk(std::optional<DiskOperation>& operation, bool changesDisk = false);
     // Sizes, builds, encrypts and writes the payload; `readFile` puts the file's bytes into
     // the span it is given. True when the loop ran to its end.
     bool HidePayload(KeyMaterial& keys, std::int64_t length,

@@ -55,6 +55,8 @@ const std::map<int, std::string_view>& DiskStringTable() {
         {43, "Filling the free space overwrites any file hidden on this disk before. Do you want to fill it?"},
         // Our own: the menu help of Options > Check hidden file...
         {44, "Check whether the hidden file is intact and how long it will last"},
+        // Our own: a hide or fill on a mounted disk; the medium, then its mount point.
+        {45, "%s is mounted on %s; unmount it first."},
     };
     return table;
 }

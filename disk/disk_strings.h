@@ -38,6 +38,7 @@ enum DiskString : int {
     IDS_EMPTY_FILE = 42,
     IDS_FILL_WARNING = 43,
     IDS_CHECK_HELP = 44,
+    IDS_MOUNTED = 45,
 };
 
 // Filter index of "All files" in IDS_FILTER.

@@ -2,6 +2,7 @@
 
 #include "platform/le_bytes.h"
 #include "platform/sectors/blank_floppy.h"
+#include "platform/sectors/mount_check.h"
 
 #include <array>
 #include <cerrno>
@@ -184,6 +185,17 @@ int MappedDrives::Flush(int drive) {
     SectorFile& running = m_operation[static_cast<std::size_t>(drive)];
     // Outside an operation every write was flushed as it was made.
     return running.isOpen() && running.writable() ? running.flush() : 0;
+}
+
+std::optional<MountedMedium> MappedDrives::MountOf(int drive) {
+    if (!ValidDrive(drive)) {
+        return std::nullopt;
+    }
+    const std::filesystem::path& path = m_map[static_cast<std::size_t>(drive)].path;
+    if (auto point = MountPointOf(path)) {
+        return MountedMedium{path.string(), std::move(*point)};
+    }
+    return std::nullopt;
 }
 
 } // namespace vk

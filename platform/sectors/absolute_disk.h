@@ -9,9 +9,17 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 namespace vk {
+
+// The medium a drive stands for and where it is mounted.
+struct MountedMedium {
+    std::string medium;
+    std::string point;
+};
 
 class AbsoluteDisk {
 public:
@@ -34,6 +42,9 @@ public:
     virtual int EndOperation(int drive, bool flush) = 0;
     // Pushes the sectors written so far to the medium (the end of a hide or a fill).
     virtual int Flush(int drive) = 0;
+    // `drive` 0 = A, 1 = B. Set when the drive's medium is mounted: the mounted file system
+    // keeps its own view of the free clusters, so it may be read but not changed.
+    virtual std::optional<MountedMedium> MountOf(int /*drive*/) { return std::nullopt; }
 };
 
 // Ends an operation when it leaves scope; flushing is asked for by flushOnEnd().
@@ -76,6 +87,7 @@ public:
     int BeginOperation(int drive) override;
     int EndOperation(int drive, bool flush) override;
     int Flush(int drive) override;
+    std::optional<MountedMedium> MountOf(int drive) override;
 
 private:
     // Creates the default blank image when the mapping asks for it. 0 or errno.

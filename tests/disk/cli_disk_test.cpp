@@ -21,6 +21,8 @@
 #include "cli/cancel_keys.h"
 #include "cli/carrier.h"
 #include "disk/disk_analysis.h"
+#include "disk/disk_program.h"
+#include "fake_disk_window.h"
 #include "platform/file_descriptor.h"
 #include "platform/sectors/absolute_disk.h"
 #include "protect/key_material.h"
@@ -306,6 +308,24 @@ TEST_F(VeilkitDisk, AMountedDiskIsNotChanged) {
         read = drives.ReadSectors(0, 0, 1, sector);
         written = drives.WriteSectors(0, 20, 1, sector);
     }
+    // The disk program's hide and fill say why they stop; its reveal reads on.
+    ScriptedUserInterface ui;
+    std::vector<std::string> programMessages;
+    {
+        MappedDrives drives({DriveMapping{volume}, DriveMapping{}});
+        test::FakeDiskWindow window(ui);
+        CipherSettings settings;
+        settings.usePolicy = POLICY_NEVER;
+        DiskProgram program(ui, window, drives, settings);
+        ui.answers = {IDYES}; // the fill's warning, were it asked
+        window.garbage = {"abc"};
+        EXPECT_FALSE(program.HideOnDisk(folder / "s.bin"));
+        EXPECT_FALSE(program.FillFreeSpace(false));
+        ui.revealChoices.push_back(RevealChoice::File);
+        ui.files.push_back(ChosenFile{folder / "out.bin", "out.bin"});
+        program.RevealCommand();
+        programMessages = ui.messageTexts();
+    }
     std::system(("umount " + point.string() + " && losetup -d " + device).c_str());
     EXPECT_EQ(read, 0);
     EXPECT_NE(written, 0);
@@ -314,6 +334,11 @@ TEST_F(VeilkitDisk, AMountedDiskIsNotChanged) {
     EXPECT_EQ(fill.code, 1);
     EXPECT_NE(fill.err.find("unmount it first"), std::string::npos) << fill.err;
     EXPECT_EQ(info.err.find("mounted"), std::string::npos) << info.err; // reading stays allowed
+    const std::string refusal = volume.string() + " is mounted on " + point.string() + "; unmount it first.";
+    ASSERT_EQ(programMessages.size(), 3U);
+    EXPECT_EQ(programMessages[0], refusal);
+    EXPECT_EQ(programMessages[1], refusal);
+    EXPECT_NE(programMessages[2], refusal); // reading stays allowed
 }
 
 // A terminal whose answers are scripted.
