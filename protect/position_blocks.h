@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "platform/secure_memory.h"
 
@@ -32,7 +33,8 @@ template <class Positions> void DrawPositions(Positions& positions, std::uint32_
 // ahead (`forWriting` says which kind of prefetch). While one block is worked on, the
 // next one is already drawn and its bytes are prefetched one per position worked, so
 // the fetches are spread over the work and arrive a block ahead of their use. The
-// blocks, which tell where the payload lies, are wiped.
+// blocks, which tell where the payload lies, are wiped. A work that returns bool
+// stops the walk with false (the positions after it are not drawn).
 template <class Positions, class Locate, class AddressOf, class Work>
 void ForEachPositionBlock(Positions& positions, std::size_t total, bool forWriting, Locate&& locate,
                           AddressOf&& addressOf, Work&& work) {
@@ -66,11 +68,22 @@ void ForEachPositionBlock(Positions& positions, std::size_t total, bool forWriti
         if (nextCount > 0) {
             draw(1 - current, nextCount);
         }
+        bool stopped = false;
         for (std::size_t k = 0; k < count; ++k) {
             if (k < nextCount) {
                 prefetch(ahead[k]);
             }
-            work(now[k], first + k);
+            if constexpr (std::is_same_v<std::invoke_result_t<Work&, std::size_t, std::size_t>, bool>) {
+                if (!work(now[k], first + k)) {
+                    stopped = true;
+                    break;
+                }
+            } else {
+                work(now[k], first + k);
+            }
+        }
+        if (stopped) {
+            break;
         }
         first = after;
         count = nextCount;

@@ -136,22 +136,14 @@ bool ForEachPositionSlice(Positions& positions, std::size_t total, bool forWriti
                           AddressOf&& addressOf, Work&& work, Progress&& progress) {
     const std::size_t block = SliceBlockFor(total);
     if (threads == 0 || block < kSmallestSliceBlock) {
-        // In pieces, so that a stop leaves the rest of the positions undrawn.
-        constexpr std::size_t kPiece = 16 * kPositionBlock;
         bool goOn = true;
-        for (std::size_t first = 0; first < total && goOn; first += kPiece) {
-            const std::size_t count = std::min(kPiece, total - first);
-            ForEachPositionBlock(positions, count, forWriting, locate, addressOf,
-                                 [&](std::size_t offset, std::size_t k) {
-                                     const std::size_t i = first + k;
-                                     if (i % 8 == 0 && goOn) {
-                                         goOn = progress(i);
-                                     }
-                                     if (goOn) {
-                                         work(0u, offset, i);
-                                     }
-                                 });
-        }
+        ForEachPositionBlock(positions, total, forWriting, locate, addressOf, [&](std::size_t offset, std::size_t i) {
+            if (i % 8 == 0 && !(goOn = progress(i))) {
+                return false;
+            }
+            work(0u, offset, i);
+            return true;
+        });
         return goOn;
     }
     std::vector<std::size_t> offsets[2];
