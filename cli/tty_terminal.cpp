@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,11 +28,20 @@ volatile std::sig_atomic_t g_interruptedBy = 0;
 
 // While echo is off, Ctrl+C and the other terminating signals are caught so that the
 // terminal's modes are put back before the program ends; the signal is then raised
-// again with its usual action, so the program ends as it would have.
+// again with its usual action, so the program ends as it would have. The signals are
+// blocked except while waiting for a key (ppoll), so one that comes just before the
+// wait still ends it instead of being noted and then slept through.
 class InterruptsWhileTyping {
 public:
     InterruptsWhileTyping() {
         g_interruptedBy = 0;
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (const int signal : kSignals) {
+            sigaddset(&blocked, signal);
+        }
+        ::pthread_sigmask(SIG_BLOCK, &blocked, &m_waitMask);
+        g_waitMask = &m_waitMask;
         struct sigaction catcher {};
         catcher.sa_handler = [](int signal) { g_interruptedBy = signal; };
         sigemptyset(&catcher.sa_mask);
@@ -40,6 +51,9 @@ public:
         }
     }
     ~InterruptsWhileTyping() {
+        // A signal still pending reaches the catcher before the usual actions return.
+        ::pthread_sigmask(SIG_SETMASK, &m_waitMask, nullptr);
+        g_waitMask = nullptr;
         for (std::size_t i = 0; i < kSignals.size(); ++i) {
             ::sigaction(kSignals[i], &m_saved[i], nullptr);
         }
@@ -48,6 +62,8 @@ public:
     InterruptsWhileTyping& operator=(const InterruptsWhileTyping&) = delete;
 
     static bool Interrupted() { return g_interruptedBy != 0; }
+    // The signal mask to wait for a key with, while an object of this class exists.
+    static const sigset_t* WaitMask() { return g_waitMask; }
     // After the terminal is restored and this object is gone.
     static void RaiseAgain() {
         if (g_interruptedBy != 0) {
@@ -57,7 +73,9 @@ public:
 
 private:
     static constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    static inline const sigset_t* g_waitMask = nullptr;
     std::array<struct sigaction, 4> m_saved{};
+    sigset_t m_waitMask{};
 };
 
 } // namespace
@@ -86,6 +104,18 @@ TtyTerminal::~TtyTerminal() { ::close(m_fd); }
 bool TtyTerminal::ReadInto(SecureString& line) {
     char c = 0;
     while (true) {
+        if (const sigset_t* waitMask = InterruptsWhileTyping::WaitMask()) {
+            pollfd key{m_fd, POLLIN, 0};
+            if (::ppoll(&key, 1, nullptr, waitMask) < 0) {
+                if (errno == EINTR && InterruptsWhileTyping::Interrupted()) {
+                    return false;
+                }
+                if (errno == EINTR) {
+                    continue;
+                }
+                return !line.empty();
+            }
+        }
         const ssize_t n = ::read(m_fd, &c, 1);
         if (n < 0 && errno == EINTR && !InterruptsWhileTyping::Interrupted()) {
             continue;
@@ -107,18 +137,19 @@ bool TtyTerminal::ReadInto(SecureString& line) {
 
 std::optional<SecureString> TtyTerminal::ReadSecret(std::string_view prompt) {
     WriteAll(m_fd, prompt);
-    termios saved{};
-    const bool haveModes = ::tcgetattr(m_fd, &saved) == 0;
-    if (haveModes) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        quiet.c_lflag |= ECHONL;
-        ::tcsetattr(m_fd, TCSAFLUSH, &quiet);
-    }
     SecureString line;
     bool ok = false;
     {
+        // Caught before echo goes off, so that no signal ends the program with it off.
         const InterruptsWhileTyping interrupts;
+        termios saved{};
+        const bool haveModes = ::tcgetattr(m_fd, &saved) == 0;
+        if (haveModes) {
+            termios quiet = saved;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            quiet.c_lflag |= ECHONL;
+            ::tcsetattr(m_fd, TCSAFLUSH, &quiet);
+        }
         ok = ReadInto(line);
         if (haveModes) {
             ::tcsetattr(m_fd, TCSAFLUSH, &saved);
