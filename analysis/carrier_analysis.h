@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What an analyst would read off a carrier without any key: per channel and
 // overall, the share of positions that RS analysis (pictures) and sample pair

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The chi-square attack (Westfeld and Pfitzmann, "Attacks on steganographic
 // systems", Information Hiding 1999). Overwriting lowest bits with random bits

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // How much a carrier can take before analysis notices: trial embeddings of random
 // bits at growing shares of the positions, each analysed as an analyst would,

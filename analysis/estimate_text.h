@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // An analysis put in words for people, and as JSON for scripts. The same text
 // serves the command line and the programs' Detectability dialog.

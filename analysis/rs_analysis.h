@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // RS analysis (Fridrich, Goljan and Du, "Reliable detection of LSB steganography
 // in color and grayscale images", ACM Multimedia Workshop 2001). Rows are cut into

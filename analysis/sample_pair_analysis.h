@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Sample pair analysis (Dumitrescu, Wu and Wang, "Detection of LSB steganography
 // via sample pair analysis", IEEE Trans. Signal Processing 51(7), 2003), over the

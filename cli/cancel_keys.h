@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // While a disk's sector loop runs: Ctrl+C (and the other terminating signals) and Escape
 // typed on the controlling terminal ask it to stop at the next sector, so the disk is left as

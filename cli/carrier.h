@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One kind of carrier for the command line (pictures, sounds, disk images).
 // Each lives in a file of its own (cli/image_carrier.cpp, cli/sound_carrier.cpp,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the command line talks to: its streams, the environment, the terminal
 // and the settings file. main() gives the real ones; tests give their own.

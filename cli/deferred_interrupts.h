@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Holds back Ctrl+C and the other terminating signals while a file is saved, so
 // that an interruption ends the program after the save instead of leaving the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Floppy disk images on the command line: FAT12 images analysed, hidden in, revealed from
 // and filled with the disk program's core and texts. The image is read and changed where it
 // lies, under a lock held from the analysis to the end (shared to read, exclusive to

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Settling a hide's or reveal's encryption: the cipher settings (the settings
 // file's [Encryption], overridden by flags), whether to encrypt, the passphrase,

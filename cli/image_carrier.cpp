@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Pictures on the command line: BMP, GIF and PNG files, hidden in and revealed
 // from with the image program's core and texts, colour tables reduced or converted.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Reading a carrier or the file to hide whole: from a file, a pipe (a shell's
 // <(...)), a block device (a floppy drive) or, for "-", standard input. A folder

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // JPEG photos on the command line: hidden in their DCT coefficients and always
 // written back as JPEG from those coefficients, never re-encoded from pixels.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // veilkit: hides files in pictures, sounds and disk images from the command line.
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every option of veilkit, one row each. To add an option: a field in Options
 // (or CarrierOptions), then a row here with its names, its value's name (empty
 // for a flag), the verbs it applies to, its help line and the function that

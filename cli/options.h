@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The command line's words: a verb, its operands and its options. Each option is
 // one row of the table in cli/option_table.cpp (its names, whether it takes a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Messages and progress on standard error: messages always, prefixed with the
 // program name; progress only on a terminal and when not quiet, redrawn in place;

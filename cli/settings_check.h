@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The settings file as veilkit reads it: which file, and the values in it that no
 // program knows. The programs read an unknown value as the key's default, without

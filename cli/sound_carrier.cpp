@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Sounds on the command line: PCM WAV, FLAC, AIFF and AU files, hidden in and revealed
 // from with the sound program's core and texts, saved in the container they came in.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The verbs of veilkit, one row each: name, operands and help. Their options
 // are the rows of cli/option_table.cpp that name them.
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Veilkit developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Warnings and sanitizers for every target of the project.
 add_compile_options(-Wall -Wextra)
 # Symbols are bound at load time: a lazy look-up saves every register, key bytes

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Veilkit developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The test binary itself, whichever framework runs it.
 function(_vk_add_test_executable name sources libs)
     add_executable(${name} ${sources})

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Hiding a payload in the free sectors of an analysed disk, reading it back and filling the
 // free space, with no user interface: the program's commands and the command line both use

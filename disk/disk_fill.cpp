@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The fill: every free sector not yet processed gets 512 bytes of garbage.
 
 #include "disk/disk_program.h"

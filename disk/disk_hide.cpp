@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hiding: the payload, encrypted when asked, goes sector by sector to the free sectors the
 // position generator draws.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The disk in the chosen drive as the program sees it: one state byte per logical sector of
 // the volume (at least the 2880 cells of the map), the counts the hiding capacity follows

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The disk program's commands: analyse, fill, hide and reveal, over the shared
 // UserInterface, the disk window and the absolute disk services. Every failure is reported

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Revealing: the same positions from the same seed, the header first, then the whole payload.
 
 #include "disk/disk_program.h"

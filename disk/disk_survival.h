@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // How long a hidden file will last on a disk in use. A file system allocates the lowest free
 // clusters first, so a payload sector of free rank r is overwritten once new files take more

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the disk program's command flows need from its window beyond the shared
 // UserInterface: the drive and garbage dialogs, the disk map and the menu state.

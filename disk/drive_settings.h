@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The [Drives] section of the settings file: keys A and B name the device or image file each
 // drive maps to; a missing or empty key means the default.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Entries of a 12-bit file allocation table: entry n starts at byte (3 × n) / 2; for odd n it
 // is the little-endian word there shifted right by 4, for even n the word's low 12 bits.

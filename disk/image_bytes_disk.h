@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Drive A as a floppy image held in memory: the command line loads an image, works on it
 // and saves it whole.

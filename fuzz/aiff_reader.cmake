@@ -1,2 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Veilkit developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 vk_add_fuzzer(aiff_reader SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/aiff_reader.cpp LIBS vk_sound
               CORPUS tests/data/fuzz/aiff)

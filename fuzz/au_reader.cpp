@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes given to the Sun AU reader either load a sound or are refused with an
 // error, without reading outside the input or allocating more than the input could fill;
 // a sound that loads is saved back and must read again with the same samples.

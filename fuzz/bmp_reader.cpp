@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes given to the BMP reader either decode into a picture whose geometry holds
 // or are refused; nothing is read or written outside the buffers. A 32-bit file whose
 // pixels are kept aside is written back byte for byte.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A disk whose first sectors are the fuzzer's bytes: the boot sector and FAT analysis either
 // gives a sector map or an error, never reading past the FAT or writing past the map.
 // Sectors beyond the input read as failures, like sectors beyond a truncated image.

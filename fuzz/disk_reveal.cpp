@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A floppy whose first sectors are the fuzzer's bytes (the rest blank, up to the size its
 // boot sector gives), revealed with every cipher and mode through the disk program's
 // Reveal command and the File button. When a file is hidden first, the saved file is

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes given to the GIF reader either decode into an 8-bit picture or end with a
 // notice; notices along the way never stop it from staying inside the input. The same
 // reader reads the input twice, as the program does with files opened one after another,

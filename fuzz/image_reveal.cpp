@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A picture of fuzzer-chosen size and depth whose colour bytes are the fuzzer's, revealed
 // with every cipher and mode: the hidden length is either refused or read in full, never
 // reading outside the picture. When a file is hidden first, the reveal gives it back.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes given to the JPEG reader either give coefficients that write back
 // and read again, or are refused; libjpeg's errors never leave the reader.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes given to the PNG reader either decode into a picture whose side data
 // fits its geometry or are refused; a picture read is written again and read back.
 

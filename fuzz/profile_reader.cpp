@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any text read as a settings file keeps every line byte for byte, and a key written
 // into it reads back as written, however the file around it looks.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // How the reveal fuzzers read their input: the first bytes choose the cipher, the mode,
 // whether encryption is on, whether a file is hidden first (so that the reveal finds a

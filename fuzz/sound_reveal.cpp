@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A PCM sound of fuzzer-chosen format whose samples are the fuzzer's, revealed with every
 // cipher and mode through the sound program's Reveal file command and the File button of
 // the reveal dialog. When a file is hidden first, the saved file is the hidden one.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The check every sound reader's fuzzer makes: bytes either load a sound or are refused
 // with an error; a sound that loads is saved in its own container and must read again,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs a fuzz entry point over files and folders of inputs, so every build can replay the
 // seed corpus and the regression inputs without libFuzzer.
 

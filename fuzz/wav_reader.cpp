@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes given to the WAV reader either load a sound or are refused with an error,
 // without reading outside the input or allocating more than the input could fill; a
 // sound that loads is saved with its chunks and must read again with the same samples.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The carrier positions of a picture: one per colour byte of its 24-bit
 // rendering, numbered in storage order (row 0 is the bottom row; within a row

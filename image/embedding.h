@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Writing a payload's bits into a picture's colour bytes and reading them back.
 // Payload byte i takes the positions of generator draws 8i+1 ... 8i+8 for its

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // GIF files in the image program: Open GIF file (command 117) and Save as GIF
 // (command 116) over the picture store, and the texts and errors of the GIF

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Reading the file to hide: the length the system reports first (a hint: files
 // under /proc report 0), then all of its bytes, to the end, into memory that is

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hide file: the file to hide becomes a payload that a copy of the original
 // picture carries in the low bits of its colour bytes.
 

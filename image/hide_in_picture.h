@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Hiding without a window: the checks, the payload and the embedding of Hide
 // file in one call, for the command line. The windowed program runs the same

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The image program's command flows over its picture store: open and save BMP,
 // hide and reveal. Each shows its own messages through the user interface and

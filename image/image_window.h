@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the image program's command flows ask of its window. The Qt window
 // implements it; tests and the command line use NoWindow.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // JPEG photos in the image program: Open JPEG file, Save as JPEG, and the hide
 // and reveal of a JPEG original, which work on its DCT coefficients; the
 // pictures in the store only show the photo.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The Detectability dialog's figures for the image program's pictures: the
 // original as loaded, the altered one after a hide, both judged by their 24-bit

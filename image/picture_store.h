@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The image program's two pictures: the original the user opened (never changed)
 // and the altered copy that carries a hidden file, each with the display bitmap

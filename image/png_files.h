@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Open PNG file and Save as PNG over the picture store. Both show their own
 // messages and give false for failure or cancel.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reveal file: read the hidden length from the picture shown last, then let the
 // reveal dialog extract the whole payload for File or Screen.
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Veilkit developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Writes the README that is installed beside the programs: the repository's README.md without the
 # pictures and links that point at files of the source tree (screenshots, HACKING.md), which an
 # installed system does not have. Links within the page (#...) and to web addresses stay.

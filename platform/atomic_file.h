@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Saving a user's file without ever destroying the previous one, and only where
 // the user pointed. What the path names decides how the bytes get there:

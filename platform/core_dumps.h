@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A process that may hold a passphrase, keys or a revealed file asks the system
 // never to write its memory to a core file, as password managers do. Programs

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Opening and reading a file the user named, without ever waiting on it and
 // without trusting the size the system reports for it.

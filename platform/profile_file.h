@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Our reader and writer of profile ("INI") files with the classic semantics:
 // sections and keys match without regard to case, the first match wins, a new

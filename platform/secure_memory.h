@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Memory that holds secrets (passphrases, keys, schedules, digests, position maps)
 // and is overwritten with zeros before it is given back.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Progress told in whole percentages: each value once, however many steps lie
 // between two of them. Every long loop (hiding, revealing, filling, reading and

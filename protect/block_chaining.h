@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Encryption of a whole payload in place, block by block, in the chaining mode of
 // the key material. Every call starts again from the initial vector, so the first

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Which cipher and chaining mode protect a payload, and when the user is asked
 // about encryption. The numeric codes are stored nowhere but index the dispatch,

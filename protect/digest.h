@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The MD5 digest of RFC 1321. Hidden data is found again only through the
 // exact digest, so this never changes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Worker threads that compute the position generator's counter digests ahead of
 // it. The digests are independent (counter mode), so chunk k is simply the

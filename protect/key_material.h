@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The keys of one hide or reveal: derived from the passphrase by a chain of MD5
 // digests, turned into cipher schedules before use, wiped right after. The

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // DES, triple DES and IDEA block operations from libgcrypt. One object holds one
 // key schedule (a library handle in its secure pool) for a whole hide or reveal;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // How a colour byte or a sample is given the payload bit it must carry. Reveal
 // reads only the lowest bit, so both ways hide the same data in the same places:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "protect/md5_counter.h"
 
 // The lane vectors never cross a call boundary (everything is inlined), so the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // MD5 (RFC 1321) of one 16-byte message, specialised for the position
 // generator's counter: the message is the counter's four little-endian words, so

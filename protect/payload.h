@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The bytes a carrier receives: a 4-byte stamp that differs from hide to hide,
 // the file's length (32-bit little-endian, read back signed), the file, and fill

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Walks a carrier's positions a block at a time, so that the memory they point at
 // is fetched many places at once instead of one cache miss after another: while

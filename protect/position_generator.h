@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Hands out the carrier positions 0..N-1, each once, in an order fixed by a
 // 16-byte seed: the passphrase's position seed when encrypting, else the MD5 of

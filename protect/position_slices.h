@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Walks a long run of a carrier's positions with several threads: the caller's thread
 // draws a large block of positions while helper threads work on the block before it,

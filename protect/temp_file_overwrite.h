@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Overwrites a revealed file's temporary copy three times with random bytes before
 // the caller deletes it, reporting progress whenever the whole percentage changes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The first step of every hide and reveal: whether the data is encrypted, and the
 // passphrase from which the keys are derived.

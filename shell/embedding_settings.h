@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Section "Embedding" of the shared settings file. Key "Matching": "Yes" hides
 // by moving each value that must change by one, up or down at random, instead of

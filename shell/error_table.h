@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The shape every carrier's error table takes: one row per error, in the order of
 // the error enumeration, naming the string the program shows for it. The core

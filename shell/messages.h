@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Warnings, questions and the file dialog of one program, with texts from its string
 // table by number and its title on every box.

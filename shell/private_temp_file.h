@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A file only its owner can read, with an unguessable name in a directory of its
 // own (under $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp). Both are removed when the

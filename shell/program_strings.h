@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One program's string table and the numbers in it that the shared shell uses.
 // Each program fills one of these (image/app, sound/app, disk/app or their cores).

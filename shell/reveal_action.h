@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What Reveal File's buttons do: File writes the hidden file where the user says,
 // Screen writes it to a private temporary file, shows it as text, then overwrites

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the Reveal File dialog drives: the hidden length's text, whether Screen is
 // allowed, and the two actions. shell/reveal_action.h provides the real one.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Loading and saving the programs' settings in the shared profile file. Values are
 // words matched exactly, case included; anything else reads as the key's default,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The one seam between the programs' command flows and the person at the screen.
 // The Qt front end shows real boxes and dialogs; tests answer from a script

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // AIFF and AIFF-C with linear PCM samples. The file is kept as read around the samples,
 // so every chunk (names, markers, comments, application data) is saved unchanged; the
 // sample count never changes, so no length field needs rewriting.

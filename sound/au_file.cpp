@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Sun AU (".snd") with linear PCM samples: a big-endian header, its annotation, then
 // the samples to the stated size or, when the size is unknown, to the file's end.
 // Header and annotation are kept as read; the sample count never changes.

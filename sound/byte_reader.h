@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where the WAV reader takes its bytes from: memory for tests and fuzzing, an open
 // file for the program. Both know how many bytes are left, so a length field that

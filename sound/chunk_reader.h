@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Reading the chunked sound files (RIFF and IFF) from a ByteReader: exact reads that
 // tell a failed read from a file that simply ends, and a position counted from the

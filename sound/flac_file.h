@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // FLAC sounds on libFLAC++: decoded into the store in the WAV layout (so a hidden file
 // has the same positions as in the WAV that holds the same samples), and encoded

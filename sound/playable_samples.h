@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the audio device is given to play: sounds of 8 or 16 bits in one or two
 // channels go as they are; wider samples and more channels are played as 16-bit

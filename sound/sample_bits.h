@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where the hidden bits live in a sound: each payload bit is the least significant bit
 // of the first byte of one sample unit (the whole 8-bit sample, or the low byte of a

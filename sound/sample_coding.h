@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Samples between a file's own coding and the little-endian layout held in memory
 // (8-bit samples unsigned), and the steps every sound reader shares: taking the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What a sound file holds besides its samples, kept from reading to writing so that a
 // saved sound differs from the file it came from in its samples only. The samples

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The Detectability dialog's figures for the sound program: the original sound,
 // the altered one after a hide, and trial hides of random bits into the original.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Everything that can go wrong in the sound program's core, reading or writing a
 // sound file (WAV, FLAC, AIFF, AU) or hiding in and revealing from its samples, and

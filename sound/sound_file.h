@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Any sound file the program takes, recognised by its first bytes: WAV (RIFF WAVE),
 // FLAC, AIFF and AIFF-C, and Sun AU. Each is read into the same store, its samples in

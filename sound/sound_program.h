@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The sound program without its window: the sound store and view, the cipher
 // settings, the resting status text and title, and the commands of the File and

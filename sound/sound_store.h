@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The sound in memory: the format block, the original samples as read and the
 // altered copy that receives the hidden file, with the flags the menus follow, and

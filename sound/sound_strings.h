@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The sound program's string table, by the numbers its code asks for, and the
 // table in the form the shared shell reads.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the sound program's command flows tell its window beyond the shared
 // UserInterface. The Qt window implements it; tests and the command line use

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Reading and writing RIFF WAVE files: chunks in any order, unknown ones kept byte for
 // byte in their place, a "fmt " chunk of 16, 18 or 40 bytes for linear PCM (or

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The 16-byte PCM format block of a RIFF WAVE file, kept byte for byte as read so
 // that it can be written back and handed to the output device unchanged. Sounds of

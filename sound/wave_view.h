@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The waveform box: a 400 x 200 trace of the first channel of the original sound,
 // one frame per pixel column, red where the hide changed that frame's first sample,

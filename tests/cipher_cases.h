@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Every cipher with every chaining mode, for round trips that must hold for all
 // of them, named "IDEA_PCBC" and so on in the test names.

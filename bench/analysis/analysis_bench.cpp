@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Analysis of a 12-megapixel picture and of a 10-minute 44.1 kHz stereo sound,
 // on one core. Both should take well under a second.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // veilkit hide and reveal, as a user runs them, on a 10-minute 44.1 kHz 16-bit stereo
 // WAV (10, 50 and 90 per cent of its capacity) and a 2000 x 1500 24-bit BMP (50 per
 // cent), encrypted with IDEA. Beside each time is a floor measured in the same run on

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hide, reveal and fill on a 1.44 MB image file at full capacity (1 457 656 bytes hidden).
 
 #include "disk/disk_program.h"

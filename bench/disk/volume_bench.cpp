@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A 32 GB FAT32 image (sparse) with every other cluster in use: the analysis, which reads the
 // boot sector and the FAT only, and a hide and reveal of 1 MB, which touch only their sectors.
 

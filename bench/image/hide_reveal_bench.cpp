@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hide and reveal in 24-bit pictures of 2000 x 1500 and 2000 x 2000 pixels at
 // 10, 50 and 90 per cent of their capacity, without encryption and under IDEA.
 

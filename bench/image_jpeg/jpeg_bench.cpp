@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading, hiding in, revealing from and writing a 12-megapixel JPEG photo
 // (4000 x 3000, 4:2:0, quality 90) at half its capacity, plain and under IDEA.
 // The counters give the positions, the capacity and the file's size change.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Median cut + Floyd-Steinberg on 1024x768, the colour-count search with a payload
 // at half the picture's capacity (trials, colours chosen), and GIF encode/decode.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Positions per second of the keyed generator, beside a straightforward version
 // (one library digest per four words, a byte map) that hands out the same sequence.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hide and reveal in a 44.1 kHz 16-bit stereo sound of 60 s and of 10 minutes, with
 // the payload at 10, 50 and 90 per cent of the hidden capacity; without encryption
 // and with IDEA in PCBC mode.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Ten minutes of 24-bit stereo sound as a FLAC file and as a WAV file: read (decode),
 // hide at half the capacity, save (encode), read the saved file again and reveal. The
 // counters give the process's peak memory during one run (above what it held at the start)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* TRELL: a 128-bit block cipher of key-driven byte substitutions and a fixed
  * bit transposition. The library holds one key at a time, shared by every
  * caller. */

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The TRELL cipher: R rounds of byte substitution through one key-drawn
 // permutation per round and byte position, with a bit transposition between

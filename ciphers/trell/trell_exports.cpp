@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The C interface of libtrell.so over one cipher object. Its destructor
 // also wipes the tables when the library is unloaded, in case a caller
 // never reached TRELL_DONE.

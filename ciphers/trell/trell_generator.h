@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The key-driven generator of TRELL key setup: a CRC-32 register stepped
 // with one key byte at a time, read through a mask with rejection.

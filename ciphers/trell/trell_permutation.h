@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One substitution table of TRELL key setup: the values 255 down to 0 are
 // placed one by one, each into the free slot that the generator draws.

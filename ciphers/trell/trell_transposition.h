@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The fixed bit transposition between TRELL rounds: bit j of out[i] is bit j
 // of in[(i + j) mod 16], so each byte's eight bits go to eight neighbours.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* ZOLT: a 128-bit block cipher keyed by a passphrase, with a byte-wise CFB
  * mode. The library holds one key at a time, shared by every caller. */
 #ifndef VEILKIT_ZOLT_H

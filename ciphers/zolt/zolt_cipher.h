@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The ZOLT cipher: two key-dependent S-boxes of 256 32-bit words, an
 // eight-round block transform over four little-endian words, and a byte-wise

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The C interface of libzolt.so over one cipher object. Its storage is
 // static, so loading cannot fail for lack of memory; its destructor zeroes
 // the S-boxes, the key stream buffer and the CFB state when the library is

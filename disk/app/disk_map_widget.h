@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The disk map: 48 rows of 60 cells, one per logical sector, coloured by the sector's state,
 // with a legend below. A volume of more than 2880 sectors gives each cell a run of sectors,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The disk program's start-up: the window over the settings file, with the image named
 // on the command line as drive A for this run (the settings keep their own drive A).

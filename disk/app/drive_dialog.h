@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // "Select Disk Drive": drive A or B, each shown with the device or image file it maps to and a
 // button to map it to another image file, and "New image..." to make a blank one for it.

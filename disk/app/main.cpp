@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // vkdisk: hides a file in the free sectors of a floppy disk or floppy image.
 //   vkdisk [IMAGE]              the program, with IMAGE as drive A for this run
 //   vkdisk --help | --version

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The display-colour warnings. They concern displays that show a palette of at most
 // 256 colours; a true-colour display (every display Qt drives on today's desktops)

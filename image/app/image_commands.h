@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The image program's command numbers and the tables that hang off them: the menu
 // layout with its texts, the accelerators, menu help and help contexts.

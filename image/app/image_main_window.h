@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The image program's main window: its menu and accelerators, the picture view,
 // and every command, over the image core's command flows.

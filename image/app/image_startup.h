@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The image program's own start-up: the settings file is read before the main
 // window exists, the display-colour question is asked before it is shown, the

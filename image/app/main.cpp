@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // vkimage: hides a file in the low bits of a BMP, GIF or PNG picture and reveals it again.
 //   vkimage [PICTURE]          the program, opening PICTURE when one is named
 //   vkimage --help | --version

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Which commands are enabled and which carry a check mark, from the picture store's
 // flags and the encryption use policy. Paste is decided separately, each time the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The main window's client area: the shown picture at the scroll offsets, from the
 // top-left corner, with the window's two scroll bars. Scrolling follows ScrollModel.

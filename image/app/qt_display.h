@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Display bitmaps for the screen: a picture becomes a Qt image once, when it is
 // installed or altered, and every paint draws that image.

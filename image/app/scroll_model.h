@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where the picture sits in the window: the two scroll offsets (pixels of the
 // picture shown at the client area's top-left corner) and the scroll-bar ranges,

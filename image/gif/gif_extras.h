@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What a GIF file holds beyond the pixels of its first image, kept so that
 // writing the altered picture back loses nothing without saying so: comments,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the GIF reader has to tell the user. The reader says nothing itself; it hands
 // each notice to a sink, and the program turns the message number into its text.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Reads the first image of a GIF87a or GIF89a file into a new 8-bit picture whose
 // colour table holds the distinct colours the pixels use, in order of first use.

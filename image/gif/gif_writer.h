@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // GIF87a files from 8-bit pictures with a 256-entry colour table: the whole table
 // as the global colour table, one non-interlaced image, so every pixel keeps its

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // GIF variable-length-code LZW decoder over data sub-blocks. Every table index is
 // bounded by the table's size, whatever codes the file holds.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // GIF variable-length-code LZW (GIF87a, appendix F), greedy longest match over an
 // open-addressing hash table of 5003 slots. Codes are packed least significant bit

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Hiding in a JPEG's quantised DCT coefficients. The positions are the AC
 // coefficients whose magnitude is at least 2, taken component by component,

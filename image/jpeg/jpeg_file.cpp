@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The libjpeg part. libjpeg reports errors through error_exit, which here jumps
 // back to the setjmp of the function that called it; those functions work only
 // on containers declared before their setjmp and let nothing throw while

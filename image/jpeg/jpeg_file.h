@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // JPEG files read and written at the level of their quantised DCT coefficients
 // with libjpeg's coefficient interface, never through pixels: writing puts the

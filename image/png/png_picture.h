@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // PNG files, read and written with libpng. Every colour type and depth is read
 // (grey, grey with alpha, RGB, RGBA, palette; 1 to 16 bits; interlaced or not).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // PNG reading through libpng. libpng reports errors by longjmp, so the part that
 // calls it works only on containers declared before its setjmp and calls no
 // function that could throw while libpng's frames are on the stack.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // PNG writing through libpng: the output's colour type and depth follow the
 // input's wherever the picture still fits them (see png_picture.h).
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Hiding a file in a picture with a colour table without leaving 256 colours: the
 // payload goes into a 24-bit copy reduced by median cut to q colours, with q

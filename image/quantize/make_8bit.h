@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Turns a 24-bit picture of at most 256 colours into an 8-bit picture whose
 // colour table holds exactly those colours, handed out from index 255 down.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Median-cut colour reduction of 24-bit pixel rows in place, optionally with
 // Floyd-Steinberg dithering in serpentine order.

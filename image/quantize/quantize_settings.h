@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The image program's colour-reduction options as the settings file keeps them
 // (section "Quantize"), and between that record and the reduction's own options.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // How colour reduction works: the choices of the Advanced Options dialog, kept in
 // the settings file's [Quantize] section.

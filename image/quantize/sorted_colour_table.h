@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A bounded table from a colour (key red*65536 + green*256 + blue) to a value,
 // kept sorted by key: binary search finds a colour, insertion moves the tail up

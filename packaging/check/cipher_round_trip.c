@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* Built against libveilkit-ciphers-dev and run where only libzolt1 and libtrell1 are installed:
  * one block through each cipher and back, which must give the block again. */
 #include <stdint.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // 32-bit BMP files with their alpha, headers and tail kept (bmp_alpha.h). The
 // picture itself is decoded by DecodeBmp, which has checked every field; what
 // is read here again lies inside the parts it accepted.

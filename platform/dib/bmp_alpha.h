@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // 32-bit BMP files read and written with everything beyond their colours kept:
 // the rest of each pixel (its alpha, or the reserved byte of BI_RGB), the

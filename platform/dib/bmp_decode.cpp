@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // BMP decoding. Field layouts follow the published Windows bitmap format
 // (BITMAPFILEHEADER, BITMAPCOREHEADER, BITMAPINFOHEADER, BITMAPV4HEADER,
 // BITMAPV5HEADER) and its RLE8/RLE4 encodings.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // BMP files: reading (1, 4, 8, 24 bits; RLE4 and RLE8; top-down; OS/2, 40-byte,
 // V4 and V5 headers; 16 and 32 bits converted to 24) and writing (uncompressed,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The seam between pictures and the screen. The core makes display bitmaps and
 // palettes only through this interface; the windowed program supplies one that

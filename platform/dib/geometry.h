@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Geometry of packed device-independent bitmaps: row strides and the limits
 // every picture in memory respects. Readers refuse anything outside them, so

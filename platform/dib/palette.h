@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Logical palettes made from pictures, for painting. A picture with a colour
 // table gives its table; a 24-bit picture gives a fixed spread of 256 colours.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A picture in memory: one packed DIB block laid out as the published bitmap
 // format defines it (40-byte information header, colour table of 4-byte

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The absolute disk services the disk program needs: logical-sector read and write on floppy
 // drives A and B, and the drive's data-cluster count. MappedDrives serves them from the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A freshly formatted, empty FAT12 floppy (1.44 MB unless another size is asked for): what a
 // drive maps to until the user chooses a device or an image of their own, and "New image...".

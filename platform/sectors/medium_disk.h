@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One disk image file or block device as drive A, open and locked for as long as the object
 // lives: a shared lock to read it, an exclusive one to change it, taken without waiting, so

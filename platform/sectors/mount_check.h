@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Whether a disk is mounted: a block device (or one of its partitions) named in
 // /proc/self/mountinfo, or an image file that a loop device holds and that loop device (or one

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The partitions of a whole disk or disk image: an MBR's four primary entries, or a GPT's
 // entries behind its protective MBR. Only where each lies; whether it holds a FAT volume is

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One floppy medium seen as an array of 512-byte logical sectors: a block device or an image
 // file. Sector s lives at byte s × 512. A transfer that reaches past the end of the medium fails;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Cryptographic Options: the cipher, the chaining mode and the TRELL key size.
 // The key sizes are enabled only while TRELL is selected.

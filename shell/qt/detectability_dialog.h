@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Detectability: what an analyst without the passphrase would read off the loaded
 // carrier and, after a hide, off the altered one, side by side as a bar chart per

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Dialogs laid out from templates in dialog units: a horizontal unit is a quarter
 // of the dialog font's average character width, a vertical unit an eighth of its

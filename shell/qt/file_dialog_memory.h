@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the file dialogs of a program remember between runs, and the extension a save
 // dialog adds to a name typed without one.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The help topics shipped with the programs: HTML files in one folder with an index
 // ("topics.index") that gives each topic its title, its context numbers and its

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Our help window: HTML topics from the help folder with Contents, Search (a
 // partial-key search over the topics' keywords), Back, and How to use help.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Whether Caps Lock and Num Lock are on. On an X display the keyboard extension's
 // indicators say so, on virtual and remote displays too; elsewhere we read the

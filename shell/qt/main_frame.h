@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The main window that the three programs share: title, menu with menu help in the
 // status bar, accelerators, context help (F1 on a highlighted item), the help

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The menu bar's style: the style in use, except that a separator in the bar sends the
 // pop-ups after it to the bar's right end. The frame puts one before the Help pop-up,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Answers the modal dialogs a command opens, as a user would: for the programs'
 // screenshot modes and for the windows' tests. Each step sees the dialog that is

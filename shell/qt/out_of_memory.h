@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The fixed "Windows has run out of memory" box. It must work when memory has run
 // out and before any window exists, so a reserve is set aside at start and given

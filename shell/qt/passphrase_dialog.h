@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Enter Passphrase: the text typed once when revealing, twice when hiding, where OK
 // stays disabled until both fields agree and hold at least six characters, and a line

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The start of each program: the command line, the Qt application, the out-of-memory
 // safety net, the main window, the message loop.

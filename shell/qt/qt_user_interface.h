@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The user-interface seam on Qt Widgets: QMessageBox, Qt's own file dialog, the
 // status bar of the main frame, and the shared dialogs. Tests can queue the next

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Reveal File (File / Screen / Cancel over a RevealSession) and View file contents
 // (a read-only text).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // vk_shell_screens DIR: pictures of the shared dialogs and windows, for people to
 // look at (scripts/screenshots). Every widget is grabbed without a modal loop.
 #include <QApplication>

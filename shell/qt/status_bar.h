@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The status bar along the bottom of a main window: a black and a white line, light
 // grey, and sunken panes, all measured in b (one border width, 1 pixel here). The

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A UserInterface for unit tests: each kind of question takes its answers from a
 // queue the test fills beforehand, and everything shown is recorded.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // vksound: hides a file in the low bits of a WAV sound's samples.
 //   vksound [SOUND]              the program, opening SOUND when one is named
 //   vksound --help | --version

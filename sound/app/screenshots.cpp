@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Pictures of the window for people to look at: after opening a sound, after a hide
 // (the changed samples in red), each menu and each dialog.
 #include <QApplication>

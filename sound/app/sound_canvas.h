@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The main window's drawing area above the status bar: the sunken waveform box with
 // the trace, and the scroll bar below it.

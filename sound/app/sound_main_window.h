@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The sound program's main window on the shared frame: fixed size, the File /
 // Options / Help menu with accelerators, menu help and help contexts, the waveform

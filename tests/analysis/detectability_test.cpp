@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The trial embeddings: overwriting is noticed early, matching late or never.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The estimators against pictures and sounds with a known share of positions
 // overwritten (or moved by one) at random.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Carriers whose statistics are those of camera pictures and recorded sound, with
 // a known share of their values given random bits.

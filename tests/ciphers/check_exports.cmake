@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Veilkit developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Fails unless the dynamic symbols that LIBRARY defines are exactly the
 # names listed in EXPECTED (one a line), ignoring the version node.
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Loads each shared library the way a program's loader would, by file name,
 // and finds every export by its name; the keys work through them.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Frozen known answers of both ciphers, run through the exported functions
 // of the shared libraries. Every vector also proves the round trip and
 // in-place use, and a few seeded random blocks per key prove the round trip

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes trell.vec, zolt.vec and zolt_cfb.vec from the step-by-step
 // reference ciphers. Run once when the files were frozen; the files, not
 // this program, are what later versions must match.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // TRELL internals against the step-by-step reference: the generator's
 // draws, the tables built with the fast free-slot select, the transposition
 // and the key lifecycle.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Known-answer files: records of "Name = value" lines, separated by blank
 // lines; '#' starts a comment line. Hex fields are read with hexField.

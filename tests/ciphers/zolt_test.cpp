@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ZOLT internals against the step-by-step reference: S-boxes, the
 // passphrase pattern, block round trips and the unkeyed state.
 

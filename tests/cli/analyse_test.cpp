@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // veilkit analyse: the words and the JSON over pictures and sounds, and what it
 // refuses. How well the estimates read a share is the estimators' own test.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real veilkit binary: exit codes, standard streams and a round trip, with
 // the passphrase in the environment, never on the command line.
 

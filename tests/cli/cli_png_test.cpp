@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // veilkit on PNG pictures: found by content whatever the name, hidden in and
 // written back as PNG of the same kind, revealed from, and interchanged with
 // BMP files by lossless conversion. And 32-bit BMP files, which keep their

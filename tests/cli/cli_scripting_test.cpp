@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // veilkit as scripts use it: standard streams for every carrier kind, no
 // overwrite unasked, exit status 3 for nothing hidden, the settings file's
 // unknown values reported, --verbose, and where the fill's seed comes from.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // veilkit in process: usage, info and capacity, round trips for every cipher
 // and mode, passphrase sources, messages and exit codes, and interchange with
 // the image program's own flows.

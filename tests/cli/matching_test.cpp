@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // veilkit hide --match: the same hidden file in the same places, each changed
 // value moved by one (sometimes past its lowest bit), revealed by the reveal that
 // has always read only the lowest bits.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What `-o` does to whatever the name leads to, run through the real binary:
 // files are replaced, links kept, devices and pipes written into by reveal and
 // refused by hide, folders refused. Every node is made in the test's own folder.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Veilkit developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/run starts a program in the caller's folder: names given to it are found
 # there, and what it writes lands there, not in the source tree.
 #   scripts_run_test.sh SOURCE_DIR BUILD_DIR

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The ZOLT and TRELL libraries against the plain re-implementations.
 
 #include "ciphers/trell/trell.h"

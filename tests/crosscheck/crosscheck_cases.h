@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Inputs shared by the cross-checks: passphrases of the lengths and alphabets that
 // matter, and reproducible random bytes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Key derivation, block operations, the chaining modes and the payload of the real
 // protection code against the plain re-implementations.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "tests/crosscheck/reference_protection.h"
 
 #include "platform/secure_memory.h"

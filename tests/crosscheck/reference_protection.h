@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Key derivation, block ciphers, chaining modes and payload length written again
 // from their description, over libgcrypt for MD5, DES and IDEA and over the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A second, deliberately plain ZOLT: the same cipher written again step by step,
 // so the library can be checked against something it did not produce itself.

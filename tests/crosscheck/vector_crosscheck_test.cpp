@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The frozen known answers of the cipher libraries, recomputed with the plain
 // re-implementations: the files hold what stored data depends on, so they must
 // agree with an independent reading as well as with the libraries.

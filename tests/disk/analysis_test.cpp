@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Analysing a floppy: the geometry of real mkfs.fat images, the checks in their order, the
 // map's states, and boot sectors that would make the analysis read or write out of bounds.
 

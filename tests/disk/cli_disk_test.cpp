@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // veilkit on FAT12 images: info, capacity, hide in place with --fill, reveal, fill with and
 // without a line, and the refusals of media the disk program cannot handle.
 

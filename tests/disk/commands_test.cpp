@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The disk program's commands over the scripted user interface and a disk in memory: the
 // messages, status texts and sectors of hiding, revealing and filling.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A disk window that always works on drive A, asks for no garbage and draws nothing:
 // for tests that drive the disk program against one image file.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The [Drives] section: paths kept per drive, defaults when absent, other lines untouched.
 
 #include "disk/drive_settings.h"

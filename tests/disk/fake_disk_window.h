@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The disk window for command-flow tests: scripted drive and garbage answers, recorded
 // repaints and menu greying.

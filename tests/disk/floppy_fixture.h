@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Floppy images for the disk tests: made by mkfs.fat with a pinned volume id, files copied
 // in with mcopy, checked with fsck.fat and read back with mtype.

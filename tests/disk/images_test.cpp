@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hide, fill and reveal on real floppy images: the file system stays clean and every file on
 // it stays byte for byte what it was.
 

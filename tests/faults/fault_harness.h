@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the fault tests share: a fresh folder per test, a child process that runs one
 // piece of a program under a fault (a file-size limit, lost file permissions), and the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A floppy image that changes under the disk program: made read-only, truncated or removed
 // after the Analyse command, or truncated between a hide's own analysis and its writes.
 // The hide reports the program's message and ends as aborted; the image stays a valid

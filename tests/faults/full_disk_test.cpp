@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A disk that fills up while a picture, a sound, a revealed file or the settings file is
 // saved: the save reports the failure, the previous file keeps every byte, and neither a
 // partial file nor a temporary one is left beside it. The same save without the limit

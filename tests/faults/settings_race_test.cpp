@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The image program and the disk program ending at the same moment, many times over, while
 // a third program reads the settings file: every read sees a whole file with the lines of
 // the program that owns none of these sections, and the file ends with both programs'

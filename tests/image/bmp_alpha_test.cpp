@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // 32-bit BMP files of every header kind outside writers make keep their alpha,
 // headers and tail through a hide and a save; only colour bytes carry bits.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hiding and revealing in pictures: the worked example, capacity and the order
 // of checks, round trips through BMP files for every cipher and mode, and the
 // reveal's refusals.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Open GIF file and Save as GIF as the user meets them: the file dialog's filter,
 // the save prompt, the reader's messages, and what a failed save leaves.
 #include "image/gif_commands.h"

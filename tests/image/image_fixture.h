@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // An image program over a scripted user interface and a headless display, with
 // helpers that make pictures and files in a scratch folder.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Test helpers around ImageMagick: make fixtures and decode pictures the way an
 // outside tool sees them. Each test skips when the tool is absent.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Veilkit developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes 32-bit BMP files with alpha in the header kinds outside writers use,
 # into the folder given: ImageMagick (V5, bit fields), GraphicsMagick (V4),
 # PIL (40-byte header, BI_RGB), and two PIL-made variants rewritten by hand

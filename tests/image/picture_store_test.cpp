@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The picture store's install and the BMP commands with their save prompts.
 
 #include "image/image_strings.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How the programs start from a desktop or a terminal: a file named on the command line
 // is opened (vkdisk: used as drive A for this run), --help and --version answer without a
 // display, no display gives a message and 1, and the desktop entries match the window

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Veilkit developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The installed README may link within itself (#...) and to web addresses, never to a file of the
 # source tree that is not installed beside it.
 #   cmake -DSOURCE=README.md -DOUTPUT=dir/README.md -DRULES=installed-readme.cmake -P readme_links.cmake

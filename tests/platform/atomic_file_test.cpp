@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saves go only where the user pointed: files are replaced whole, links keep
 // pointing at their file, devices and pipes are written into (revealed files) or
 // refused (everything else), folders are refused. Every node here is made in the

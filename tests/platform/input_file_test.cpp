@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Files the user names are opened without waiting and read to their end,
 // whatever size the system reports for them.
 

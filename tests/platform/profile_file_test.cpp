@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The profile reader and writer: lookup rules, in-place rewriting with every
 // other byte kept, and safe concurrent updates.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Progress in whole percentages: each value once, from 0 on (or from the value
 // given as already told).
 

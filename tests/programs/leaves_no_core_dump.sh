@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Veilkit developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A windowed program ended by SIGQUIT writes no core file (it may hold a passphrase
 # or a revealed file), even with core files allowed. Skips (77) where this system
 # writes no core files at all.

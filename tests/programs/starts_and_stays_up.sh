@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Veilkit developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts a windowed program as a user does and checks that it is still running a few
 # seconds later (a program that aborts at start-up fails here), then closes it.
 set -u

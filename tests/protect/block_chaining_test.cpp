@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Chaining modes over every cipher: round trips, the 16-byte probe, error
 // propagation, and CBC/CFB/OFB checked against the crypto library's own modes.
 

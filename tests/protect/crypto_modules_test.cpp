@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Known answers for the digest and the library block ciphers. MD5 vectors from
 // RFC 1321 appendix A.5; DES from FIPS 81 / the classic "Now is t" example and
 // the all-zero key; IDEA from the algorithm's published example (key 0001..0008).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Key derivation: the digest chain, where each algorithm takes its key from, and
 // what ClearKeys keeps.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Giving a value its payload bit: overwriting flips the lowest bit; matching moves
 // the value by one, both ways at random, and never past its range.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The keyed position generator: the documented example for N = 30000, the
 // permutation property, and what the sequence depends on.
 

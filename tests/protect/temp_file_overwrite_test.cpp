@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The three-pass overwrite: progress texts per whole percentage, size kept,
 // silence for a file that cannot be opened.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Looks for secret byte strings in the writable memory of this process: heap, stacks,
 // anonymous mappings and the data of every loaded library. The test never holds a secret

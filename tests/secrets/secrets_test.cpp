@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // After a hide and a reveal to Screen with each cipher, in a sound, a picture and on a floppy,
 // nothing of the passphrase or of the keys derived from it is left in the process's
 // writable memory, and the Screen file lived only in a private folder, readable by its

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every error of every carrier names a string its program's table has: a core
 // never fails with an error its window or the command line cannot put into words.
 

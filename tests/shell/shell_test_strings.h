@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A small program string table for the shell's tests, laid out like the image
 // program's (title, numbers) but with texts of our own.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // veilkit over WAV files, end to end: the real binary hides and reveals, soxi reads
 // what it wrote, and failures speak the sound program's messages.
 #include <gtest/gtest.h>

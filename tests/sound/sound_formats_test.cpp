@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Sound files as other programs write them: sox, ffmpeg (default and -rf64 auto), Python's
 // wave module, libsndfile and flac make the carriers; we read, hide, save and reveal; the
 // same tools (sndfile-info, soxi, ffprobe, flac -t) read what we saved; and what the file

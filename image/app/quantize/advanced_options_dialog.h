@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // "Advanced Options" of colour reduction: the median cut's box colour, dithering,
 // the split dimension and how the next colour count is found. OK stores them.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The image program's way of hiding in a picture with a colour table: ask how
 // (conversion choice), then convert to 24 bits or reduce the colours in the

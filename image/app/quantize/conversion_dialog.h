@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // "Hide File Options": convert a picture with a colour table to 24 bits, or
 // reduce its colours (with the advanced options one click away).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The small caption-less box that asks for the next colour count, laid over the
 // quantize dialog's reduced-count field. It has no Cancel: OK is the way out.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The quantize dialog's bar: counts 1 ... 256 along its width, green up to the
 // count known to fit, red from the count known not to fit up to the original

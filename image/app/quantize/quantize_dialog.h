@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // "Quantizing Image": shows the colour-count search while it runs. The work starts
 // once the dialog is up and idle, runs once, keeps the window painted, and closes

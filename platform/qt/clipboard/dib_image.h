@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Packed device-independent bitmaps (the 40-byte information header, the colour
 // table, then bottom-up rows padded to 4 bytes) to and from Qt images, for painting

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The desktop clipboard as the image program uses it: pictures go on it as an image
 // any other program can paste, and come off it as a packed DIB.

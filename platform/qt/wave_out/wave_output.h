@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One buffer of PCM samples played on the default audio output, the way a wave
 // output device plays one header: open for a format, play, be told when it is done,

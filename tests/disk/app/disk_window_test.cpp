@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real vkdisk window driven as a user would: choose a drive image in the drive dialog,
 // hide a file with encryption and fill, reveal it, and stop a fill with Escape or by closing
 // the window.

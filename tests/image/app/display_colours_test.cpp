@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The display-colour warnings appear only on palette displays.
 #include "image/app/display_colours.h"
 

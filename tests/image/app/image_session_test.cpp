@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A user's session with vkimage, end to end in the real window: open a BMP made by
 // ImageMagick, hide a file under a passphrase typed into the passphrase dialog,
 // look at the original and the altered picture, save, reopen, reveal to a file

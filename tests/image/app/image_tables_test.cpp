@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The menu, menu-help and help-context tables agree with each other: every command
 // of the menu has its help string, and every help context names a menu command.
 #include "image/app/image_commands.h"

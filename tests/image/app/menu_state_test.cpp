@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Enabling rules and check marks through a session: start, open, hide, view.
 #include "image/app/image_commands.h"
 #include "image/app/menu_state.h"

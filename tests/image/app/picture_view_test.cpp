@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The picture in the client area: what the user sees after scrolling, dragging
 // a scroll box, pressing the arrow keys and enlarging the window.
 #include "image/app/picture_view.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // PNG and JPEG carriers in the real window: open a picture made by ImageMagick or
 // cjpeg through the menu command, hide a file under a passphrase, save it in its
 // own format, reopen the saved file and reveal the file again. A PNG keeps its

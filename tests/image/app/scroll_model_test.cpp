@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where the picture sits in the window as it is scrolled and resized.
 #include "image/app/scroll_model.h"
 

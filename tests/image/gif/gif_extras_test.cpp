@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a GIF holds beyond its first image's pixels: gifsicle's loop count,
 // comment, delay and transparency are read and written back as GIF89a, and
 // an outside reader sees them again.

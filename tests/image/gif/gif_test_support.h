@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Helpers for the GIF tests: pictures made in memory, hand-built GIF streams with
 // codes of chosen widths, a recording event sink and ImageMagick as the referee.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // JPEG photos in the image program: opened with their coefficients' capacity in
 // the status bar, hidden in, saved as JPEG whichever save is asked for, opened
 // again and revealed from.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // JPEG photos from outside producers (cjpeg, ImageMagick, PIL: baseline,
 // progressive, restart markers, grey, 4:2:0 / 4:2:2 / 4:4:4, EXIF, ICC,
 // comments): written back unchanged in their coefficients and markers, carrying

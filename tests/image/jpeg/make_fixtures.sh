@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Veilkit developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes JPEG fixtures with the outside producers that are installed, into the
 # folder given: cjpeg (baseline, progressive, restart markers, grey), ImageMagick
 # (4:2:0, 4:2:2, 4:4:4, a comment) and PIL (EXIF and an ICC profile).

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Veilkit developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes PNG fixtures of every colour type and depth with the outside producers
 # that are installed, into the folder given (each file's name says who made it
 # and how). A producer that is missing is skipped; the test lists what it got.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Open PNG file and Save as PNG in the image program: the save prompt, the
 // picture services' messages, and a hidden file that survives a save as PNG
 // in the file's own kind, and a save as BMP.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // PNG files made by outside producers (ImageMagick, GraphicsMagick, PIL,
 // netpbm) in every colour type and depth: each is read as ImageMagick reads
 // it, written back unchanged in kind, carries a hidden file through a save,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // PNG reading of damaged and hostile files, pictures of other formats written as
 // PNG, and lossless conversions by ImageMagick between BMP and PNG keeping a
 // hidden file in either direction.

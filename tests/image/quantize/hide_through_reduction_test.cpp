@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A file hidden through colour reduction comes back after the altered picture was
 // saved as GIF or BMP and read again, with and without encryption.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Pictures written by ImageMagick at every depth and header kind must decode to
 // the pixels ImageMagick itself reads back, and plain files must survive a
 // read-then-write unchanged.

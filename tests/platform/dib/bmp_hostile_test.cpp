@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Malformed and hostile files are refused with the right error, and never make
 // the reader touch memory outside its buffers (run under the sanitizers).
 

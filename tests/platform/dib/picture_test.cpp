@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The picture block's layout and the services that make and convert pictures.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sector layer: transfers at sector × 512 that never grow the medium, the advisory lock of
 // a running operation, DOS's cluster count, and the blank image a drive starts with.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The help topics and the viewer: every context number the programs open leads to a
 // topic, links stay inside the folder, and the partial-key search finds keywords.
 #include <QDir>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // CAPS and NUM follow the X keyboard's lock state, which virtual and remote displays
 // have too (they have no keyboard LEDs). Runs under Xvfb; on any other platform the
 // X cases skip.

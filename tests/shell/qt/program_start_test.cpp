@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // WINMAIN's out-of-memory handling: an allocation failure while the program starts
 // shows the box and ends with 1; one inside an event shows the box and the program
 // carries on. Each scenario runs its own application, one after the other.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The shared dialogs: their controls, enabling rules and what OK and Cancel give.
 #include <QLabel>
 #include <QMessageBox>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ChooseFile on Qt's own file dialog: patterns match whatever the case, the open
 // dialog wants an existing file, the save dialog asks before overwriting.
 #include <QAbstractButton>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main frame: status bar drawing, menu help, context help, accelerators and the
 // lock-key panes.
 #include <QAction>

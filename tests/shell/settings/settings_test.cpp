@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The "Encryption" and "Quantize" sections: defaults, exact words, and what a
 // program that does not own a section leaves alone.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Drives the real vksound window: menus and accelerators, the passphrase and reveal
 // dialogs, the waveform's pixels, scrolling and playback. Message boxes and file
 // dialogs take queued answers; the passphrase and reveal dialogs are the real ones.

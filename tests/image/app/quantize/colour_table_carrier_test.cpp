@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hiding in a picture with a colour table through the image program: the
 // conversion choice, then conversion or reduction, ends with an altered picture
 // that is shown and carries the file.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The colour-reduction dialogs on the offscreen platform. Screenshots of the three
 // dialogs and of a reduced picture go to VK_SCREENSHOT_DIR when it is set.
 

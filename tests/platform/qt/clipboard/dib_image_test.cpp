@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Packed DIBs to Qt images and back: every depth the program holds, and blocks
 // whose fields do not fit their bytes.
 #include "platform/qt/clipboard/dib_image.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The picture clipboard: what Copy puts there another program reads as an image,
 // and what another program puts there comes back as a packed DIB.
 #include "platform/qt/clipboard/dib_image.h"

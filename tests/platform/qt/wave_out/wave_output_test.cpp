@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Plays real buffers on the default audio output. scripts/test starts a silent sound
 // server; with VK_EXPECT_NO_DEVICE set the same tests check the no-device path.
 #include <QCoreApplication>
