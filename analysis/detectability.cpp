@@ -25,7 +25,8 @@ void EmbedRandomBits(std::size_t positions, double share, std::mt19937_64& rando
     }
 }
 
-template <class Trial> Detectability Search(CarrierEstimate clean, Trial&& trial) {
+template <class Trial>
+Detectability Search(CarrierEstimate clean, Trial&& trial) {
     Detectability result{std::move(clean), 0.0};
     const auto level = result.clean.headline();
     if (!level) {

@@ -29,9 +29,13 @@ std::string AboutFile(std::string_view text, const std::filesystem::path& path, 
     return message;
 }
 
-void RegisterCarrier(CarrierType type) { Registry().push_back(std::move(type)); }
+void RegisterCarrier(CarrierType type) {
+    Registry().push_back(std::move(type));
+}
 
-const std::vector<CarrierType>& RegisteredCarriers() { return Registry(); }
+const std::vector<CarrierType>& RegisteredCarriers() {
+    return Registry();
+}
 
 std::unique_ptr<Carrier> MakeCarrierFor(std::span<const std::uint8_t> bytes) {
     for (const CarrierType& type : Registry()) {

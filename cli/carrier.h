@@ -52,7 +52,7 @@ std::string AboutFile(std::string_view text, const std::filesystem::path& path, 
 struct CarrierOptions {
     enum class ColourTable { Default, Convert24, Reduce };
     ColourTable colourTable = ColourTable::Default; // pictures with a colour table
-    quantize::QuantizeOptions quantize;                       // pictures: [Quantize], then the flags
+    quantize::QuantizeOptions quantize;             // pictures: [Quantize], then the flags
     bool fillAfterHide = false;                     // disks: --fill, random data after a hide
     std::optional<std::string> garbageLine;         // disks: --line TEXT seeds the fill
     BitChange bitChange = BitChange::Overwrite;     // pictures in 24 bits, sounds: --match
@@ -157,8 +157,8 @@ public:
 };
 
 struct CarrierType {
-    std::string name;                                             // "bmp", "wav", "fat12"
-    std::function<bool(std::span<const std::uint8_t>)> detect;     // by content (whole file)
+    std::string name;                                          // "bmp", "wav", "fat12"
+    std::function<bool(std::span<const std::uint8_t>)> detect; // by content (whole file)
     std::function<std::unique_ptr<Carrier>()> make;
     // Kinds that read the file themselves (volumes far larger than memory) are told by
     // its first kHeadBytes, which are all their Load gets.

@@ -11,9 +11,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
-#include <ostream>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -127,9 +127,10 @@ std::unique_ptr<Carrier> LoadWholeCarrier(const std::string& path, Console& cons
     }
     std::unique_ptr<Carrier> carrier = MakeCarrierFor(*input.bytes);
     if (!carrier) {
-        reporter.Message("'" + path +
-                         "' is not a carrier veilkit knows (BMP, GIF, PNG or JPEG picture, WAV, FLAC, AIFF or AU sound, FAT "
-                         "disk image).");
+        reporter.Message(
+            "'" + path +
+            "' is not a carrier veilkit knows (BMP, GIF, PNG or JPEG picture, WAV, FLAC, AIFF or AU sound, FAT "
+            "disk image).");
         return nullptr;
     }
     // Standard input or a pipe has no file behind it to open again or change in place.
@@ -292,7 +293,8 @@ std::string RefusedOutputText(const std::filesystem::path& out, const SaveRules&
 
 ExitCode RunInfo(const Options& options, Console& console) {
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::Read, options.carrier.partition);
+    const auto carrier =
+        LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::Read, options.carrier.partition);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -304,7 +306,8 @@ ExitCode RunInfo(const Options& options, Console& console) {
 
 ExitCode RunCapacity(const Options& options, Console& console) {
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::Read, options.carrier.partition);
+    const auto carrier =
+        LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::Read, options.carrier.partition);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -481,7 +484,8 @@ bool FillMayOverwrite(const Options& options, Console& console, Reporter& report
 
 ExitCode RunCheck(const Options& options, Console& console) {
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::Read, options.carrier.partition);
+    const auto carrier =
+        LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::Read, options.carrier.partition);
     if (!carrier) {
         return ExitCode::Failure;
     }
@@ -502,21 +506,22 @@ ExitCode RunCheck(const Options& options, Console& console) {
 }
 
 ExitCode RunFill(const Options& options, Console& console) {
-    const bool keyOptions = options.encrypt || options.cipher || options.mode || options.trellBits ||
-                            options.passphraseFile;
+    const bool keyOptions =
+        options.encrypt || options.cipher || options.mode || options.trellBits || options.passphraseFile;
     if (keyOptions && !options.carrier.keepHidden) {
         console.err << "veilkit: fill: the encryption options name the file --keep spares; give --keep\n"
                     << UsageHint(Verb::Fill);
         return ExitCode::Usage;
     }
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::ChangeInPlace, options.carrier.partition);
+    const auto carrier =
+        LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::ChangeInPlace, options.carrier.partition);
     if (!carrier) {
         return ExitCode::Failure;
     }
     if (!carrier->HidesInPlace()) {
         return carrier->Fill(options.operands.at(0), options.carrier, nullptr, reporter) ? ExitCode::Success
-                                                                                          : ExitCode::Failure;
+                                                                                         : ExitCode::Failure;
     }
     KeyMaterial keys;
     if (options.carrier.keepHidden) {
@@ -540,7 +545,8 @@ ExitCode RunFill(const Options& options, Console& console) {
 
 ExitCode RunAnalyse(const Options& options, Console& console) {
     Reporter reporter = MakeReporter(options, console);
-    const auto carrier = LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::Read, options.carrier.partition);
+    const auto carrier =
+        LoadCarrier(options.operands.at(0), console, reporter, Carrier::Use::Read, options.carrier.partition);
     if (!carrier) {
         return ExitCode::Failure;
     }

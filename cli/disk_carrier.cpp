@@ -44,16 +44,20 @@ bool LooksLikeFatImage(std::span<const std::uint8_t> bytes) {
     const std::uint32_t bytesPerSector = GetU16(bytes, 11);
     const std::uint32_t sectorsPerCluster = bytes[13];
     const bool jump = bytes[0] == 0xEB || bytes[0] == 0xE9;
-    const bool sectorSize = bytesPerSector >= 128 && bytesPerSector <= 4096 && (bytesPerSector & (bytesPerSector - 1)) == 0;
+    const bool sectorSize =
+        bytesPerSector >= 128 && bytesPerSector <= 4096 && (bytesPerSector & (bytesPerSector - 1)) == 0;
     const bool clusterSize = sectorsPerCluster != 0 && (sectorsPerCluster & (sectorsPerCluster - 1)) == 0;
     return jump && sectorSize && clusterSize && GetU16(bytes, 14) != 0 && bytes[16] != 0 && bytes[21] >= 0xF0;
 }
 
 std::string_view KindName(disk::FatKind kind) {
     switch (kind) {
-    case disk::FatKind::Fat12: return "FAT12";
-    case disk::FatKind::Fat16: return "FAT16";
-    case disk::FatKind::Fat32: return "FAT32";
+    case disk::FatKind::Fat12:
+        return "FAT12";
+    case disk::FatKind::Fat16:
+        return "FAT16";
+    case disk::FatKind::Fat32:
+        return "FAT32";
     }
     return "FAT";
 }
@@ -70,8 +74,7 @@ public:
         return Analyse(output);
     }
 
-    bool LoadFrom(const std::filesystem::path& path, std::span<const std::uint8_t>, Use use,
-                  Output& output) override {
+    bool LoadFrom(const std::filesystem::path& path, std::span<const std::uint8_t>, Use use, Output& output) override {
         m_path = path;
         m_inPlace = use == Use::ChangeInPlace;
         std::error_code ec;
@@ -111,12 +114,12 @@ public:
             lines.emplace_back("partition", std::to_string(m_partition) + " of " + std::to_string(m_partitions));
         }
         lines.insert(lines.end(), {
-            {"format", std::string(KindName(m_layout.kind)) + " disk image"},
-            {"size", std::to_string(m_layout.totalSectors * 512 / 1024) + "K"},
-            {"sectors", std::to_string(m_layout.totalSectors)},
-            {"free sectors", std::to_string(m_layout.freeSectors)},
-            {"capacity", std::to_string(Capacity())},
-        });
+                                      {"format", std::string(KindName(m_layout.kind)) + " disk image"},
+                                      {"size", std::to_string(m_layout.totalSectors * 512 / 1024) + "K"},
+                                      {"sectors", std::to_string(m_layout.totalSectors)},
+                                      {"free sectors", std::to_string(m_layout.freeSectors)},
+                                      {"capacity", std::to_string(Capacity())},
+                                  });
         return lines;
     }
 
@@ -140,12 +143,12 @@ public:
             return false;
         }
         output.Progress("Reading file...");
-        auto payload = disk::BuildDiskPayload(keys, static_cast<std::int64_t>(file.size()),
-                                              [&](std::span<std::uint8_t> into) {
-                                                  std::memcpy(into.data(), file.data(), file.size());
-                                                  output.Progress("Encrypting data...");
-                                                  return true;
-                                              });
+        auto payload =
+            disk::BuildDiskPayload(keys, static_cast<std::int64_t>(file.size()), [&](std::span<std::uint8_t> into) {
+                std::memcpy(into.data(), file.data(), file.size());
+                output.Progress("Encrypting data...");
+                return true;
+            });
         if (!payload) {
             return Say(output, payload.error());
         }
@@ -198,8 +201,8 @@ public:
         }
         const auto bytes = [](std::int64_t n) { return std::to_string(n) + " bytes"; };
         return InfoLines{
-            {"hidden file", std::to_string(survival->length) + " bytes in " + std::to_string(survival->sectors) +
-                                " sectors"},
+            {"hidden file",
+             std::to_string(survival->length) + " bytes in " + std::to_string(survival->sectors) + " sectors"},
             {"intact", !survival->fillChecked ? "yes as far as can be told (its last sector has no fill to check)"
                        : survival->fillIntact ? "yes"
                                               : "no: its last sector was overwritten"},
@@ -247,22 +250,25 @@ private:
         MediumDisk& medium = *m_medium;
         const auto partitions = ReadPartitionTable(
             [&medium](std::uint64_t first, std::uint32_t count, std::span<std::uint8_t> into) {
-                return first <= UINT32_MAX && medium.ReadSectors(0, static_cast<std::uint32_t>(first), count, into) == 0;
+                return first <= UINT32_MAX &&
+                       medium.ReadSectors(0, static_cast<std::uint32_t>(first), count, into) == 0;
             },
             medium.mediumSectors());
         m_partitions = static_cast<unsigned>(partitions.size());
         for (const PartitionEntry& entry : partitions) {
             std::array<std::uint8_t, 512> boot{};
-            const bool readable =
-                entry.first <= UINT32_MAX && medium.ReadSectors(0, static_cast<std::uint32_t>(entry.first), 1, boot) == 0;
-            const bool chosen = m_partitionAsked != 0 ? entry.number == m_partitionAsked : readable && LooksLikeFatImage(boot);
+            const bool readable = entry.first <= UINT32_MAX &&
+                                  medium.ReadSectors(0, static_cast<std::uint32_t>(entry.first), 1, boot) == 0;
+            const bool chosen =
+                m_partitionAsked != 0 ? entry.number == m_partitionAsked : readable && LooksLikeFatImage(boot);
             if (chosen) {
                 m_partition = entry.number;
                 return medium.SetWindow(entry.first, entry.count) || Say(output, DiskError::BootSectorUnreadable);
             }
         }
-        output.Message(m_partitionAsked != 0 ? path.string() + " has no partition " + std::to_string(m_partitionAsked) + "."
-                                             : path.string() + " has no FAT partition.");
+        output.Message(m_partitionAsked != 0
+                           ? path.string() + " has no partition " + std::to_string(m_partitionAsked) + "."
+                           : path.string() + " has no FAT partition.");
         return false;
     }
 
@@ -382,13 +388,15 @@ private:
     unsigned m_partitionAsked = 0; // 0: the first FAT partition, when there is a table
     unsigned m_partition = 0;      // the one worked on; 0: the whole medium
     unsigned m_partitions = 0;
-    std::unique_ptr<MediumDisk> m_medium;          // the image where it lies, locked
+    std::unique_ptr<MediumDisk> m_medium;         // the image where it lies, locked
     std::unique_ptr<disk::ImageBytesDisk> m_copy; // a copy in memory, for a hide saved elsewhere
-    AbsoluteDisk* m_disk = nullptr;                // the one worked on
+    AbsoluteDisk* m_disk = nullptr;               // the one worked on
     disk::DiskLayout m_layout;
 };
 
-bool LooksLikeDisk(std::span<const std::uint8_t> head) { return LooksLikeFatImage(head) || LooksLikePartitionTable(head); }
+bool LooksLikeDisk(std::span<const std::uint8_t> head) {
+    return LooksLikeFatImage(head) || LooksLikePartitionTable(head);
+}
 
 const CarrierRegistration kRegistered{
     {"fat", LooksLikeDisk, [] { return std::make_unique<DiskCarrier>(); }, /*detectsFromHead*/ true}};

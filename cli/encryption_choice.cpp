@@ -73,15 +73,15 @@ PassphraseResult ObtainPassphrase(const Options& options, Console& console, bool
         FirstLine read = ReadFirstLine(*options.passphraseFile, console.in);
         result.passphrase = std::move(read.line);
         if (!result.passphrase) {
-            result.message = AboutFile("Cannot read the passphrase from", *options.passphraseFile, 0) + ": " +
-                             read.reason;
+            result.message =
+                AboutFile("Cannot read the passphrase from", *options.passphraseFile, 0) + ": " + read.reason;
         }
     } else if (auto fromEnvironment = console.environment ? console.environment(kPassphraseVariable) : std::nullopt) {
         result.passphrase = SecureString(fromEnvironment->begin(), fromEnvironment->end());
         SecureWipe(fromEnvironment->data(), fromEnvironment->size());
     } else if (console.terminal == nullptr) {
-        result.message = std::string("No passphrase: give --passphrase-file or ") + kPassphraseVariable +
-                         ", or run on a terminal.";
+        result.message =
+            std::string("No passphrase: give --passphrase-file or ") + kPassphraseVariable + ", or run on a terminal.";
         result.code = ExitCode::Usage;
         return result;
     } else {
@@ -117,8 +117,8 @@ std::string DescribeEncryption(const CipherSettings& settings) {
         key = "keyed by the passphrase text";
         break;
     }
-    return std::string(AlgorithmLabel(settings.algorithm)) + ", " + std::string(ModeLabel(settings.mode)) +
-           " mode, " + key;
+    return std::string(AlgorithmLabel(settings.algorithm)) + ", " + std::string(ModeLabel(settings.mode)) + " mode, " +
+           key;
 }
 
 // Whether to encrypt; empty after a message.

@@ -16,11 +16,11 @@
 #include "image/hide_in_picture.h"
 #include "image/image_strings.h"
 #include "image/png/png_picture.h"
+#include "image/quantize/quantize_settings.h"
 #include "platform/dib/bmp_alpha.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
 #include "shell/messages.h"
-#include "image/quantize/quantize_settings.h"
 
 namespace vk::cli {
 
@@ -33,7 +33,9 @@ bool HasExtension(const std::filesystem::path& path, std::string_view wanted) {
     return extension == wanted;
 }
 
-bool IsGifPath(const std::filesystem::path& path) { return HasExtension(path, ".gif"); }
+bool IsGifPath(const std::filesystem::path& path) {
+    return HasExtension(path, ".gif");
+}
 
 std::string_view PngColourTypeName(png::PngColourType type) {
     switch (type) {
@@ -143,9 +145,7 @@ public:
         return payload > 8 ? payload - 8 : 0;
     }
 
-    std::string TooLargeText() const override {
-        return std::string(image::MessageTextOf(image::ImageError::TooLarge));
-    }
+    std::string TooLargeText() const override { return std::string(image::MessageTextOf(image::ImageError::TooLarge)); }
 
     bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,
               const CarrierOptions& options, Output& output) override {

@@ -224,7 +224,10 @@ const OptionRow kOptions[] = {
          o.carrier.fillAfterHide = true;
          return kRecorded;
      }},
-    {"partition", 0, "N", {Verb::Info, Verb::Capacity, Verb::Hide, Verb::Reveal, Verb::Fill, Verb::Check},
+    {"partition",
+     0,
+     "N",
+     {Verb::Info, Verb::Capacity, Verb::Hide, Verb::Reveal, Verb::Fill, Verb::Check},
      "disks with a partition table: work on partition N (default:\nthe first FAT partition)",
      [](Options& o, const std::string& value) -> Result {
          if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos ||

@@ -4,8 +4,8 @@
 // Sounds on the command line: PCM WAV, FLAC, AIFF and AU files, hidden in and revealed
 // from with the sound program's core and texts, saved in the container they came in.
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "cli/carrier.h"
@@ -16,9 +16,9 @@
 #include "sound/sample_bits.h"
 #include "sound/sound_embedding.h"
 #include "sound/sound_error.h"
-#include "sound/sound_strings.h"
 #include "sound/sound_file.h"
 #include "sound/sound_program.h"
+#include "sound/sound_strings.h"
 
 namespace vk::cli {
 namespace {
@@ -81,9 +81,7 @@ public:
         return c > 0 ? static_cast<std::uint64_t>(c) : 0;
     }
 
-    std::string TooLargeText() const override {
-        return std::string(sound::MessageTextOf(sound::SoundError::TooLarge));
-    }
+    std::string TooLargeText() const override { return std::string(sound::MessageTextOf(sound::SoundError::TooLarge)); }
 
     bool Hide(std::span<const std::uint8_t> file, KeyMaterial& keys, const std::filesystem::path& out,
               const CarrierOptions& options, Output& output) override {
@@ -110,8 +108,8 @@ public:
 
     // The sound is saved in the container it came in, whatever the name.
     std::string OwnExtension() const override {
-        return m_store.container == sound::SoundContainer::Flac ? ".flac"
-               : m_store.container == sound::SoundContainer::Au ? ".au"
+        return m_store.container == sound::SoundContainer::Flac  ? ".flac"
+               : m_store.container == sound::SoundContainer::Au  ? ".au"
                : m_store.container == sound::SoundContainer::Wav ? ".wav"
                                                                  : ".aiff";
     }

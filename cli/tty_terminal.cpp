@@ -102,7 +102,9 @@ std::unique_ptr<TtyTerminal> TtyTerminal::OnStandardInput() {
     return std::unique_ptr<TtyTerminal>(new TtyTerminal(fd));
 }
 
-TtyTerminal::~TtyTerminal() { ::close(m_fd); }
+TtyTerminal::~TtyTerminal() {
+    ::close(m_fd);
+}
 
 bool TtyTerminal::ReadInto(SecureString& line) {
     char c = 0;

@@ -32,8 +32,10 @@ constexpr std::uint64_t kMinFat32Clusters = 65525;
 // Entry n of a FAT of the given kind; -1 beyond the bytes read. Only 0 (free) matters here.
 std::int64_t FatEntry(FatKind kind, std::span<const std::uint8_t> fat, std::uint32_t n) {
     switch (kind) {
-    case FatKind::Fat12: return Fat12Entry(fat, n);
-    case FatKind::Fat16: return std::size_t{n} * 2 + 2 <= fat.size() ? GetU16(fat, std::size_t{n} * 2) : -1;
+    case FatKind::Fat12:
+        return Fat12Entry(fat, n);
+    case FatKind::Fat16:
+        return std::size_t{n} * 2 + 2 <= fat.size() ? GetU16(fat, std::size_t{n} * 2) : -1;
     case FatKind::Fat32:
         return std::size_t{n} * 4 + 4 <= fat.size() ? (GetU32(fat, std::size_t{n} * 4) & 0x0FFFFFFFU) : -1;
     }
@@ -72,11 +74,11 @@ Result<DiskAnalysis, DiskError> AnalyseDisk(AbsoluteDisk& disk, char letter) {
     if (driveClusters > kMaxFat12Clusters) {
         // A FAT32 boot sector keeps its FAT size and total in 32-bit fields.
         sectorsPerFat = sectorsPerFat16 != 0 ? sectorsPerFat16 : GetU32(boot, kSectorsPerFat32);
-        const std::uint64_t totalField = GetU16(boot, kTotalSectors16) != 0 ? GetU16(boot, kTotalSectors16)
-                                                                            : GetU32(boot, kTotalSectors32);
+        const std::uint64_t totalField =
+            GetU16(boot, kTotalSectors16) != 0 ? GetU16(boot, kTotalSectors16) : GetU32(boot, kTotalSectors32);
         const std::uint64_t metadata = std::uint64_t{reserved} + std::uint64_t{fatCount} * sectorsPerFat + rootSectors;
         clusters = sectorsPerCluster != 0 && totalField > metadata ? (totalField - metadata) / sectorsPerCluster : 0;
-        kind = clusters <= kMaxFat12Clusters ? FatKind::Fat12
+        kind = clusters <= kMaxFat12Clusters  ? FatKind::Fat12
                : clusters < kMinFat32Clusters ? FatKind::Fat16
                                               : FatKind::Fat32;
     }
@@ -86,7 +88,8 @@ Result<DiskAnalysis, DiskError> AnalyseDisk(AbsoluteDisk& disk, char letter) {
         return Fail(DiskError::TooManySectors);
     }
     const std::uint64_t fatBytes = sectorsPerFat * bytesPerSector;
-    const std::uint64_t entryBytesNeeded = kind == FatKind::Fat12   ? Fat12BytesNeeded(static_cast<std::uint32_t>(clusters))
+    const std::uint64_t entryBytesNeeded = kind == FatKind::Fat12
+                                               ? Fat12BytesNeeded(static_cast<std::uint32_t>(clusters))
                                            : kind == FatKind::Fat16 ? (clusters + 2) * 2
                                                                     : (clusters + 2) * 4;
     if (reserved == 0 || fatCount == 0 || sectorsPerCluster == 0 || clusters == 0 || fatBytes < entryBytesNeeded) {

@@ -26,7 +26,9 @@ enum SectorState : std::uint8_t {
 using SectorMap = std::vector<std::uint8_t>;
 
 // The map of a disk that has not been analysed: all free.
-inline SectorMap FreshSectorMap() { return SectorMap(kMapSectors, SECTOR_FREE); }
+inline SectorMap FreshSectorMap() {
+    return SectorMap(kMapSectors, SECTOR_FREE);
+}
 
 // Consecutive free sectors: `count` sectors from `first`, the first of them of rank `rank`.
 struct FreeRun {

@@ -46,7 +46,9 @@ void DiskProgram::SetResting(std::string text) {
     m_ui.ShowRestingStatus();
 }
 
-bool DiskProgram::Warn(DiskError error) { return m_messages.ShowWarning(MessageNumberOf(error)) != 0; }
+bool DiskProgram::Warn(DiskError error) {
+    return m_messages.ShowWarning(MessageNumberOf(error)) != 0;
+}
 
 bool DiskProgram::PumpMessages() {
     if (m_ui.EscapePressed() || m_window.CloseRequested()) {
@@ -63,7 +65,9 @@ SectorLoop DiskProgram::LoopReporting(const char* format) {
     return loop;
 }
 
-bool DiskProgram::SelectDrive() { return m_window.SelectDrive(m_layout.driveLetter); }
+bool DiskProgram::SelectDrive() {
+    return m_window.SelectDrive(m_layout.driveLetter);
+}
 
 bool DiskProgram::AnalyseDisk() {
     auto analysis = disk::AnalyseDisk(m_disk, m_layout.driveLetter);

@@ -40,7 +40,8 @@ bool DiskProgram::CheckCommand() {
     }
     Result<Survival, DiskError> survival = [&] {
         LongOperation frame(*this);
-        auto checked = CheckSurvival(target(), keys, m_hiddenLength, LoopReporting("Checking file: %d%% (press Esc to cancel)"));
+        auto checked =
+            CheckSurvival(target(), keys, m_hiddenLength, LoopReporting("Checking file: %d%% (press Esc to cancel)"));
         m_ui.ShowRestingStatus();
         return checked;
     }();
@@ -91,7 +92,8 @@ bool DiskProgram::FindHiddenFile(KeyMaterial& keys) {
 Result<SecureBytes, ExtractFailure> DiskProgram::ExtractPayload(const KeyMaterial& keys, std::int32_t length) {
     Result<SecureBytes, DiskError> payload = [&] {
         LongOperation frame(*this);
-        auto read = disk::ExtractPayload(target(), keys, length, LoopReporting("Revealing file: %d%% (press Esc to cancel)"));
+        auto read =
+            disk::ExtractPayload(target(), keys, length, LoopReporting("Revealing file: %d%% (press Esc to cancel)"));
         if (!read && read.error() != DiskError::Cancelled) {
             Warn(read.error());
         }
@@ -100,9 +102,12 @@ Result<SecureBytes, ExtractFailure> DiskProgram::ExtractPayload(const KeyMateria
     }();
     if (!payload) {
         switch (payload.error()) {
-        case DiskError::Cancelled: return Fail(ExtractFailure::Cancelled); // the reveal action says so
-        case DiskError::OutOfMemory: return Fail(ExtractFailure::OutOfMemory);
-        default: return Fail(ExtractFailure::Failed);
+        case DiskError::Cancelled:
+            return Fail(ExtractFailure::Cancelled); // the reveal action says so
+        case DiskError::OutOfMemory:
+            return Fail(ExtractFailure::OutOfMemory);
+        default:
+            return Fail(ExtractFailure::Failed);
         }
     }
     return std::move(payload).value();

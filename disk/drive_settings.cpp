@@ -8,7 +8,9 @@ namespace {
 
 constexpr const char* kDrives = "Drives";
 
-const char* Key(int drive) { return drive == 0 ? "A" : "B"; }
+const char* Key(int drive) {
+    return drive == 0 ? "A" : "B";
+}
 
 } // namespace
 

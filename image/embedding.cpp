@@ -15,8 +15,8 @@
 #include "protect/block_chaining.h"
 #include "protect/key_material.h"
 #include "protect/payload.h"
-#include "protect/position_slices.h"
 #include "protect/position_generator.h"
+#include "protect/position_slices.h"
 
 namespace vk::image {
 
@@ -45,12 +45,14 @@ private:
     WholePercent m_percent;
 };
 
-bool FitsPositions(std::uint64_t bytes, std::uint32_t positions) { return bytes * 8 <= positions; }
+bool FitsPositions(std::uint64_t bytes, std::uint32_t positions) {
+    return bytes * 8 <= positions;
+}
 
 } // namespace
 
-Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint8_t> payload,
-                                const KeyMaterial& keys, const StatusFn& status, BitChange change) {
+Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint8_t> payload, const KeyMaterial& keys,
+                                const StatusFn& status, BitChange change) {
     if (picture.bitCount() != 24 || picture.compression() != 0) {
         return Fail(ImageError::ConversionFailed);
     }
@@ -174,8 +176,7 @@ Result<SecureBytes, ImageError> ExtractPayload(const dib::Picture& picture, std:
     if (length <= 0 || padded > UINT32_MAX) {
         return Fail(ImageError::NoFileHidden);
     }
-    auto payload = ReadPayloadBytes(picture, static_cast<std::uint32_t>(padded), keys, status,
-                                    "Revealing file: %d%%");
+    auto payload = ReadPayloadBytes(picture, static_cast<std::uint32_t>(padded), keys, status, "Revealing file: %d%%");
     if (!payload) {
         return payload;
     }

@@ -14,9 +14,9 @@
 
 #include "image/image_error.h"
 #include "platform/dib/picture.h"
-#include "protect/lowest_bit.h"
 #include "platform/result.h"
 #include "platform/secure_memory.h"
+#include "protect/lowest_bit.h"
 
 namespace vk {
 class KeyMaterial;
@@ -34,9 +34,8 @@ inline constexpr std::uint32_t kProbeBytes = 16;
 // cannot open, TooLarge when the payload needs more positions than exist.
 // Matching is for pictures kept in 24 bits: a colour-table picture's reduced
 // copies must keep to the colours that their table can still hold.
-Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint8_t> payload,
-                                const KeyMaterial& keys, const StatusFn& status,
-                                BitChange change = BitChange::Overwrite);
+Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint8_t> payload, const KeyMaterial& keys,
+                                const StatusFn& status, BitChange change = BitChange::Overwrite);
 
 // FewColours for 1- and 4-bit pictures, Compressed for compressed ones; the
 // checks a reveal makes before it asks for the passphrase.

@@ -50,7 +50,8 @@ bool ImageProgram::BuildAndPlacePayload(const std::filesystem::path& path) {
     // /proc report 0); the bytes read to the end are what is checked and hidden.
     const dib::Picture& original = *m_store.original.dib;
     const auto fits = [&] {
-        if (const auto fit = CheckHideLength(original, file.length(), keys); !fit && fit.error() == ImageError::TooLarge) {
+        if (const auto fit = CheckHideLength(original, file.length(), keys);
+            !fit && fit.error() == ImageError::TooLarge) {
             return Report(fit.error());
         }
         return true;
@@ -113,8 +114,8 @@ bool ImageProgram::ConvertTo24AndEmbed(std::span<const std::uint8_t> payload, co
 
 bool ImageProgram::EmbedIntoPicture(dib::Picture& picture, std::span<const std::uint8_t> payload,
                                     const KeyMaterial& keys, BitChange change) {
-    const Status<ImageError> embedded =
-        EmbedPayload(picture, payload, keys, [this](std::string_view text) { m_ui.ShowStatus(text); }, change);
+    const Status<ImageError> embedded = EmbedPayload(
+        picture, payload, keys, [this](std::string_view text) { m_ui.ShowStatus(text); }, change);
     if (!embedded) {
         return Report(embedded.error());
     }

@@ -23,9 +23,9 @@ namespace vk::image {
 
 // Turns a picture with a colour table into a 24-bit or 8-bit altered picture
 // carrying the payload. The default converts to 24 bits.
-using ColourTableHide = std::function<Result<dib::Picture, ImageError>(
-    const dib::Picture& original, std::span<const std::uint8_t> payload, const KeyMaterial& keys,
-    const StatusFn& status)>;
+using ColourTableHide =
+    std::function<Result<dib::Picture, ImageError>(const dib::Picture& original, std::span<const std::uint8_t> payload,
+                                                   const KeyMaterial& keys, const StatusFn& status)>;
 
 // Reduces the colours to 256 with `options` (manual assistance takes each proposed
 // count: there is nobody to ask) and embeds into the reduced picture; the

@@ -13,19 +13,19 @@ namespace vk::image {
 
 enum class ImageError {
     OutOfMemory,
-    CannotOpenFile,      // the file to hide
+    CannotOpenFile, // the file to hide
     TooLarge,
     TooSmall,
     CannotReadFile,
     CannotCreateBitmap,
     CannotCreatePalette,
     ConversionFailed,
-    FewColours,          // reveal from a 1- or 4-bit picture
+    FewColours, // reveal from a 1- or 4-bit picture
     Compressed,
     NoFileHidden,
     CannotCreateFile,
     CannotWriteFile,
-    Cancelled,           // the user said no; no message
+    Cancelled, // the user said no; no message
 };
 
 // One row per error, in the order above.

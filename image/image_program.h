@@ -32,13 +32,12 @@ class ImageProgram;
 // payload. The default converts it to 24 bits; colour reduction installs its own.
 // Gives true when the store's altered picture now carries the payload (having
 // shown its messages otherwise).
-using ColourTableCarrier = std::function<bool(ImageProgram&, std::span<const std::uint8_t> payload,
-                                              const KeyMaterial& keys)>;
+using ColourTableCarrier =
+    std::function<bool(ImageProgram&, std::span<const std::uint8_t> payload, const KeyMaterial& keys)>;
 
 class ImageProgram {
 public:
-    ImageProgram(UserInterface& ui, dib::DisplayServices& display, CipherSettings& settings,
-                 ImageWindow& window);
+    ImageProgram(UserInterface& ui, dib::DisplayServices& display, CipherSettings& settings, ImageWindow& window);
 
     // Commands 101 and 102, and the save prompt that several commands share.
     bool OpenBmpFile();

@@ -12,10 +12,10 @@ namespace vk::image {
 class ImageWindow {
 public:
     virtual ~ImageWindow() = default;
-    virtual void Invalidate() = 0;                    // repaint the whole client area
-    virtual void UpdateMenus() = 0;                   // greying and check marks from the flags
+    virtual void Invalidate() = 0;                     // repaint the whole client area
+    virtual void UpdateMenus() = 0;                    // greying and check marks from the flags
     virtual void SetTitle(std::string_view title) = 0; // the whole caption
-    virtual void ResetScrollPositions() = 0;          // both scroll words to 0
+    virtual void ResetScrollPositions() = 0;           // both scroll words to 0
 };
 
 class NoWindow : public ImageWindow {

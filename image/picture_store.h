@@ -10,12 +10,12 @@
 #include <memory>
 #include <optional>
 
-#include "platform/dib/display.h"
-#include "platform/dib/palette.h"
 #include "image/gif/gif_extras.h"
 #include "image/jpeg/jpeg_file.h"
 #include "image/png/png_picture.h"
 #include "platform/dib/bmp_alpha.h"
+#include "platform/dib/display.h"
+#include "platform/dib/palette.h"
 #include "platform/dib/picture.h"
 
 namespace vk::image {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "image/image_program.h"
-#include "image/png/png_picture.h"
 #include "image/image_strings.h"
+#include "image/png/png_picture.h"
 
 namespace vk::image {
 

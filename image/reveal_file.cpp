@@ -40,8 +40,8 @@ bool ImageProgram::RevealFile() {
         return Report(length.error());
     }
 
-    const vk::ExtractPayload extract = [this, source, &keys](std::int32_t hiddenLength)
-        -> Result<SecureBytes, ExtractFailure> {
+    const vk::ExtractPayload extract = [this, source,
+                                        &keys](std::int32_t hiddenLength) -> Result<SecureBytes, ExtractFailure> {
         auto payload = image::ExtractPayload(*source, hiddenLength, keys,
                                              [this](std::string_view text) { m_ui.ShowStatus(text); });
         if (!payload) {

@@ -64,8 +64,8 @@ public:
     bool Update(const std::function<void(ProfileDocument&)>& edit) const;
 
     // One key, as the platform's profile functions have it.
-    std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                        std::string_view defaultValue, std::size_t bufferSize = 256) const;
+    std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                        std::size_t bufferSize = 256) const;
     bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value) const;
 
 private:

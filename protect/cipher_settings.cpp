@@ -14,31 +14,40 @@ bool SameLabel(std::string_view a, std::string_view b, LabelCase match) {
     if (match == LabelCase::Exact) {
         return a == b;
     }
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 } // namespace
 
 std::string_view AlgorithmLabel(CipherAlgorithm algorithm) noexcept {
     switch (algorithm) {
-    case ALG_IDEA: return "IDEA";
-    case ALG_TRELL: return "TRELL";
-    case ALG_DES: return "DES";
-    case ALG_3DES: return "3DES";
-    case ALG_ZOLT: return "ZOLT";
+    case ALG_IDEA:
+        return "IDEA";
+    case ALG_TRELL:
+        return "TRELL";
+    case ALG_DES:
+        return "DES";
+    case ALG_3DES:
+        return "3DES";
+    case ALG_ZOLT:
+        return "ZOLT";
     }
     return "";
 }
 
 std::string_view ModeLabel(ChainMode mode) noexcept {
     switch (mode) {
-    case MODE_CBC: return "CBC";
-    case MODE_ECB: return "ECB";
-    case MODE_OFB: return "OFB";
-    case MODE_CFB: return "CFB";
-    case MODE_PCBC: return "PCBC";
+    case MODE_CBC:
+        return "CBC";
+    case MODE_ECB:
+        return "ECB";
+    case MODE_OFB:
+        return "OFB";
+    case MODE_CFB:
+        return "CFB";
+    case MODE_PCBC:
+        return "PCBC";
     }
     return "";
 }

@@ -44,7 +44,9 @@ void DigestPipeline::stopWorkers() noexcept {
     SecureWipe(m_start.data(), sizeof m_start);
 }
 
-DigestPipeline::~DigestPipeline() { stopWorkers(); }
+DigestPipeline::~DigestPipeline() {
+    stopWorkers();
+}
 
 void DigestPipeline::work(unsigned index, unsigned workers) {
     // A finished thread's stack is kept for the next thread, with what it held.

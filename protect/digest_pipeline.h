@@ -47,8 +47,8 @@ private:
     std::array<std::uint32_t, 4> m_start;
     std::vector<std::unique_ptr<Slot>> m_slots;
     std::atomic<bool> m_stop{false};
-    std::uint64_t m_nextChunk = 0;     // consumer side
-    Slot* m_current = nullptr;         // the slot handed out last, freed at the next call
+    std::uint64_t m_nextChunk = 0; // consumer side
+    Slot* m_current = nullptr;     // the slot handed out last, freed at the next call
     std::vector<std::jthread> m_workers;
 };
 

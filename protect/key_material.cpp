@@ -19,10 +19,14 @@ constexpr std::uint16_t kTrellRounds = 15;
 // A key size outside the four the options offer would read past the 64 key bytes.
 std::uint16_t TrellKeyLength(std::int16_t bits) {
     switch (bits) {
-    case 256: return 32;
-    case 384: return 48;
-    case 512: return 64;
-    default: return 16;
+    case 256:
+        return 32;
+    case 384:
+        return 48;
+    case 512:
+        return 64;
+    default:
+        return 16;
     }
 }
 

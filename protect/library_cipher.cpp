@@ -15,7 +15,9 @@ namespace vk {
 
 namespace {
 
-gcry_cipher_hd_t Handle(void* h) { return static_cast<gcry_cipher_hd_t>(h); }
+gcry_cipher_hd_t Handle(void* h) {
+    return static_cast<gcry_cipher_hd_t>(h);
+}
 
 } // namespace
 

@@ -15,12 +15,13 @@ namespace {
 // message and its padding), from the standard initial state. V is a 32-bit word
 // or a vector of them; the constant message words fold away.
 template <class V>
-__attribute__((always_inline)) inline void Md5Compress16(const V& m0, const V& m1, const V& m2, const V& m3, V& a0, V& b0, V& c0, V& d0) noexcept {
+__attribute__((always_inline)) inline void Md5Compress16(const V& m0, const V& m1, const V& m2, const V& m3, V& a0,
+                                                         V& b0, V& c0, V& d0) noexcept {
     V a = a0, b = b0, c = c0, d = d0;
     const V zero = a ^ a;
     // The message block: only words 0..4 and 14 are nonzero.
-    const V M[16] = {m0, m1, m2, m3, zero + 0x80u, zero, zero, zero,
-                     zero, zero, zero, zero, zero, zero, zero + 128u, zero};
+    const V M[16] = {m0,   m1,   m2,   m3,   zero + 0x80u, zero, zero,        zero,
+                     zero, zero, zero, zero, zero,         zero, zero + 128u, zero};
 #define VK_ROTL(x, s) (((x) << (s)) | ((x) >> (32 - (s))))
 #define VK_MD5_STEP(f, w, x, y, z, k, i, s) w = x + VK_ROTL(w + (f) + M[i] + (k), s)
 #define VK_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
@@ -119,7 +120,8 @@ __attribute__((always_inline)) inline V Broadcast(std::uint32_t x) {
     return v + x;
 }
 
-__attribute__((always_inline)) inline void BatchBody(std::array<std::uint32_t, 4>& counter, std::uint32_t* out, std::size_t digests) noexcept {
+__attribute__((always_inline)) inline void BatchBody(std::array<std::uint32_t, 4>& counter, std::uint32_t* out,
+                                                     std::size_t digests) noexcept {
     Lanes step = {};
     for (std::size_t l = 0; l < kMd5CounterLanes; ++l) {
         step[l] = static_cast<std::uint32_t>(l + 1);
@@ -164,8 +166,7 @@ std::array<std::uint32_t, 4> Md5OfCounter(const std::array<std::uint32_t, 4>& c)
     return {a, b, cc, d};
 }
 
-void Md5CounterBatchPortable(std::array<std::uint32_t, 4>& counter, std::uint32_t* out,
-                             std::size_t digests) noexcept {
+void Md5CounterBatchPortable(std::array<std::uint32_t, 4>& counter, std::uint32_t* out, std::size_t digests) noexcept {
     for (std::size_t j = 0; j < digests; ++j) {
         for (auto& w : counter) {
             w += 1;

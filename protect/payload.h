@@ -18,8 +18,8 @@ class KeyMaterial;
 // Pictures and sounds round to the cipher block; disks then to whole 512-byte sectors.
 enum class PaddingRule { Blocks, Sectors };
 
-constexpr std::int64_t kPayloadHeaderSize = 8;  // stamp and length
-constexpr std::int64_t kPayloadProbeSize = 16;  // what a reveal decrypts first
+constexpr std::int64_t kPayloadHeaderSize = 8; // stamp and length
+constexpr std::int64_t kPayloadProbeSize = 16; // what a reveal decrypts first
 constexpr std::int64_t kSectorSize = 512;
 
 // The payload length for a file of `fileLength` bytes: 8 more, rounded up to the

@@ -21,7 +21,8 @@ inline constexpr std::size_t kPositionBlock = 512; // a multiple of 8: whole pay
 
 // Draws `count` positions into `out`: the generator's NextBlock where it has one,
 // else one Next() at a time (tests' own position sources).
-template <class Positions> void DrawPositions(Positions& positions, std::uint32_t* out, std::size_t count) {
+template <class Positions>
+void DrawPositions(Positions& positions, std::uint32_t* out, std::size_t count) {
     if constexpr (requires { positions.NextBlock(std::span<std::uint32_t>(out, count)); }) {
         positions.NextBlock(std::span<std::uint32_t>(out, count));
     } else {

@@ -11,8 +11,8 @@
 #include "protect/md5_counter.h"
 
 #include <algorithm>
-#include <sched.h>
 #include <new>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 
@@ -47,7 +47,9 @@ struct PositionGenerator::Batch {
 
 PositionGenerator::PositionGenerator() = default;
 
-PositionGenerator::~PositionGenerator() { Close(); }
+PositionGenerator::~PositionGenerator() {
+    Close();
+}
 
 bool PositionGenerator::Open(std::uint32_t n, const KeyMaterial& keys) {
     if (keys.encryptionActive()) {
@@ -118,7 +120,7 @@ unsigned PositionGenerator::DefaultWorkerThreads() noexcept {
     cpu_set_t set;
     CPU_ZERO(&set);
     const unsigned cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
-                                                                          : std::thread::hardware_concurrency();
+                                                                         : std::thread::hardware_concurrency();
     return cores > 1 ? std::min(cores - 1, kMostWorkerThreads) : 0;
 }
 
@@ -175,8 +177,8 @@ void PositionGenerator::NextBlock(std::span<std::uint32_t> out) {
         if (m_batchNext == m_batchEnd) {
             refill();
         }
-        const std::size_t take = std::min({out.size() - given, m_batchEnd - m_batchNext,
-                                           static_cast<std::size_t>(m_n - m_handedOut)});
+        const std::size_t take =
+            std::min({out.size() - given, m_batchEnd - m_batchNext, static_cast<std::size_t>(m_n - m_handedOut)});
         std::copy_n(m_batch->accepted + m_batchNext, take, out.begin() + static_cast<std::ptrdiff_t>(given));
         m_batchNext += take;
         m_handedOut += static_cast<std::uint32_t>(take);

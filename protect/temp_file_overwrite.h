@@ -12,7 +12,7 @@
 namespace vk {
 
 struct StatusSink {
-    std::function<void(std::string_view)> showStatus;  // "Overwriting temporary file (pass 1: 0%)"
+    std::function<void(std::string_view)> showStatus; // "Overwriting temporary file (pass 1: 0%)"
     std::function<void()> showRestingStatus;          // the program's idle text, at the end
 };
 

@@ -10,8 +10,8 @@
 
 namespace vk {
 
-bool AskEncryption(UserInterface& ui, const ProgramStrings& strings, const CipherSettings& settings,
-                   KeyMaterial& keys, bool confirm, const std::function<bool()>& beforePassphrase) {
+bool AskEncryption(UserInterface& ui, const ProgramStrings& strings, const CipherSettings& settings, KeyMaterial& keys,
+                   bool confirm, const std::function<bool()>& beforePassphrase) {
     switch (settings.usePolicy) {
     case POLICY_NEVER:
         keys.setEncryptionActive(false);

@@ -28,8 +28,8 @@ inline constexpr std::size_t kMaxPassphraseBytes = 254;
 // `beforePassphrase` runs once encryption is settled and keys knows the cipher (so
 // PaddedLength is right) but before a passphrase is asked: a hide refuses a file too
 // large for its carrier there, after its own message, by returning false.
-bool AskEncryption(UserInterface& ui, const ProgramStrings& strings, const CipherSettings& settings,
-                   KeyMaterial& keys, bool confirm, const std::function<bool()>& beforePassphrase = {});
+bool AskEncryption(UserInterface& ui, const ProgramStrings& strings, const CipherSettings& settings, KeyMaterial& keys,
+                   bool confirm, const std::function<bool()>& beforePassphrase = {});
 
 // Cryptographic Options over `settings`, then the DES-in-ECB warning whenever that
 // combination is in force afterwards, whether the dialog ended with OK or Cancel.

@@ -18,11 +18,14 @@ namespace vk {
 
 namespace detail {
 // printf takes C strings and numbers; strings of ours are passed as their c_str().
-inline const char* PrintfArg(const std::string& s) { return s.c_str(); }
-inline const char* PrintfArg(const char* s) { return s; }
+inline const char* PrintfArg(const std::string& s) {
+    return s.c_str();
+}
+inline const char* PrintfArg(const char* s) {
+    return s;
+}
 template <class T>
-    requires std::is_arithmetic_v<T>
-T PrintfArg(T value) {
+requires std::is_arithmetic_v<T> T PrintfArg(T value) {
     return value;
 }
 std::string FormatV(const char* format, ...);

@@ -13,14 +13,14 @@
 
 #include "platform/result.h"
 #include "sound/byte_reader.h"
-#include "sound/sound_store.h"
 #include "sound/sound_error.h"
+#include "sound/sound_store.h"
 
 namespace vk::sound {
 
 Status<SoundError> ReadFlacFile(SoundStore& store, ByteReader& file, std::string fileTitle);
 
 Status<SoundError> WriteFlacFile(const std::filesystem::path& fileName, const SoundStore& store,
-                                std::span<const std::uint8_t> samples);
+                                 std::span<const std::uint8_t> samples);
 
 } // namespace vk::sound

@@ -46,7 +46,8 @@ inline void PutSampleBit(LowestBitSetter& setter, std::uint8_t* low, std::uint32
 // Positions: anything with std::uint32_t Next() (and, for speed, NextBlock).
 // Report: void(int percent).
 // Tells a report the percentage; a report that returns bool stops the walk with false.
-template <class Report> bool TellPercent(Report& report, int percent) {
+template <class Report>
+bool TellPercent(Report& report, int percent) {
     if constexpr (std::is_same_v<decltype(report(percent)), bool>) {
         return report(percent);
     } else {
@@ -60,8 +61,7 @@ template <class Report> bool TellPercent(Report& report, int percent) {
 // samples are part written.
 template <class Positions, class Report>
 bool SpreadBits(std::span<std::uint8_t> samples, std::uint32_t unit, std::span<const std::uint8_t> payload,
-                Positions& positions, Report&& report, BitChange change = BitChange::Overwrite,
-                unsigned threads = 0) {
+                Positions& positions, Report&& report, BitChange change = BitChange::Overwrite, unsigned threads = 0) {
     const std::size_t total = 8 * payload.size();
     // Matching draws random directions: each thread has its own setter.
     std::vector<LowestBitSetter> setters(std::max(threads, 1u), LowestBitSetter(change));

@@ -51,7 +51,7 @@ bool WriteCodedSamples(AtomicFileWriter& writer, std::span<const std::uint8_t> s
 }
 
 Status<SoundError> ReadSampleBlock(SoundStore& store, ChunkCursor& file, std::uint64_t length, std::uint32_t unit,
-                                  SampleCoding coding) {
+                                   SampleCoding coding) {
     if (length > 0xFFFFFFFFu) {
         return Fail(SoundError::TooLong);
     }

@@ -13,8 +13,8 @@
 #include "platform/result.h"
 #include "sound/chunk_reader.h"
 #include "sound/sound_container.h"
-#include "sound/sound_store.h"
 #include "sound/sound_error.h"
+#include "sound/sound_store.h"
 
 namespace vk::sound {
 
@@ -29,7 +29,7 @@ bool WriteCodedSamples(AtomicFileWriter& writer, std::span<const std::uint8_t> s
 // Allocates both sample blocks for `length` bytes and reads the original from the
 // file in its coding. The store must be empty; on failure it is left empty.
 Status<SoundError> ReadSampleBlock(SoundStore& store, ChunkCursor& file, std::uint64_t length, std::uint32_t unit,
-                                  SampleCoding coding);
+                                   SampleCoding coding);
 
 // The last step of a successful read: the altered copy, the title, clear hide flags.
 void FinishReading(SoundStore& store, std::string fileTitle);

@@ -116,8 +116,8 @@ Result<std::int32_t, SoundError> FindHiddenLength(const SoundStore& store, const
     return length;
 }
 
-Result<SecureBytes, SoundError> ExtractPayload(const SoundStore& store, const KeyMaterial& keys,
-                                               std::int32_t length, const PercentReport& progress) {
+Result<SecureBytes, SoundError> ExtractPayload(const SoundStore& store, const KeyMaterial& keys, std::int32_t length,
+                                               const PercentReport& progress) {
     const std::int64_t padded = PaddedLength(keys, length, PaddingRule::Blocks);
     if (padded <= 0 || padded > HiddenCapacity(store)) {
         return Fail(SoundError::NoHiddenFile);

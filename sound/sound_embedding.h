@@ -50,7 +50,7 @@ Result<std::int32_t, SoundError> FindHiddenLength(const SoundStore& store, const
 
 // The whole padded payload read again from its start and decrypted; bytes
 // 8 ... 8 + length - 1 are the hidden file.
-Result<SecureBytes, SoundError> ExtractPayload(const SoundStore& store, const KeyMaterial& keys,
-                                               std::int32_t length, const PercentReport& progress);
+Result<SecureBytes, SoundError> ExtractPayload(const SoundStore& store, const KeyMaterial& keys, std::int32_t length,
+                                               const PercentReport& progress);
 
 } // namespace vk::sound

@@ -29,14 +29,14 @@ enum class SoundError {
     UnsupportedBits, // not 8, 16, 24 or 32-bit integer samples
     UnusedLowBits,   // fewer valid bits than the container holds
     FloatSamples32,
-    FloatSamples,    // floating point of another width
-    LawCompressed,   // A-law or µ-law
-    Compressed,      // any other coding than linear PCM
+    FloatSamples,  // floating point of another width
+    LawCompressed, // A-law or µ-law
+    Compressed,    // any other coding than linear PCM
     NoDataChunk,
-    Rf64,            // the 64-bit variant of RIFF
-    TooLong,         // more sample bytes than a 32-bit length can count
-    DamagedFlac,     // the FLAC decoder found an error in the stream
-    Cancelled,       // Escape during a hide: nothing to tell
+    Rf64,        // the 64-bit variant of RIFF
+    TooLong,     // more sample bytes than a 32-bit length can count
+    DamagedFlac, // the FLAC decoder found an error in the stream
+    Cancelled,   // Escape during a hide: nothing to tell
 };
 
 // One row per error, in the order above.

@@ -77,7 +77,7 @@ Status<SoundError> ReadSoundFile(SoundStore& store, ByteReader& file, std::strin
 }
 
 Status<SoundError> WriteSoundFile(const std::filesystem::path& fileName, const SoundStore& store,
-                                 std::span<const std::uint8_t> samples) {
+                                  std::span<const std::uint8_t> samples) {
     switch (store.container) {
     case SoundContainer::Wav:
         if (store.frame.head.empty()) {
@@ -95,7 +95,7 @@ Status<SoundError> WriteSoundFile(const std::filesystem::path& fileName, const S
 }
 
 Status<SoundError> WriteFramedSamples(const std::filesystem::path& fileName, const PcmFrame& frame, std::uint32_t unit,
-                                     std::span<const std::uint8_t> samples) {
+                                      std::span<const std::uint8_t> samples) {
     AtomicFileWriter writer(fileName);
     if (!writer.ok()) {
         return Fail(SoundError::CannotCreate);

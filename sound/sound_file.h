@@ -12,8 +12,8 @@
 
 #include "platform/result.h"
 #include "sound/byte_reader.h"
-#include "sound/sound_store.h"
 #include "sound/sound_error.h"
+#include "sound/sound_store.h"
 
 namespace vk::sound {
 
@@ -26,13 +26,13 @@ Status<SoundError> ReadSoundFile(SoundStore& store, ByteReader& file, std::strin
 
 // Saves `samples` in the store's container with everything else it read kept.
 Status<SoundError> WriteSoundFile(const std::filesystem::path& fileName, const SoundStore& store,
-                                 std::span<const std::uint8_t> samples);
+                                  std::span<const std::uint8_t> samples);
 
 // AIFF, AIFF-C and AU: their own readers, and one writer for both that puts the
 // samples back between the bytes kept around them.
 Status<SoundError> ReadAiffFile(SoundStore& store, ByteReader& file, std::string fileTitle);
 Status<SoundError> ReadAuFile(SoundStore& store, ByteReader& file, std::string fileTitle);
 Status<SoundError> WriteFramedSamples(const std::filesystem::path& fileName, const PcmFrame& frame, std::uint32_t unit,
-                                     std::span<const std::uint8_t> samples);
+                                      std::span<const std::uint8_t> samples);
 
 } // namespace vk::sound

@@ -33,44 +33,76 @@ enum SoundCommand : int {
 // The string shown in the status bar while an item is highlighted.
 inline std::optional<int> MenuHelpString(int command) {
     switch (command) {
-    case CMD_OPEN: return 25;
-    case CMD_SAVE: return 26;
-    case CMD_HIDE: return 27;
-    case CMD_REVEAL: return 28;
-    case CMD_EXIT: return 29;
-    case CMD_PLAY: return 31;
-    case CMD_PLAY_ORIGINAL: return 30;
-    case CMD_POLICY_NEVER: return 32;
-    case CMD_POLICY_PROMPT: return 33;
-    case CMD_POLICY_ALWAYS: return 34;
-    case CMD_CRYPT_OPTIONS: return 39;
-    case CMD_DETECTABILITY: return 56;
-    case CMD_MATCHING: return 57;
-    case CMD_HELP_CONTENTS: return 35;
-    case CMD_HELP_SEARCH: return 36;
-    case CMD_HELP_HOWTO: return 37;
-    case CMD_ABOUT: return 38;
-    default: return std::nullopt;
+    case CMD_OPEN:
+        return 25;
+    case CMD_SAVE:
+        return 26;
+    case CMD_HIDE:
+        return 27;
+    case CMD_REVEAL:
+        return 28;
+    case CMD_EXIT:
+        return 29;
+    case CMD_PLAY:
+        return 31;
+    case CMD_PLAY_ORIGINAL:
+        return 30;
+    case CMD_POLICY_NEVER:
+        return 32;
+    case CMD_POLICY_PROMPT:
+        return 33;
+    case CMD_POLICY_ALWAYS:
+        return 34;
+    case CMD_CRYPT_OPTIONS:
+        return 39;
+    case CMD_DETECTABILITY:
+        return 56;
+    case CMD_MATCHING:
+        return 57;
+    case CMD_HELP_CONTENTS:
+        return 35;
+    case CMD_HELP_SEARCH:
+        return 36;
+    case CMD_HELP_HOWTO:
+        return 37;
+    case CMD_ABOUT:
+        return 38;
+    default:
+        return std::nullopt;
     }
 }
 
 // The help context F1 opens on a highlighted item; none: "No help is available on that topic".
 inline std::optional<int> HelpContext(int command) {
     switch (command) {
-    case CMD_OPEN: return 41;
-    case CMD_SAVE: return 45;
-    case CMD_HIDE: return 39;
-    case CMD_REVEAL: return 44;
-    case CMD_PLAY: return 42;
-    case CMD_PLAY_ORIGINAL: return 43;
-    case CMD_STOP: return 42;
-    case CMD_POLICY_NEVER: return 26;
-    case CMD_POLICY_PROMPT: return 28;
-    case CMD_POLICY_ALWAYS: return 25;
-    case CMD_CRYPT_OPTIONS: return 27;
-    case CMD_MATCHING: return 50;
-    case CMD_DETECTABILITY: return 51;
-    default: return std::nullopt;
+    case CMD_OPEN:
+        return 41;
+    case CMD_SAVE:
+        return 45;
+    case CMD_HIDE:
+        return 39;
+    case CMD_REVEAL:
+        return 44;
+    case CMD_PLAY:
+        return 42;
+    case CMD_PLAY_ORIGINAL:
+        return 43;
+    case CMD_STOP:
+        return 42;
+    case CMD_POLICY_NEVER:
+        return 26;
+    case CMD_POLICY_PROMPT:
+        return 28;
+    case CMD_POLICY_ALWAYS:
+        return 25;
+    case CMD_CRYPT_OPTIONS:
+        return 27;
+    case CMD_MATCHING:
+        return 50;
+    case CMD_DETECTABILITY:
+        return 51;
+    default:
+        return std::nullopt;
     }
 }
 

@@ -17,8 +17,8 @@
 #include "sound/byte_reader.h"
 #include "sound/sample_bits.h"
 #include "sound/sound_embedding.h"
-#include "sound/sound_strings.h"
 #include "sound/sound_file.h"
+#include "sound/sound_strings.h"
 
 namespace vk::sound {
 namespace {
@@ -27,7 +27,9 @@ constexpr int kWaveFilter = 1;
 constexpr int kAllFilesFilter = 2;
 
 // Regular files only: a FIFO with no writer would wait for ever, a device never end.
-int OpenForReading(const std::filesystem::path& path) { return OpenInputFile(path); }
+int OpenForReading(const std::filesystem::path& path) {
+    return OpenInputFile(path);
+}
 
 } // namespace
 
@@ -59,7 +61,8 @@ SoundMenuState SoundProgram::menuState() const {
 std::string SoundProgram::CapacityText() const {
     const WaveFormat& f = m_store.format;
     return FormatMessage(std::string(kCapacityFormat), static_cast<long>(f.sampleRate()),
-                         static_cast<int>(f.bitsPerSample()), ChannelsText(f), static_cast<long>(HiddenCapacity(m_store)));
+                         static_cast<int>(f.bitsPerSample()), ChannelsText(f),
+                         static_cast<long>(HiddenCapacity(m_store)));
 }
 
 void SoundProgram::setRestingText(std::string text) {
@@ -184,7 +187,8 @@ bool SoundProgram::HideFileInSound(int fd) {
     WaitCursor wait(m_ui);
     Status<SoundError> hidden = Done{};
     try {
-        const auto content = ReadToEnd(fd, static_cast<std::uint64_t>(std::max<std::int32_t>(HiddenCapacity(m_store), 0)));
+        const auto content =
+            ReadToEnd(fd, static_cast<std::uint64_t>(std::max<std::int32_t>(HiddenCapacity(m_store), 0)));
         if (!content) {
             return m_messages.ShowWarning(content.error() == ReadToEndError::TooLarge
                                               ? MessageNumberOf(SoundError::TooLarge)
@@ -230,8 +234,7 @@ Result<SecureBytes, ExtractFailure> SoundProgram::ExtractPayload(const KeyMateri
     });
     if (!payload) {
         m_messages.ShowWarning(MessageNumberOf(payload.error()));
-        return Fail(payload.error() == SoundError::OutOfMemory ? ExtractFailure::OutOfMemory
-                                                                : ExtractFailure::Failed);
+        return Fail(payload.error() == SoundError::OutOfMemory ? ExtractFailure::OutOfMemory : ExtractFailure::Failed);
     }
     m_ui.ShowRestingStatus();
     return std::move(*payload);
@@ -252,8 +255,7 @@ void SoundProgram::RevealFile() {
     }
     const auto length = FindHiddenLength(keys);
     if (length) {
-        RevealAction action(m_messages, *length,
-                            [&](std::int32_t l) { return ExtractPayload(keys, l); });
+        RevealAction action(m_messages, *length, [&](std::int32_t l) { return ExtractPayload(keys, l); });
         m_ui.RunRevealDialog(action);
     }
     keys.ClearKeys();

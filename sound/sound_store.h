@@ -26,7 +26,7 @@ struct SoundStore {
     bool alteredSaved = false;
 
     SoundContainer container = SoundContainer::Wav;
-    PcmFrame frame;    // WAV, AIFF and AU
+    PcmFrame frame;       // WAV, AIFF and AU
     FlacMetadataPtr flac; // FLAC
 
     // The command line keeps one copy of the samples: it hides into the samples as read

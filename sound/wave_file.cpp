@@ -23,9 +23,13 @@ constexpr std::uint16_t kTagExtensible = 0xFFFE;
 constexpr std::uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-bool IsTag(const std::uint8_t* at, const char (&tag)[5]) { return std::memcmp(at, tag, 4) == 0; }
+bool IsTag(const std::uint8_t* at, const char (&tag)[5]) {
+    return std::memcmp(at, tag, 4) == 0;
+}
 
-bool Streaming(std::uint32_t size) { return size == 0 || size == 0xFFFFFFFFu; }
+bool Streaming(std::uint32_t size) {
+    return size == 0 || size == 0xFFFFFFFFu;
+}
 
 // The format chunk's body judged: the 16-byte block for the store, or why it cannot carry.
 Result<WaveFormat, SoundError> JudgeFormat(const std::vector<std::uint8_t>& body) {
@@ -209,8 +213,9 @@ Status<SoundError> WaveReader::readChunk(std::uint64_t formEnd) {
         if (into.size() - bodyAt < length) {
             return failAfterRelease(SoundError::Unsupported);
         }
-        auto format = JudgeFormat(std::vector<std::uint8_t>(into.begin() + static_cast<std::ptrdiff_t>(bodyAt),
-                                                             into.begin() + static_cast<std::ptrdiff_t>(bodyAt + length)));
+        auto format =
+            JudgeFormat(std::vector<std::uint8_t>(into.begin() + static_cast<std::ptrdiff_t>(bodyAt),
+                                                  into.begin() + static_cast<std::ptrdiff_t>(bodyAt + length)));
         if (!format) {
             return failAfterRelease(format.error());
         }
@@ -253,9 +258,8 @@ Status<SoundError> WaveReader::readData(std::uint32_t claimed, std::uint64_t for
 bool WriteAll(AtomicFileWriter& writer, std::span<const std::uint8_t> head, std::span<const std::uint8_t> samples,
               const PcmFrame& frame) {
     static constexpr std::uint8_t kPad[1] = {0};
-    return writer.write(head) && writer.write(samples) &&
-           ((samples.size() & 1u) == 0 || writer.write(kPad, 1)) && writer.write(frame.tail) &&
-           writer.write(frame.trailer) && writer.commit();
+    return writer.write(head) && writer.write(samples) && ((samples.size() & 1u) == 0 || writer.write(kPad, 1)) &&
+           writer.write(frame.tail) && writer.write(frame.trailer) && writer.commit();
 }
 
 } // namespace
@@ -279,7 +283,7 @@ std::array<std::uint8_t, kWaveHeaderSize> WaveHeader(const WaveFormat& format, s
 }
 
 Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const WaveFormat& format,
-                                std::span<const std::uint8_t> samples) {
+                                 std::span<const std::uint8_t> samples) {
     // The length fields are 32 bits wide and the RIFF length adds 36.
     if (samples.size() > 0xFFFFFFFFu - 36) {
         return Fail(SoundError::WriteFailure);
@@ -296,12 +300,11 @@ Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const Wa
 }
 
 Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const PcmFrame& frame,
-                                std::span<const std::uint8_t> samples) {
+                                 std::span<const std::uint8_t> samples) {
     if (frame.head.size() < 12 || frame.sampleSizeAt + 4 > frame.head.size()) {
         return Fail(SoundError::WriteFailure);
     }
-    const std::uint64_t riffSize =
-        frame.head.size() - 8 + samples.size() + (samples.size() & 1u) + frame.tail.size();
+    const std::uint64_t riffSize = frame.head.size() - 8 + samples.size() + (samples.size() & 1u) + frame.tail.size();
     if (samples.size() > 0xFFFFFFFFu || riffSize > 0xFFFFFFFFu) {
         return Fail(SoundError::WriteFailure);
     }

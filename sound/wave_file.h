@@ -16,8 +16,8 @@
 
 #include "platform/result.h"
 #include "sound/byte_reader.h"
-#include "sound/sound_store.h"
 #include "sound/sound_error.h"
+#include "sound/sound_store.h"
 #include "sound/wave_format.h"
 
 namespace vk::sound {
@@ -37,11 +37,11 @@ std::array<std::uint8_t, kWaveHeaderSize> WaveHeader(const WaveFormat& format, s
 // file is written as it always was), through a temporary file renamed over the
 // target, so a failed save never destroys a file.
 Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const WaveFormat& format,
-                                std::span<const std::uint8_t> samples);
+                                 std::span<const std::uint8_t> samples);
 
 // The chunks kept from the file read into `frame`, with `samples` in place of the
 // old ones, the RIFF and data lengths made right and a pad byte after odd data.
 Status<SoundError> WriteWaveFile(const std::filesystem::path& fileName, const PcmFrame& frame,
-                                std::span<const std::uint8_t> samples);
+                                 std::span<const std::uint8_t> samples);
 
 } // namespace vk::sound

@@ -9,8 +9,7 @@
 
 namespace vk::sound {
 
-std::int32_t FirstChannelValue(const WaveFormat& format, std::span<const std::uint8_t> samples,
-                               std::uint32_t frame) {
+std::int32_t FirstChannelValue(const WaveFormat& format, std::span<const std::uint8_t> samples, std::uint32_t frame) {
     return ChannelValue(format, samples, frame, 0);
 }
 
@@ -144,13 +143,13 @@ ScrollEffect ScrollWaveform(WaveView& view, const SoundStore& store, int amount,
         }
         effect.shiftPixels = static_cast<int>(offset - static_cast<std::int64_t>(newOffset));
         if (amount < 0) {
-            effect.eraseStrip = PixelRect{kTraceArea.left, kTraceArea.top, kTraceArea.left - amount + 2,
-                                          kTraceScrollArea.bottom};
+            effect.eraseStrip =
+                PixelRect{kTraceArea.left, kTraceArea.top, kTraceArea.left - amount + 2, kTraceScrollArea.bottom};
         } else {
             // The first two columns join the first shown frame to the one before it; what
             // moved in there was drawn towards another frame and would leave a smudge.
-            effect.eraseStrip = PixelRect{kTraceArea.left, kTraceArea.top, kTraceArea.left + 2,
-                                          kTraceScrollArea.bottom};
+            effect.eraseStrip =
+                PixelRect{kTraceArea.left, kTraceArea.top, kTraceArea.left + 2, kTraceScrollArea.bottom};
         }
     }
     effect.moved = true;

@@ -47,8 +47,7 @@ struct WaveView {
 };
 
 // The value of the first channel of frame k: 0 ... 255 for 8 bits, signed for wider samples.
-std::int32_t FirstChannelValue(const WaveFormat& format, std::span<const std::uint8_t> samples,
-                               std::uint32_t frame);
+std::int32_t FirstChannelValue(const WaveFormat& format, std::span<const std::uint8_t> samples, std::uint32_t frame);
 
 // The value of channel c of frame k, read as FirstChannelValue reads the first.
 std::int32_t ChannelValue(const WaveFormat& format, std::span<const std::uint8_t> samples, std::uint32_t frame,

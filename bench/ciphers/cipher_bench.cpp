@@ -26,7 +26,8 @@ void BM_TrellKeySetup(benchmark::State& state) {
     const auto rounds = static_cast<std::uint16_t>(state.range(1));
     const auto withInverse = static_cast<std::int16_t>(state.range(2));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(SET_TRELL_KEY(key.data(), static_cast<std::uint16_t>(key.size()), rounds, withInverse));
+        benchmark::DoNotOptimize(
+            SET_TRELL_KEY(key.data(), static_cast<std::uint16_t>(key.size()), rounds, withInverse));
     }
     TRELL_DONE();
 }

@@ -29,7 +29,8 @@ std::vector<std::uint8_t> FileFor(const vk::dib::Picture& picture, int percent, 
     const std::uint32_t capacity = vk::image::HiddenCapacity(picture.width() - 1, picture.height() - 1);
     // The largest file whose padded payload is the given share of the capacity.
     std::int64_t length = static_cast<std::int64_t>(capacity) * percent / 100 - 8;
-    while (vk::PaddedLength(keys, length, vk::PaddingRule::Blocks) > capacity * static_cast<std::int64_t>(percent) / 100) {
+    while (vk::PaddedLength(keys, length, vk::PaddingRule::Blocks) >
+           capacity * static_cast<std::int64_t>(percent) / 100) {
         --length;
     }
     std::vector<std::uint8_t> file(static_cast<std::size_t>(length));

@@ -77,8 +77,7 @@ void BM_ReductionSearchHalfCapacity(benchmark::State& state) {
     for (auto _ : state) {
         quantize::StatusOnlyView view;
         auto out = quantize::ReduceColours(
-            Source(), options,
-            [&](dib::Picture& p) { return image::EmbedPayload(p, payload, keys, {}).ok(); }, view);
+            Source(), options, [&](dib::Picture& p) { return image::EmbedPayload(p, payload, keys, {}).ok(); }, view);
         if (!out.ok()) {
             state.SkipWithError("reduction failed");
             break;

@@ -82,10 +82,12 @@ void RunGenerator(benchmark::State& state, unsigned workers) {
         benchmark::DoNotOptimize(sum);
         generator.Close();
     }
-    state.counters["positions/s"] = benchmark::Counter(static_cast<double>(draws) * static_cast<double>(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["positions/s"] = benchmark::Counter(
+        static_cast<double>(draws) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-void BM_PositionGenerator(benchmark::State& state) { RunGenerator(state, 0); }
+void BM_PositionGenerator(benchmark::State& state) {
+    RunGenerator(state, 0);
+}
 BENCHMARK(BM_PositionGenerator)->Apply(Arguments);
 
 void BM_PositionGeneratorThreaded(benchmark::State& state) {
@@ -106,8 +108,8 @@ void BM_StraightforwardGenerator(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["positions/s"] = benchmark::Counter(static_cast<double>(draws) * static_cast<double>(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["positions/s"] = benchmark::Counter(
+        static_cast<double>(draws) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StraightforwardGenerator)->Apply(Arguments);
 
@@ -141,8 +143,8 @@ void BM_Md5CounterBatch(benchmark::State& state) {
         vk::Md5CounterBatch(counter, out.data(), 64);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["digests/s"] = benchmark::Counter(64.0 * static_cast<double>(state.iterations()),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["digests/s"] =
+        benchmark::Counter(64.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Md5CounterBatch);
 

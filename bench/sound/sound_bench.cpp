@@ -6,9 +6,9 @@
 // and with IDEA in PCBC mode.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <cstring>
 #include <random>
 #include <unistd.h>
 

@@ -24,10 +24,16 @@ int SET_TRELL_KEY(const uint8_t* key, uint16_t keyLength, uint16_t rounds, int16
     return result == vk::trell::KeyResult::Set ? 1 : 0;
 }
 
-void TRELL_ENCRYPT_BLOCK(const uint8_t* input, uint8_t* output) { g_cipher.encryptBlock(input, output); }
+void TRELL_ENCRYPT_BLOCK(const uint8_t* input, uint8_t* output) {
+    g_cipher.encryptBlock(input, output);
+}
 
-void TRELL_DECRYPT_BLOCK(const uint8_t* input, uint8_t* output) { g_cipher.decryptBlock(input, output); }
+void TRELL_DECRYPT_BLOCK(const uint8_t* input, uint8_t* output) {
+    g_cipher.decryptBlock(input, output);
+}
 
-void TRELL_DONE(void) { g_cipher.done(); }
+void TRELL_DONE(void) {
+    g_cipher.done();
+}
 
 } // extern "C"

@@ -29,7 +29,9 @@ constexpr unsigned kAttemptsBeforeFold = 97;
 
 } // namespace
 
-const std::array<std::uint32_t, 256>& CrcTable() noexcept { return kCrcTable; }
+const std::array<std::uint32_t, 256>& CrcTable() noexcept {
+    return kCrcTable;
+}
 
 Generator::Generator(std::span<const std::uint8_t> key) noexcept : m_key(key), m_table(kCrcTable) {}
 

@@ -56,7 +56,9 @@ void FillPassphrasePattern(std::span<const std::uint8_t> passphrase, std::span<s
     }
 }
 
-Cipher::~Cipher() { wipe(); }
+Cipher::~Cipher() {
+    wipe();
+}
 
 void Cipher::wipe() noexcept {
     explicit_bzero(m_s1.data(), sizeof m_s1);
@@ -195,7 +197,11 @@ void Cipher::runCfb(std::span<std::uint8_t> data) noexcept {
     }
 }
 
-void Cipher::encryptCfb(std::span<std::uint8_t> data) noexcept { runCfb<false>(data); }
-void Cipher::decryptCfb(std::span<std::uint8_t> data) noexcept { runCfb<true>(data); }
+void Cipher::encryptCfb(std::span<std::uint8_t> data) noexcept {
+    runCfb<false>(data);
+}
+void Cipher::decryptCfb(std::span<std::uint8_t> data) noexcept {
+    runCfb<true>(data);
+}
 
 } // namespace vk::zolt

@@ -17,9 +17,13 @@ vk::zolt::Cipher g_cipher;
 
 extern "C" {
 
-void ZOLT_ENCRYPT(const uint8_t* input, uint8_t* output) { g_cipher.encryptBlock(input, output); }
+void ZOLT_ENCRYPT(const uint8_t* input, uint8_t* output) {
+    g_cipher.encryptBlock(input, output);
+}
 
-void ZOLT_DECRYPT(const uint8_t* input, uint8_t* output) { g_cipher.decryptBlock(input, output); }
+void ZOLT_DECRYPT(const uint8_t* input, uint8_t* output) {
+    g_cipher.decryptBlock(input, output);
+}
 
 void ZOLT_ENCRYPTCFB(uint8_t* data, uint16_t count) {
     if (count != 0) {

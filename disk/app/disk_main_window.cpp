@@ -47,10 +47,9 @@ QFont MainFont() {
     return font;
 }
 
-constexpr int kLongOperationCommands[] = {CMD_ANALYSE,      CMD_FILL,          CMD_HIDE,
-                                          CMD_REVEAL,       CMD_EXIT,          CMD_POLICY_NEVER,
-                                          CMD_POLICY_PROMPT, CMD_POLICY_ALWAYS, CMD_CRYPT_OPTIONS,
-                                          CMD_CHECK};
+constexpr int kLongOperationCommands[] = {CMD_ANALYSE,       CMD_FILL,         CMD_HIDE,          CMD_REVEAL,
+                                          CMD_EXIT,          CMD_POLICY_NEVER, CMD_POLICY_PROMPT, CMD_POLICY_ALWAYS,
+                                          CMD_CRYPT_OPTIONS, CMD_CHECK};
 
 } // namespace
 
@@ -119,11 +118,20 @@ void DiskMainWindow::buildMenu() {
     addAccelerator(QKeySequence(QStringLiteral("Ctrl+E")), CMD_CRYPT_OPTIONS);
     addAccelerator(QKeySequence(Qt::Key_F1), CMD_HELP_CONTENTS);
 
-    setMenuHelpTable({{CMD_ANALYSE, 2},       {CMD_FILL, 4},          {CMD_HIDE, 5},
-                      {CMD_REVEAL, 6},        {CMD_EXIT, 7},          {CMD_POLICY_NEVER, 8},
-                      {CMD_POLICY_PROMPT, 10}, {CMD_POLICY_ALWAYS, 9}, {CMD_CRYPT_OPTIONS, 11},
-                      {CMD_HELP_CONTENTS, 12}, {CMD_HELP_SEARCH, 13}, {CMD_HELP_ON_HELP, 14},
-                      {CMD_ABOUT, 15},        {CMD_CHECK, IDS_CHECK_HELP}});
+    setMenuHelpTable({{CMD_ANALYSE, 2},
+                      {CMD_FILL, 4},
+                      {CMD_HIDE, 5},
+                      {CMD_REVEAL, 6},
+                      {CMD_EXIT, 7},
+                      {CMD_POLICY_NEVER, 8},
+                      {CMD_POLICY_PROMPT, 10},
+                      {CMD_POLICY_ALWAYS, 9},
+                      {CMD_CRYPT_OPTIONS, 11},
+                      {CMD_HELP_CONTENTS, 12},
+                      {CMD_HELP_SEARCH, 13},
+                      {CMD_HELP_ON_HELP, 14},
+                      {CMD_ABOUT, 15},
+                      {CMD_CHECK, IDS_CHECK_HELP}});
     setHelpContexts({{CMD_ANALYSE, 29},
                      {CMD_FILL, 30},
                      {CMD_HIDE, 31},
@@ -200,8 +208,7 @@ void DiskMainWindow::updateCheckMarks() {
 }
 
 std::optional<std::filesystem::path> DiskMainWindow::chooseImage() {
-    const FileFilters filters = {{"Floppy images(*.img;*.ima;*.flp)", "*.img;*.ima;*.flp"},
-                                 {"All files(*.*)", "*"}};
+    const FileFilters filters = {{"Floppy images(*.img;*.ima;*.flp)", "*.img;*.ima;*.flp"}, {"All files(*.*)", "*"}};
     std::optional<ChosenFile> chosen = ui().ChooseFile(filters, 1, false);
     if (!chosen) {
         return std::nullopt;
@@ -215,13 +222,12 @@ std::optional<std::filesystem::path> DiskMainWindow::newImage() {
         sizes << QString::fromLatin1(geometry.name);
     }
     bool chosen = false;
-    const QString size = QInputDialog::getItem(this, QStringLiteral("New Image"), QStringLiteral("&Size of the floppy:"),
-                                               sizes, 3, false, &chosen);
+    const QString size = QInputDialog::getItem(this, QStringLiteral("New Image"),
+                                               QStringLiteral("&Size of the floppy:"), sizes, 3, false, &chosen);
     if (!chosen) {
         return std::nullopt;
     }
-    const FileFilters filters = {{"Floppy images(*.img;*.ima;*.flp)", "*.img;*.ima;*.flp"},
-                                 {"All files(*.*)", "*"}};
+    const FileFilters filters = {{"Floppy images(*.img;*.ima;*.flp)", "*.img;*.ima;*.flp"}, {"All files(*.*)", "*"}};
     std::optional<ChosenFile> file = ui().ChooseFile(filters, 1, true);
     if (!file) {
         return std::nullopt;
@@ -236,7 +242,8 @@ std::optional<std::filesystem::path> DiskMainWindow::newImage() {
 }
 
 bool DiskMainWindow::SelectDrive(char& letter) {
-    DriveDialog dialog(letter, m_drives->map(), [this] { return chooseImage(); }, this, [this] { return newImage(); });
+    DriveDialog dialog(
+        letter, m_drives->map(), [this] { return chooseImage(); }, this, [this] { return newImage(); });
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (dialog.mapChanged()) {
         ProfileFile settings(m_settingsFile);
@@ -263,9 +270,13 @@ bool DiskMainWindow::GetGarbage(GarbageGenerator& generator) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-void DiskMainWindow::RepaintMap() { m_map->repaint(); }
+void DiskMainWindow::RepaintMap() {
+    m_map->repaint();
+}
 
-void DiskMainWindow::RepaintCell(int sector) { m_map->repaintCell(sector); }
+void DiskMainWindow::RepaintCell(int sector) {
+    m_map->repaintCell(sector);
+}
 
 void DiskMainWindow::SetCommandsEnabled(bool enable) {
     if (enable) {
@@ -312,6 +323,8 @@ bool DiskMainWindow::eventFilter(QObject* watched, QEvent* event) {
     return MainFrame::eventFilter(watched, event);
 }
 
-void DiskMainWindow::OnClosing() { SaveSettings(m_settingsFile, m_settings); }
+void DiskMainWindow::OnClosing() {
+    SaveSettings(m_settingsFile, m_settings);
+}
 
 } // namespace vk::disk

@@ -150,8 +150,8 @@ void DiskMapWidget::paintEvent(QPaintEvent* event) {
         const QString text = QString::fromLatin1(entry.text);
         painter.setBrush(entry.colour);
         painter.drawRect(QRect(x, squareTop, 7, 7).adjusted(0, 0, -1, -1));
-        painter.drawText(QRect(x + 11, textTop, metrics.horizontalAdvance(text) + 2, h),
-                         Qt::AlignLeft | Qt::AlignTop, text);
+        painter.drawText(QRect(x + 11, textTop, metrics.horizontalAdvance(text) + 2, h), Qt::AlignLeft | Qt::AlignTop,
+                         text);
         x += metrics.horizontalAdvance(text) + 19;
     }
     if (const std::int64_t per = sectorsPerCell(); per > 1) {

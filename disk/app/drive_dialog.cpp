@@ -25,8 +25,7 @@ QString PathText(const DriveMapping& mapping) {
 
 } // namespace
 
-DriveDialog::DriveDialog(char letter, const DriveMap& map, ImageChooser chooser, QWidget* parent,
-                         ImageChooser newImage)
+DriveDialog::DriveDialog(char letter, const DriveMap& map, ImageChooser chooser, QWidget* parent, ImageChooser newImage)
     : QDialog(parent), m_map(map), m_chooser(std::move(chooser)), m_newImage(std::move(newImage)), m_letter(letter) {
     DialogTemplate t(*this, QStringLiteral("Select Disk Drive"), 232, 64);
     t.beginRadioGroup();
@@ -38,9 +37,9 @@ DriveDialog::DriveDialog(char letter, const DriveMap& map, ImageChooser chooser,
         path->setTextFormat(Qt::PlainText);
         path->setToolTip(path->text());
         m_paths[drive] = path;
-        QPushButton* image = t.pushButton(kImageA + drive, drive == 0 ? QStringLiteral("I&mage...")
-                                                                      : QStringLiteral("Ima&ge..."),
-                                          186, y - 3, 40, 14);
+        QPushButton* image =
+            t.pushButton(kImageA + drive, drive == 0 ? QStringLiteral("I&mage...") : QStringLiteral("Ima&ge..."), 186,
+                         y - 3, 40, 14);
         connect(image, &QPushButton::clicked, this, [this, drive] { chooseImage(drive); });
     }
     if (m_newImage) {

@@ -6,9 +6,9 @@
 #include "disk/app/disk_main_window.h"
 #include "disk/app/drive_dialog.h"
 #include "disk/app/garbage_dialog.h"
-#include "shell/qt/modal_driver.h"
 #include "platform/profile_file.h"
 #include "platform/sectors/blank_floppy.h"
+#include "shell/qt/modal_driver.h"
 #include "shell/qt/qt_user_interface.h"
 
 #include <QAbstractButton>
@@ -22,7 +22,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTemporaryDir>
-
 
 #include <fstream>
 

@@ -67,31 +67,15 @@ constexpr std::array<std::pair<int, int>, 32> kMenuHelp{{
     {CMD_HELP_SEARCH, 51},   {CMD_HELP_HOWTO, 52},    {CMD_ABOUT, 53},         {SC_RESTORE_ITEM, 54},
     {SC_MOVE_ITEM, 55},      {SC_SIZE_ITEM, 56},      {SC_MINIMIZE_ITEM, 57},  {SC_MAXIMIZE_ITEM, 58},
     {SC_CLOSE_ITEM, 41},     {SC_TASKLIST_ITEM, 59},  {CMD_OPEN_PNG, 60},      {CMD_SAVE_PNG, 61},
-    {CMD_OPEN_JPEG, 66},     {CMD_SAVE_JPEG, 67},
-    {CMD_DETECTABILITY, 70}, {CMD_MATCHING, 71},
+    {CMD_OPEN_JPEG, 66},     {CMD_SAVE_JPEG, 67},     {CMD_DETECTABILITY, 70}, {CMD_MATCHING, 71},
 }};
 
 constexpr std::array<std::pair<int, int>, 20> kHelpContexts{{
-    {CMD_COPY, 2},
-    {CMD_HIDE, 4},
-    {CMD_OPEN_BMP, 6},
-    {CMD_OPEN_GIF, 7},
-    {CMD_PASTE, 8},
-    {CMD_REVEAL, 9},
-    {CMD_SAVE_BMP, 10},
-    {CMD_SAVE_GIF, 11},
-    {CMD_VIEW_ALTERED, 12},
-    {CMD_VIEW_ORIGINAL, 13},
-    {CMD_OPEN_PNG, 14},
-    {CMD_SAVE_PNG, 15},
-    {CMD_OPEN_JPEG, 16},
-    {CMD_SAVE_JPEG, 17},
-    {CMD_MATCHING, 50},
-    {CMD_DETECTABILITY, 51},
-    {CMD_POLICY_ALWAYS, 25},
-    {CMD_POLICY_NEVER, 26},
-    {CMD_CRYPT_OPTIONS, 27},
-    {CMD_POLICY_PROMPT, 28},
+    {CMD_COPY, 2},           {CMD_HIDE, 4},           {CMD_OPEN_BMP, 6},       {CMD_OPEN_GIF, 7},
+    {CMD_PASTE, 8},          {CMD_REVEAL, 9},         {CMD_SAVE_BMP, 10},      {CMD_SAVE_GIF, 11},
+    {CMD_VIEW_ALTERED, 12},  {CMD_VIEW_ORIGINAL, 13}, {CMD_OPEN_PNG, 14},      {CMD_SAVE_PNG, 15},
+    {CMD_OPEN_JPEG, 16},     {CMD_SAVE_JPEG, 17},     {CMD_MATCHING, 50},      {CMD_DETECTABILITY, 51},
+    {CMD_POLICY_ALWAYS, 25}, {CMD_POLICY_NEVER, 26},  {CMD_CRYPT_OPTIONS, 27}, {CMD_POLICY_PROMPT, 28},
 }};
 
 constexpr std::array kAccelerators{
@@ -102,7 +86,8 @@ constexpr std::array kAccelerators{
     Accelerator{"F1", CMD_HELP_CONTENTS},    Accelerator{"Ctrl+P", CMD_OPEN_PNG},
 };
 
-template <std::size_t N> std::optional<int> Lookup(const std::array<std::pair<int, int>, N>& table, int key) {
+template <std::size_t N>
+std::optional<int> Lookup(const std::array<std::pair<int, int>, N>& table, int key) {
     for (const auto& [from, to] : table) {
         if (from == key) {
             return to;

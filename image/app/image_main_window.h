@@ -8,17 +8,17 @@
 #include <map>
 #include <memory>
 
-#include "image/gif_commands.h"
-#include "image/png_files.h"
 #include "image/app/image_commands.h"
 #include "image/app/menu_state.h"
 #include "image/app/picture_view.h"
 #include "image/app/qt_display.h"
+#include "image/gif_commands.h"
 #include "image/image_program.h"
 #include "image/image_window.h"
+#include "image/png_files.h"
+#include "image/quantize/quantize_settings.h"
 #include "protect/cipher_settings.h"
 #include "shell/qt/main_frame.h"
-#include "image/quantize/quantize_settings.h"
 #include "shell/settings.h"
 
 class QMenu;

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Veilkit developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "shell/embedding_settings.h"
 #include "image/app/image_startup.h"
+#include "shell/embedding_settings.h"
 
 #include <QFile>
 #include <QTimer>

@@ -21,8 +21,8 @@
 
 #include "image/app/image_commands.h"
 #include "image/app/image_main_window.h"
-#include "shell/qt/modal_driver.h"
 #include "shell/qt/help_viewer.h"
+#include "shell/qt/modal_driver.h"
 #include "shell/qt/qt_user_interface.h"
 
 namespace vk::image {

@@ -302,8 +302,8 @@ void GifFileReader::StorePixel(std::int32_t x, std::int32_t row, int value, cons
     std::uint32_t index = 0;
     if (m_indexOfValue[static_cast<std::size_t>(value)] >= 0) {
         index = static_cast<std::uint32_t>(m_indexOfValue[static_cast<std::size_t>(value)]);
-    } else if (const auto found = m_colours->Find(
-                   quantize::ColourKey(map.red[value], map.green[value], map.blue[value]))) {
+    } else if (const auto found =
+                   m_colours->Find(quantize::ColourKey(map.red[value], map.green[value], map.blue[value]))) {
         index = *found;
     } else {
         // At most 256 map entries, so at most 256 distinct colours.

@@ -46,8 +46,7 @@ bool IsGifWritable(const dib::Picture& picture) {
            picture.width() <= 0xFFFF && picture.height() <= 0xFFFF;
 }
 
-Result<std::vector<std::uint8_t>, GifWriteError> GifWriter::Encode(const dib::Picture& picture,
-                                                                   const GifExtras* extras,
+Result<std::vector<std::uint8_t>, GifWriteError> GifWriter::Encode(const dib::Picture& picture, const GifExtras* extras,
                                                                    std::optional<int> transparentIndex) {
     if (!IsGifWritable(picture)) {
         return Fail(GifWriteError::NotPalettePicture);
@@ -56,8 +55,7 @@ Result<std::vector<std::uint8_t>, GifWriteError> GifWriter::Encode(const dib::Pi
     const std::int32_t height = picture.height();
     std::vector<std::uint8_t> out;
     try {
-        out.reserve(6 + 7 + 768 + 10 + 1 + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 2 +
-                    64);
+        out.reserve(6 + 7 + 768 + 10 + 1 + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) / 2 + 64);
         const bool v89 = extras != nullptr && extras->any();
         const char* const signature = v89 ? "GIF89a" : "GIF87a";
         out.insert(out.end(), signature, signature + 6);

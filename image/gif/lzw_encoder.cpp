@@ -7,8 +7,7 @@
 
 namespace vk::gif {
 
-LzwEncoder::LzwEncoder(std::vector<std::uint8_t>& out)
-    : m_out(out), m_keys(kHashSize, kFree), m_codes(kHashSize, 0) {}
+LzwEncoder::LzwEncoder(std::vector<std::uint8_t>& out) : m_out(out), m_keys(kHashSize, kFree), m_codes(kHashSize, 0) {}
 
 void LzwEncoder::ResetTable() {
     std::fill(m_keys.begin(), m_keys.end(), kFree);

@@ -24,8 +24,8 @@ struct TrialResult {
 
 class Reduction {
 public:
-    Reduction(const dib::Picture& original, const ReductionOptions& options, const EmbedFn& embed,
-              ReductionView& view, const SeedFn& seeds)
+    Reduction(const dib::Picture& original, const ReductionOptions& options, const EmbedFn& embed, ReductionView& view,
+              const SeedFn& seeds)
         : m_original(original), m_options(options), m_embed(embed), m_view(view), m_seeds(seeds) {}
 
     Result<ReductionOutcome, ReduceError> Run();
@@ -110,8 +110,8 @@ Result<ReductionOutcome, ReduceError> Reduction::Run() {
             m_view.DrawBar(lo, hi, std::nullopt, m_p);
             if (hi - lo > 1 && m_options.manualAssistance && !first) {
                 const unsigned entered = m_view.AskCount(q);
-                q = static_cast<int>(std::clamp<unsigned>(entered, static_cast<unsigned>(lo + 1),
-                                                          static_cast<unsigned>(hi - 1)));
+                q = static_cast<int>(
+                    std::clamp<unsigned>(entered, static_cast<unsigned>(lo + 1), static_cast<unsigned>(hi - 1)));
             }
             m_view.DrawBar(lo, hi, q, m_p);
             m_view.ShowReducedCount(std::to_string(q));

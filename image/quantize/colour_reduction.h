@@ -67,11 +67,11 @@ enum class ReduceError {
 };
 
 struct ReductionOutcome {
-    dib::Picture picture;     // 8 bits, 256-entry table, carrying the payload
-    int originalColours = 0;  // p
-    int chosenColours = 0;    // the count of the final pass
-    int trials = 0;           // passes over the picture, the final one included
-    int finalColours = 0;     // colours after hiding
+    dib::Picture picture;    // 8 bits, 256-entry table, carrying the payload
+    int originalColours = 0; // p
+    int chosenColours = 0;   // the count of the final pass
+    int trials = 0;          // passes over the picture, the final one included
+    int finalColours = 0;    // colours after hiding
 };
 
 // A seed from the time of day.

@@ -33,7 +33,9 @@ struct Box {
 
 using Rgb = std::array<std::uint8_t, 3>;
 
-Rgb PixelAt(const std::uint8_t* p) { return {p[2], p[1], p[0]}; }
+Rgb PixelAt(const std::uint8_t* p) {
+    return {p[2], p[1], p[0]};
+}
 
 // Distinct colours in order of first appearance, stored rows from the first.
 Result<std::vector<HistogramEntry>, QuantizeError> BuildHistogram(const PixelRows& px) {

@@ -16,9 +16,12 @@ constexpr std::size_t kValueBuffer = 256;
 
 const char* RepresentativeWord(QuantizeOptions::Representative r) {
     switch (r) {
-    case QuantizeOptions::AVERAGE_OF_COLOURS: return "AverageColours";
-    case QuantizeOptions::AVERAGE_OF_PIXELS: return "AveragePixels";
-    default: return "CentreBox";
+    case QuantizeOptions::AVERAGE_OF_COLOURS:
+        return "AverageColours";
+    case QuantizeOptions::AVERAGE_OF_PIXELS:
+        return "AveragePixels";
+    default:
+        return "CentreBox";
     }
 }
 

@@ -19,8 +19,8 @@ struct QuantizeOptions {
 
     Representative representative = AVERAGE_OF_COLOURS;
     SplitDimension splitDimension = LARGEST_LUMINOSITY;
-    bool dithering = true;        // Floyd-Steinberg
-    bool solveEquation = true;    // "Try to solve y=mx+c"
+    bool dithering = true;     // Floyd-Steinberg
+    bool solveEquation = true; // "Try to solve y=mx+c"
     bool manualAssistance = false;
 
     bool operator==(const QuantizeOptions&) const = default;
@@ -50,8 +50,8 @@ inline ReductionOptions FromSettings(const QuantizeOptions& s) {
 
 inline void StoreInSettings(const ReductionOptions& o, QuantizeOptions& s) {
     s.representative = static_cast<QuantizeOptions::Representative>(o.representative);
-    s.splitDimension = o.split == SplitDimension::LargestRgbRange ? QuantizeOptions::LARGEST_RGB
-                                                                  : QuantizeOptions::LARGEST_LUMINOSITY;
+    s.splitDimension =
+        o.split == SplitDimension::LargestRgbRange ? QuantizeOptions::LARGEST_RGB : QuantizeOptions::LARGEST_LUMINOSITY;
     s.dithering = o.dither;
     s.solveEquation = o.solveEquation;
     s.manualAssistance = o.manualAssistance;

@@ -194,7 +194,7 @@ std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask) {
 
 void DecodeDirect(const Header& h, std::span<const std::uint8_t> data, Picture& out) {
     const std::size_t inStride = *RowStride(h.width, h.bits);
-    const std::size_t copyBytes = h.bits == 24 ? static_cast<std::size_t>(h.width) * 3
+    const std::size_t copyBytes = h.bits == 24  ? static_cast<std::size_t>(h.width) * 3
                                   : h.bits <= 8 ? (static_cast<std::size_t>(h.width) * h.bits + 7) / 8
                                                 : 0;
     for (std::int64_t y = 0; y < h.height; ++y) {

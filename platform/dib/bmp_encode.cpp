@@ -4,8 +4,8 @@
 #include <array>
 
 #include "platform/atomic_file.h"
-#include "platform/file_bytes.h"
 #include "platform/dib/bmp_file.h"
+#include "platform/file_bytes.h"
 #include "platform/le_bytes.h"
 
 namespace vk::dib {

@@ -18,19 +18,19 @@
 namespace vk::dib {
 
 enum class BmpError {
-    CannotOpen,        // the file could not be opened or read
-    NotBmp,            // no "BM" signature or an unknown header
-    Truncated,         // the file ends before its headers, colour table or pixels
-    BadDimensions,     // width or height zero, negative or beyond the limits
-    TooManyPixels,     // more pixels than the pixel limit (geometry.h) allows
-    UnsupportedDepth,  // bits per pixel not 1, 4, 8, 16, 24 or 32
+    CannotOpen,       // the file could not be opened or read
+    NotBmp,           // no "BM" signature or an unknown header
+    Truncated,        // the file ends before its headers, colour table or pixels
+    BadDimensions,    // width or height zero, negative or beyond the limits
+    TooManyPixels,    // more pixels than the pixel limit (geometry.h) allows
+    UnsupportedDepth, // bits per pixel not 1, 4, 8, 16, 24 or 32
     UnsupportedCompression,
-    BadColourTable,    // more entries than the depth allows
-    BadOffset,         // pixel data offset inside the headers or beyond the file
-    BadRle,            // compressed data runs off the picture or is malformed
+    BadColourTable, // more entries than the depth allows
+    BadOffset,      // pixel data offset inside the headers or beyond the file
+    BadRle,         // compressed data runs off the picture or is malformed
     OutOfMemory,
-    CannotCreate,      // writing: the file could not be created
-    CannotWrite,       // writing: a write or the final rename failed
+    CannotCreate, // writing: the file could not be created
+    CannotWrite,  // writing: a write or the final rename failed
 };
 
 // The picture services' own text for an error (shown with the program's title).

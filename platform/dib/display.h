@@ -24,8 +24,7 @@ class DisplayServices {
 public:
     virtual ~DisplayServices() = default;
     // Empty on failure. palette is null for a 24-bit picture.
-    virtual std::unique_ptr<DisplayBitmap> DeviceBitmapFromPicture(const Picture& picture,
-                                                                   const Palette* palette) = 0;
+    virtual std::unique_ptr<DisplayBitmap> DeviceBitmapFromPicture(const Picture& picture, const Palette* palette) = 0;
     // Empty on failure.
     virtual std::optional<Palette> MakePalette(const Picture& picture) { return PaletteFromPicture(picture); }
 };

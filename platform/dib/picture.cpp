@@ -24,7 +24,9 @@ constexpr std::size_t kYPels = 28;
 constexpr std::size_t kClrUsed = 32;
 constexpr std::size_t kClrImportant = 36;
 
-bool SupportedDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24; }
+bool SupportedDepth(int bits) {
+    return bits == 1 || bits == 4 || bits == 8 || bits == 24;
+}
 
 } // namespace
 
@@ -57,10 +59,18 @@ std::optional<Picture> Picture::Create(std::int32_t width, std::int32_t height, 
     return picture;
 }
 
-std::int32_t Picture::width() const noexcept { return GetI32(m_block, kWidth); }
-std::int32_t Picture::height() const noexcept { return GetI32(m_block, kHeight); }
-int Picture::bitCount() const noexcept { return GetU16(m_block, kBitCount); }
-std::uint32_t Picture::compression() const noexcept { return GetU32(m_block, kCompression); }
+std::int32_t Picture::width() const noexcept {
+    return GetI32(m_block, kWidth);
+}
+std::int32_t Picture::height() const noexcept {
+    return GetI32(m_block, kHeight);
+}
+int Picture::bitCount() const noexcept {
+    return GetU16(m_block, kBitCount);
+}
+std::uint32_t Picture::compression() const noexcept {
+    return GetU32(m_block, kCompression);
+}
 
 int Picture::colourTableSize() const noexcept {
     const int bits = bitCount();
@@ -71,13 +81,17 @@ int Picture::colourTableSize() const noexcept {
     return used != 0 ? static_cast<int>(used) : (1 << bits);
 }
 
-std::size_t Picture::stride() const noexcept { return *RowStride(width(), bitCount()); }
+std::size_t Picture::stride() const noexcept {
+    return *RowStride(width(), bitCount());
+}
 
 std::size_t Picture::pixelOffset() const noexcept {
     return kInfoHeaderSize + 4 * static_cast<std::size_t>(colourTableSize());
 }
 
-std::span<std::uint8_t> Picture::pixels() noexcept { return std::span(m_block).subspan(pixelOffset()); }
+std::span<std::uint8_t> Picture::pixels() noexcept {
+    return std::span(m_block).subspan(pixelOffset());
+}
 std::span<const std::uint8_t> Picture::pixels() const noexcept {
     return std::span(m_block).subspan(pixelOffset());
 }
@@ -113,7 +127,9 @@ void Picture::setResolution(std::int32_t xPelsPerMeter, std::int32_t yPelsPerMet
     PutU32(m_block, kYPels, static_cast<std::uint32_t>(yPelsPerMeter));
 }
 
-void Picture::setImportantColours(std::uint32_t count) noexcept { PutU32(m_block, kClrImportant, count); }
+void Picture::setImportantColours(std::uint32_t count) noexcept {
+    PutU32(m_block, kClrImportant, count);
+}
 
 std::optional<Picture> BlankPicture(std::int32_t width, std::int32_t height, int bitCount) {
     if (bitCount != 8) {

@@ -33,8 +33,7 @@ class Picture {
 public:
     // A zero-filled picture (colour table of tableSize entries, all black).
     // Empty when the dimensions or depth are not supported or memory is short.
-    static std::optional<Picture> Create(std::int32_t width, std::int32_t height, int bitsPerPixel,
-                                         int tableSize);
+    static std::optional<Picture> Create(std::int32_t width, std::int32_t height, int bitsPerPixel, int tableSize);
 
     std::int32_t width() const noexcept;
     std::int32_t height() const noexcept;

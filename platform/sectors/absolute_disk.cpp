@@ -15,7 +15,9 @@
 namespace vk {
 namespace {
 
-bool ValidDrive(int drive) { return drive >= 0 && drive < kDriveCount; }
+bool ValidDrive(int drive) {
+    return drive >= 0 && drive < kDriveCount;
+}
 
 std::uint32_t FreshVolumeId() {
     return static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -100,8 +102,9 @@ VolumeWindow WindowOf(const SectorFile& medium) {
 } // namespace
 
 int MappedDrives::transfer(int drive, std::uint32_t first, std::uint32_t count, SectorFile& medium, std::uint64_t& at) {
-    const VolumeWindow window =
-        &medium == &m_operation[static_cast<std::size_t>(drive)] ? m_window[static_cast<std::size_t>(drive)] : WindowOf(medium);
+    const VolumeWindow window = &medium == &m_operation[static_cast<std::size_t>(drive)]
+                                    ? m_window[static_cast<std::size_t>(drive)]
+                                    : WindowOf(medium);
     if (std::uint64_t{first} + count > window.count || window.first + first + count > UINT32_MAX) {
         return ENXIO;
     }

@@ -30,20 +30,20 @@ std::vector<std::uint8_t> BlankFloppyImage(std::uint32_t volumeId, const FloppyG
     image[1] = 0x3C;
     image[2] = 0x90;
     PutText(image, 3, "VEILKIT", 8);
-    PutU16(image, 11, 512);                     // bytes per sector
-    image[13] = geometry.sectorsPerCluster;     // sectors per cluster
-    PutU16(image, 14, 1);                       // reserved sectors
-    image[16] = 2;                              // FAT copies
-    PutU16(image, 17, geometry.rootEntries);    // root directory entries
-    PutU16(image, 19, geometry.sectors);        // total sectors
+    PutU16(image, 11, 512);                  // bytes per sector
+    image[13] = geometry.sectorsPerCluster;  // sectors per cluster
+    PutU16(image, 14, 1);                    // reserved sectors
+    image[16] = 2;                           // FAT copies
+    PutU16(image, 17, geometry.rootEntries); // root directory entries
+    PutU16(image, 19, geometry.sectors);     // total sectors
     image[21] = geometry.media;
-    PutU16(image, 22, geometry.sectorsPerFat);  // sectors per FAT
+    PutU16(image, 22, geometry.sectorsPerFat);   // sectors per FAT
     PutU16(image, 24, geometry.sectorsPerTrack); // sectors per track
-    PutU16(image, 26, 2);                       // heads
-    PutU32(image, 28, 0);                       // hidden sectors
-    PutU32(image, 32, 0);                       // 32-bit total, unused
-    image[36] = 0x00;                           // BIOS drive number
-    image[38] = 0x29;                           // extended boot signature
+    PutU16(image, 26, 2);                        // heads
+    PutU32(image, 28, 0);                        // hidden sectors
+    PutU32(image, 32, 0);                        // 32-bit total, unused
+    image[36] = 0x00;                            // BIOS drive number
+    image[38] = 0x29;                            // extended boot signature
     PutU32(image, 39, volumeId);
     PutText(image, 43, "NO NAME", 11);
     PutText(image, 54, "FAT12", 8);

@@ -15,8 +15,8 @@ inline constexpr std::uint32_t kBlankFloppySectors = 2880;
 
 // The standard formats of 3.5" and 5.25" floppies.
 struct FloppyGeometry {
-    const char* name;          // "1.44 MB"
-    std::uint16_t sectors;     // total
+    const char* name;      // "1.44 MB"
+    std::uint16_t sectors; // total
     std::uint8_t sectorsPerCluster;
     std::uint16_t rootEntries;
     std::uint16_t sectorsPerFat;
@@ -24,8 +24,8 @@ struct FloppyGeometry {
     std::uint8_t media;
 };
 inline constexpr FloppyGeometry kFloppyGeometries[] = {
-    {"360 KB", 720, 2, 112, 2, 9, 0xFD},   {"720 KB", 1440, 2, 112, 3, 9, 0xF9},
-    {"1.2 MB", 2400, 1, 224, 7, 15, 0xF9}, {"1.44 MB", 2880, 1, 224, 9, 18, 0xF0},
+    {"360 KB", 720, 2, 112, 2, 9, 0xFD},    {"720 KB", 1440, 2, 112, 3, 9, 0xF9},
+    {"1.2 MB", 2400, 1, 224, 7, 15, 0xF9},  {"1.44 MB", 2880, 1, 224, 9, 18, 0xF0},
     {"2.88 MB", 5760, 2, 240, 9, 36, 0xF0},
 };
 inline constexpr const FloppyGeometry& kHighDensity = kFloppyGeometries[3];

@@ -27,8 +27,7 @@ std::filesystem::path DefaultDevicePath(int drive);
 std::filesystem::path DefaultImagePath(int drive);
 
 // The device when it exists, else the default image.
-DriveMapping DefaultDriveMapping(int drive,
-                                 const std::function<bool(const std::filesystem::path&)>& exists = {});
+DriveMapping DefaultDriveMapping(int drive, const std::function<bool(const std::filesystem::path&)>& exists = {});
 
 // A mapping from the settings value: empty means the default; the default image path keeps
 // its create-on-first-use property whoever wrote it.

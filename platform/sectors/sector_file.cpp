@@ -17,7 +17,9 @@
 
 namespace vk {
 
-SectorFile::~SectorFile() { close(); }
+SectorFile::~SectorFile() {
+    close();
+}
 
 SectorFile::SectorFile(SectorFile&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_writable(other.m_writable), m_size(other.m_size) {}

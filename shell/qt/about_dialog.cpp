@@ -42,7 +42,9 @@ std::optional<std::uint64_t> FreeMemoryBytes() {
     return available ? available : free;
 }
 
-QString FreeMemoryText(std::uint64_t bytes) { return QStringLiteral("%1 KB").arg(bytes / 1024); }
+QString FreeMemoryText(std::uint64_t bytes) {
+    return QStringLiteral("%1 KB").arg(bytes / 1024);
+}
 
 AboutDialog::AboutDialog(const AboutLayout& layout, QWidget* parent) : QDialog(parent) {
     DialogTemplate t(*this, layout.caption, 212, 64);
@@ -66,6 +68,8 @@ AboutDialog::AboutDialog(const AboutLayout& layout, QWidget* parent) : QDialog(p
     }
 }
 
-void AboutDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
+void AboutDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
 
 } // namespace vk

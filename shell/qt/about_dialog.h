@@ -12,13 +12,14 @@
 namespace vk {
 
 struct AboutLayout {
-    QString caption;           // "About Veilkit (BMP)"
-    int x = 18, y = 18;        // dialog units from the owner's top left
-    bool compactOk = false;    // the disk program's 40 × 12 OK at 164, 8
-    QString purpose;           // the second line: what the program is for
+    QString caption;        // "About Veilkit (BMP)"
+    int x = 18, y = 18;     // dialog units from the owner's top left
+    bool compactOk = false; // the disk program's 40 × 12 OK at 164, 8
+    QString purpose;        // the second line: what the program is for
 
     static AboutLayout Image() {
-        return {QStringLiteral("About Veilkit (BMP)"), 15, 25, false, QStringLiteral("Hides files in BMP and GIF pictures")};
+        return {QStringLiteral("About Veilkit (BMP)"), 15, 25, false,
+                QStringLiteral("Hides files in BMP and GIF pictures")};
     }
     static AboutLayout Sound() {
         return {QStringLiteral("About Veilkit (WAV)"), 18, 18, false, QStringLiteral("Hides files in WAV sounds")};

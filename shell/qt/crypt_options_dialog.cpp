@@ -17,32 +17,46 @@ constexpr int kKeySizeButtons[] = {110, 111, 116, 112};
 
 int AlgorithmButton(CipherAlgorithm algorithm) {
     switch (algorithm) {
-    case ALG_IDEA: return 103;
-    case ALG_TRELL: return 104;
-    case ALG_DES: return 105;
-    case ALG_3DES: return 106;
-    case ALG_ZOLT: return 117;
+    case ALG_IDEA:
+        return 103;
+    case ALG_TRELL:
+        return 104;
+    case ALG_DES:
+        return 105;
+    case ALG_3DES:
+        return 106;
+    case ALG_ZOLT:
+        return 117;
     }
     return 103;
 }
 
 int ModeButton(ChainMode mode) {
     switch (mode) {
-    case MODE_CBC: return 107;
-    case MODE_ECB: return 108;
-    case MODE_OFB: return 115;
-    case MODE_CFB: return 114;
-    case MODE_PCBC: return 113;
+    case MODE_CBC:
+        return 107;
+    case MODE_ECB:
+        return 108;
+    case MODE_OFB:
+        return 115;
+    case MODE_CFB:
+        return 114;
+    case MODE_PCBC:
+        return 113;
     }
     return 113;
 }
 
 int KeySizeButton(std::int16_t bits) {
     switch (bits) {
-    case 256: return 111;
-    case 384: return 116;
-    case 512: return 112;
-    default: return 110;
+    case 256:
+        return 111;
+    case 384:
+        return 116;
+    case 512:
+        return 112;
+    default:
+        return 110;
     }
 }
 

@@ -21,7 +21,8 @@ namespace vk {
 DialogBaseUnits DialogBaseUnits::ForFont(const QFont& font) {
     // The average width over the 52 letters, rounded, as the desktop defines it.
     const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     DialogBaseUnits units;
     units.x = std::max(1, (letters / 26 + 1) / 2);
     units.y = std::max(1, metrics.height());
@@ -43,7 +44,9 @@ QRect DialogTemplate::toPixels(int x, int y, int width, int height) const {
     return QRect(horizontal(x), vertical(y), horizontal(width), vertical(height));
 }
 
-DialogTemplate::~DialogTemplate() { finish(); }
+DialogTemplate::~DialogTemplate() {
+    finish();
+}
 
 void DialogTemplate::finish() {
     if (m_finished) {
@@ -55,9 +58,9 @@ void DialogTemplate::finish() {
     double factor = 1.0;
     for (const Placed& placed : m_placed) {
         QWidget* widget = placed.widget;
-        const bool measured = qobject_cast<QRadioButton*>(widget) != nullptr ||
-                              qobject_cast<QPushButton*>(widget) != nullptr ||
-                              (qobject_cast<QLabel*>(widget) != nullptr && !qobject_cast<QLabel*>(widget)->text().isEmpty());
+        const bool measured =
+            qobject_cast<QRadioButton*>(widget) != nullptr || qobject_cast<QPushButton*>(widget) != nullptr ||
+            (qobject_cast<QLabel*>(widget) != nullptr && !qobject_cast<QLabel*>(widget)->text().isEmpty());
         const int width = widget->width();
         if (!measured || width <= 0) {
             continue;

@@ -4,8 +4,8 @@
 #include "shell/qt/help_viewer.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +19,9 @@ namespace vk {
 
 HelpViewer::HelpViewer(HelpCatalog catalog) : m_catalog(std::move(catalog)) {}
 
-HelpViewer::~HelpViewer() { Release(); }
+HelpViewer::~HelpViewer() {
+    Release();
+}
 
 HelpWindow& HelpViewer::ensureWindow() {
     if (!m_window) {
@@ -31,7 +33,9 @@ HelpWindow& HelpViewer::ensureWindow() {
     return *m_window;
 }
 
-void HelpViewer::OpenContents() { ensureWindow().showTopic(QString::fromLatin1(HelpCatalog::kContentsFile)); }
+void HelpViewer::OpenContents() {
+    ensureWindow().showTopic(QString::fromLatin1(HelpCatalog::kContentsFile));
+}
 
 bool HelpViewer::OpenContext(int context) {
     const std::optional<QString> topic = m_catalog.topicForContext(context);
@@ -39,11 +43,17 @@ bool HelpViewer::OpenContext(int context) {
     return topic.has_value();
 }
 
-void HelpViewer::OpenSearch() { ensureWindow().search(); }
+void HelpViewer::OpenSearch() {
+    ensureWindow().search();
+}
 
-void HelpViewer::OpenHowToUseHelp() { ensureWindow().showTopic(QString::fromLatin1(HelpCatalog::kHowToUseFile)); }
+void HelpViewer::OpenHowToUseHelp() {
+    ensureWindow().showTopic(QString::fromLatin1(HelpCatalog::kHowToUseFile));
+}
 
-void HelpViewer::Release() { m_window.reset(); }
+void HelpViewer::Release() {
+    m_window.reset();
+}
 
 HelpWindow::HelpWindow(const HelpCatalog& catalog) : QWidget(nullptr), m_catalog(catalog) {
     setWindowTitle(QStringLiteral("Veilkit Help"));
@@ -73,8 +83,7 @@ HelpWindow::HelpWindow(const HelpCatalog& catalog) : QWidget(nullptr), m_catalog
 
     connect(contents, &QPushButton::clicked, this,
             [this] { showTopic(QString::fromLatin1(HelpCatalog::kContentsFile)); });
-    connect(howTo, &QPushButton::clicked, this,
-            [this] { showTopic(QString::fromLatin1(HelpCatalog::kHowToUseFile)); });
+    connect(howTo, &QPushButton::clicked, this, [this] { showTopic(QString::fromLatin1(HelpCatalog::kHowToUseFile)); });
     connect(searchButton, &QPushButton::clicked, this, &HelpWindow::search);
     connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
@@ -88,8 +97,7 @@ HelpWindow::HelpWindow(const HelpCatalog& catalog) : QWidget(nullptr), m_catalog
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
         m_current = url.fileName();
         const QString title = m_browser->documentTitle();
-        setWindowTitle(title.isEmpty() ? QStringLiteral("Veilkit Help")
-                                       : QStringLiteral("Veilkit Help - ") + title);
+        setWindowTitle(title.isEmpty() ? QStringLiteral("Veilkit Help") : QStringLiteral("Veilkit Help - ") + title);
     });
 }
 
@@ -112,8 +120,7 @@ void HelpWindow::search() {
     }
 }
 
-HelpSearchDialog::HelpSearchDialog(const HelpCatalog& catalog, QWidget* parent)
-    : QDialog(parent), m_catalog(catalog) {
+HelpSearchDialog::HelpSearchDialog(const HelpCatalog& catalog, QWidget* parent) : QDialog(parent), m_catalog(catalog) {
     setWindowTitle(QStringLiteral("Search"));
     auto* layout = new QVBoxLayout(this);
     auto* keyLabel = new QLabel(QStringLiteral("&Type a word, or select one from the list:"), this);

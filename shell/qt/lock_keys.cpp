@@ -46,7 +46,8 @@ std::optional<bool> ReadXkbLockState(LockKey key) {
 bool ReadLockKeyLed(LockKey key) {
     const QString suffix = key == LockKey::CapsLock ? QStringLiteral("::capslock") : QStringLiteral("::numlock");
     const QDir leds(QStringLiteral("/sys/class/leds"));
-    const QStringList names = leds.entryList({QStringLiteral("*") + suffix}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names =
+        leds.entryList({QStringLiteral("*") + suffix}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         QFile brightness(leds.filePath(name) + QStringLiteral("/brightness"));
         if (brightness.open(QIODevice::ReadOnly)) {

@@ -31,8 +31,8 @@ const char* const kHelpPopupTitle = "&Help";
 } // namespace
 
 MainFrame::MainFrame(const ProgramStrings& strings, const FrameOptions& options, QWidget* parent)
-    : QMainWindow(parent), m_strings(strings), m_options(options),
-      m_ui(std::make_unique<QtUserInterface>(this)), m_messages(*m_ui, m_strings) {
+    : QMainWindow(parent), m_strings(strings), m_options(options), m_ui(std::make_unique<QtUserInterface>(this)),
+      m_messages(*m_ui, m_strings) {
     setWindowTitle(options.windowTitle);
     m_body = new QWidget(this);
     auto* layout = new QVBoxLayout(m_body);
@@ -114,7 +114,9 @@ QAction* MainFrame::addCommand(QMenu* menu, int item, const QString& text) {
     return action;
 }
 
-void MainFrame::addSeparator(QMenu* menu) { menu->addSeparator(); }
+void MainFrame::addSeparator(QMenu* menu) {
+    menu->addSeparator();
+}
 
 void MainFrame::addAccelerator(const QKeySequence& keys, int item) {
     auto* shortcut = new QShortcut(keys, this);
@@ -169,7 +171,9 @@ void MainFrame::ShowStatus(std::string_view text) {
     m_statusBar->ShowStatus(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void MainFrame::ShowRestingStatus() { m_statusBar->ShowStatus(m_restingText); }
+void MainFrame::ShowRestingStatus() {
+    m_statusBar->ShowStatus(m_restingText);
+}
 
 void MainFrame::dispatchCommand(int item) {
     const bool forHelp = m_contextHelpPending;
@@ -205,9 +209,15 @@ HelpViewer& MainFrame::helpViewer() {
     return *m_help;
 }
 
-void MainFrame::HelpContents() { helpViewer().OpenContents(); }
-void MainFrame::HelpSearch() { helpViewer().OpenSearch(); }
-void MainFrame::HelpOnHelp() { helpViewer().OpenHowToUseHelp(); }
+void MainFrame::HelpContents() {
+    helpViewer().OpenContents();
+}
+void MainFrame::HelpSearch() {
+    helpViewer().OpenSearch();
+}
+void MainFrame::HelpOnHelp() {
+    helpViewer().OpenHowToUseHelp();
+}
 
 void MainFrame::ShowAbout() {
     AboutDialog about(m_options.about, this);

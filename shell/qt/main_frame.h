@@ -30,9 +30,9 @@ class HelpViewer;
 class QtUserInterface;
 
 struct FrameOptions {
-    QString windowTitle;         // "Veilkit (BMP) - [none]"
-    StatusBarLayout statusBar;   // StatusBarLayout::Image(), Sound() or Disk()
-    AboutLayout about;           // AboutLayout::Image(), Sound() or Disk()
+    QString windowTitle;               // "Veilkit (BMP) - [none]"
+    StatusBarLayout statusBar;         // StatusBarLayout::Image(), Sound() or Disk()
+    AboutLayout about;                 // AboutLayout::Image(), Sound() or Disk()
     bool compactDialogButtons = false; // the disk program's 12-unit dialog buttons
 };
 

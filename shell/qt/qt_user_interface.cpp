@@ -15,9 +15,9 @@
 
 #include "shell/qt/crypt_options_dialog.h"
 #include "shell/qt/file_dialog_memory.h"
-#include "shell/qt/passphrase_dialog.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/out_of_memory.h"
+#include "shell/qt/passphrase_dialog.h"
 #include "shell/qt/reveal_dialog.h"
 
 namespace vk {
@@ -34,31 +34,44 @@ QString FromView(std::string_view text) {
 
 QMessageBox::StandardButtons StandardButtonsFor(Buttons buttons) {
     switch (buttons) {
-    case Buttons::Ok: return QMessageBox::Ok;
-    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::Ok:
+        return QMessageBox::Ok;
+    case Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
 
 QMessageBox::Icon IconFor(Icon icon) {
     switch (icon) {
-    case Icon::None: return QMessageBox::NoIcon;
-    case Icon::Exclamation: return QMessageBox::Warning;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::Stop: return QMessageBox::Critical;
-    case Icon::Information: return QMessageBox::Information;
+    case Icon::None:
+        return QMessageBox::NoIcon;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Stop:
+        return QMessageBox::Critical;
+    case Icon::Information:
+        return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
 }
 
 int AnswerFor(int button) {
     switch (button) {
-    case QMessageBox::Ok: return IDOK;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    default: return IDCANCEL;
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return IDCANCEL;
     }
 }
 
@@ -122,9 +135,15 @@ QWidget* QtUserInterface::owner() const {
     return m_frame.data();
 }
 
-void QtUserInterface::setNextAnswer(int answer) { g_nextAnswers.push_back(answer); }
-void QtUserInterface::setNextFile(std::optional<QString> path) { g_nextFiles.push_back(std::move(path)); }
-QString QtUserInterface::lastMessageText() { return g_lastMessage; }
+void QtUserInterface::setNextAnswer(int answer) {
+    g_nextAnswers.push_back(answer);
+}
+void QtUserInterface::setNextFile(std::optional<QString> path) {
+    g_nextFiles.push_back(std::move(path));
+}
+QString QtUserInterface::lastMessageText() {
+    return g_lastMessage;
+}
 void QtUserInterface::clearTestHooks() {
     g_nextAnswers.clear();
     g_nextFiles.clear();
@@ -146,7 +165,9 @@ int QtUserInterface::MessageBox(std::string_view text, std::string_view title, B
     return AnswerFor(box.exec());
 }
 
-void QtUserInterface::ShowOutOfMemory(std::string_view title) { ShowOutOfMemoryBox(FromView(title)); }
+void QtUserInterface::ShowOutOfMemory(std::string_view title) {
+    ShowOutOfMemoryBox(FromView(title));
+}
 
 std::optional<ChosenFile> QtUserInterface::ChooseFile(const FileFilters& filters, int filterIndex, bool save) {
     const QString program = QCoreApplication::applicationName();

@@ -12,12 +12,12 @@
 
 #include <cstdio>
 
-#include "shell/qt/crypt_options_dialog.h"
-#include "shell/qt/passphrase_dialog.h"
 #include "shell/qt/about_dialog.h"
+#include "shell/qt/crypt_options_dialog.h"
 #include "shell/qt/dialog_template.h"
 #include "shell/qt/help_viewer.h"
 #include "shell/qt/main_frame.h"
+#include "shell/qt/passphrase_dialog.h"
 #include "shell/qt/reveal_dialog.h"
 
 namespace {
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
     vk::ViewDialog view("This is the revealed file.\nIt is shown read-only.\n");
     ok &= Save(view, dir, QStringLiteral("view-file"));
 
-    for (const auto& [layout, name] : {std::pair{vk::AboutLayout::Image(), "about-image"},
-                                       std::pair{vk::AboutLayout::Sound(), "about-sound"},
-                                       std::pair{vk::AboutLayout::Disk(), "about-disk"}}) {
+    for (const auto& [layout, name] :
+         {std::pair{vk::AboutLayout::Image(), "about-image"}, std::pair{vk::AboutLayout::Sound(), "about-sound"},
+          std::pair{vk::AboutLayout::Disk(), "about-disk"}}) {
         vk::AboutDialog about(layout);
         ok &= Save(about, dir, QString::fromLatin1(name));
     }

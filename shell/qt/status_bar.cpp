@@ -43,8 +43,8 @@ StatusBar::StatusBar(const StatusBarLayout& layout, QWidget* parent)
     const QFontMetrics metrics(m_font);
     m_height = metrics.height() + metrics.leading() + 7 * m_b;
     const int widest = WidestCharacter(metrics);
-    m_messageWidth = m_layout.messageWidestChars > 0 ? m_layout.messageWidestChars * widest
-                                                     : m_layout.messagePixels - 16 * m_b;
+    m_messageWidth =
+        m_layout.messageWidestChars > 0 ? m_layout.messageWidestChars * widest : m_layout.messagePixels - 16 * m_b;
     m_indicatorWidth = m_layout.lockPanes ? 3 * widest : 0;
     setFixedHeight(m_height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -66,9 +66,15 @@ QRect StatusBar::pane(int x, int w) const {
     return QRect(QPoint(x, top + 3 * m_b), QPoint(x + w + m_b - 1, bottom - 2 * m_b - 1));
 }
 
-QRect StatusBar::messagePane() const { return pane(8 * m_b, m_messageWidth); }
-QRect StatusBar::capsPane() const { return pane(17 * m_b + m_messageWidth, m_indicatorWidth); }
-QRect StatusBar::numPane() const { return pane(26 * m_b + m_messageWidth + m_indicatorWidth, m_indicatorWidth); }
+QRect StatusBar::messagePane() const {
+    return pane(8 * m_b, m_messageWidth);
+}
+QRect StatusBar::capsPane() const {
+    return pane(17 * m_b + m_messageWidth, m_indicatorWidth);
+}
+QRect StatusBar::numPane() const {
+    return pane(26 * m_b + m_messageWidth + m_indicatorWidth, m_indicatorWidth);
+}
 
 QRect StatusBar::textArea(const QRect& paneBox) const {
     // [x + b, x + w) × [top + 4b, bottom − 3b)

@@ -51,10 +51,10 @@ public:
     // Geometry, in this widget's coordinates (top 0, bottom height()).
     int border() const { return m_b; }
     int barHeight() const { return m_height; }
-    QRect messagePane() const;  // x, top + 3b, w, ...: the pane's outer box
+    QRect messagePane() const; // x, top + 3b, w, ...: the pane's outer box
     QRect capsPane() const;
     QRect numPane() const;
-    QRect textArea(const QRect& pane) const; // where the pane's text is clipped
+    QRect textArea(const QRect& pane) const;    // where the pane's text is clipped
     int paints() const { return m_textPaints; } // how often a message text was drawn (tests)
 
     const QFont& statusFont() const { return m_font; }

@@ -25,8 +25,12 @@ bool SaveBitChange(const std::filesystem::path& file, BitChange change) {
     });
 }
 
-BitChange LoadBitChange() { return LoadBitChange(SettingsFilePath()); }
+BitChange LoadBitChange() {
+    return LoadBitChange(SettingsFilePath());
+}
 
-bool SaveBitChange(BitChange change) { return SaveBitChange(SettingsFilePath(), change); }
+bool SaveBitChange(BitChange change) {
+    return SaveBitChange(SettingsFilePath(), change);
+}
 
 } // namespace vk

@@ -35,9 +35,12 @@ UsePolicy ReadPolicy(const std::string& v) {
 
 const char* PolicyWord(UsePolicy p) {
     switch (p) {
-    case POLICY_ALWAYS: return "Yes";
-    case POLICY_NEVER: return "No";
-    default: return "Prompt";
+    case POLICY_ALWAYS:
+        return "Yes";
+    case POLICY_NEVER:
+        return "No";
+    default:
+        return "Prompt";
     }
 }
 

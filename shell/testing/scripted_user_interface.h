@@ -44,8 +44,8 @@ public:
     std::deque<int> answers;
     std::deque<std::optional<ChosenFile>> files;
     std::deque<std::optional<SecureString>> passphrases;
-    std::deque<RevealChoice> revealChoices; // taken until one closes the dialog
-    std::deque<bool> escapes;               // EscapePressed() answers; false when empty
+    std::deque<RevealChoice> revealChoices;            // taken until one closes the dialog
+    std::deque<bool> escapes;                          // EscapePressed() answers; false when empty
     std::function<bool(CipherSettings&)> cryptOptions; // the dialog's edit; Cancel when empty
 
     // Records.

@@ -60,7 +60,8 @@ int SaveScreenshots(const QString& path) {
     if (!dir.mkpath(QStringLiteral("."))) {
         return 1;
     }
-    const std::filesystem::path work = std::filesystem::path(dir.filePath(QStringLiteral(".vksound-work")).toStdString());
+    const std::filesystem::path work =
+        std::filesystem::path(dir.filePath(QStringLiteral(".vksound-work")).toStdString());
     std::filesystem::create_directories(work);
     const auto wave = work / "tone.wav";
     const auto secret = work / "secret.txt";
@@ -102,8 +103,8 @@ int SaveScreenshots(const QString& path) {
     GrabNextDialog(dir, QStringLiteral("vksound-dialog-reveal"));
     window.dispatchCommand(CMD_REVEAL);
     // A second hide: the save question, then the encryption question or the passphrase.
-    for (const auto& [policy, name] : {std::pair{POLICY_PROMPT, "vksound-dialog-question"},
-                                       std::pair{POLICY_ALWAYS, "vksound-dialog-passphrase"}}) {
+    for (const auto& [policy, name] :
+         {std::pair{POLICY_PROMPT, "vksound-dialog-question"}, std::pair{POLICY_ALWAYS, "vksound-dialog-passphrase"}}) {
         window.program().SetUsePolicy(policy);
         window.program().store().hasHiddenFile = true;
         QtUserInterface::setNextFile(QString::fromStdString(secret.string()));

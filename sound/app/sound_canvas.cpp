@@ -3,9 +3,9 @@
 
 #include "sound/app/sound_canvas.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
 

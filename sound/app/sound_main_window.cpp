@@ -51,12 +51,23 @@ SoundMainWindow::SoundMainWindow(QWidget* parent)
     QScrollBar* bar = m_canvas->scrollBar();
     connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int action) {
         switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: scrollBy(-kLineStep, false); break;
-        case QAbstractSlider::SliderSingleStepAdd: scrollBy(kLineStep, false); break;
-        case QAbstractSlider::SliderPageStepSub: scrollBy(-kPageStep, false); break;
-        case QAbstractSlider::SliderPageStepAdd: scrollBy(kPageStep, false); break;
-        case QAbstractSlider::SliderMove: scrollBy(bar->sliderPosition(), true); break;
-        default: break; // to the start, to the end: ignored
+        case QAbstractSlider::SliderSingleStepSub:
+            scrollBy(-kLineStep, false);
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            scrollBy(kLineStep, false);
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            scrollBy(-kPageStep, false);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            scrollBy(kPageStep, false);
+            break;
+        case QAbstractSlider::SliderMove:
+            scrollBy(bar->sliderPosition(), true);
+            break;
+        default:
+            break; // to the start, to the end: ignored
         }
         // The position the view arrived at, not the control's own step.
         bar->setSliderPosition(ScrollBarPosition(m_program->view()));
@@ -166,27 +177,62 @@ void SoundMainWindow::afterCommand() {
 
 void SoundMainWindow::OnCommand(int item) {
     switch (item) {
-    case CMD_OPEN: m_program->OpenWaveFile(); break;
-    case CMD_SAVE: m_program->SaveAlteredSound(); break;
-    case CMD_HIDE: m_program->HideFile(); break;
-    case CMD_REVEAL: m_program->RevealFile(); break;
-    case CMD_EXIT: close(); return;
-    case CMD_PLAY: playWave(true); break;
-    case CMD_PLAY_ORIGINAL: playWave(false); break;
-    case CMD_STOP: m_wave.reset(); break;
-    case CMD_POLICY_NEVER: m_program->SetUsePolicy(POLICY_NEVER); break;
-    case CMD_POLICY_PROMPT: m_program->SetUsePolicy(POLICY_PROMPT); break;
-    case CMD_POLICY_ALWAYS: m_program->SetUsePolicy(POLICY_ALWAYS); break;
-    case CMD_CRYPT_OPTIONS: ShowCryptOptions(ui(), strings(), m_program->settings()); break;
-    case CMD_DETECTABILITY: showDetectability(); break;
+    case CMD_OPEN:
+        m_program->OpenWaveFile();
+        break;
+    case CMD_SAVE:
+        m_program->SaveAlteredSound();
+        break;
+    case CMD_HIDE:
+        m_program->HideFile();
+        break;
+    case CMD_REVEAL:
+        m_program->RevealFile();
+        break;
+    case CMD_EXIT:
+        close();
+        return;
+    case CMD_PLAY:
+        playWave(true);
+        break;
+    case CMD_PLAY_ORIGINAL:
+        playWave(false);
+        break;
+    case CMD_STOP:
+        m_wave.reset();
+        break;
+    case CMD_POLICY_NEVER:
+        m_program->SetUsePolicy(POLICY_NEVER);
+        break;
+    case CMD_POLICY_PROMPT:
+        m_program->SetUsePolicy(POLICY_PROMPT);
+        break;
+    case CMD_POLICY_ALWAYS:
+        m_program->SetUsePolicy(POLICY_ALWAYS);
+        break;
+    case CMD_CRYPT_OPTIONS:
+        ShowCryptOptions(ui(), strings(), m_program->settings());
+        break;
+    case CMD_DETECTABILITY:
+        showDetectability();
+        break;
     case CMD_MATCHING:
         m_program->setBitChange(m_program->bitChange() == BitChange::Match ? BitChange::Overwrite : BitChange::Match);
         break;
-    case CMD_HELP_CONTENTS: HelpContents(); break;
-    case CMD_HELP_SEARCH: HelpSearch(); break;
-    case CMD_HELP_HOWTO: HelpOnHelp(); break;
-    case CMD_ABOUT: ShowAbout(); break;
-    default: break;
+    case CMD_HELP_CONTENTS:
+        HelpContents();
+        break;
+    case CMD_HELP_SEARCH:
+        HelpSearch();
+        break;
+    case CMD_HELP_HOWTO:
+        HelpOnHelp();
+        break;
+    case CMD_ABOUT:
+        ShowAbout();
+        break;
+    default:
+        break;
     }
     afterCommand();
 }
@@ -216,10 +262,16 @@ void SoundMainWindow::playWave(bool altered) {
     const std::span<const std::uint8_t> played =
         m_playable.asIs ? std::span<const std::uint8_t>(samples) : std::span<const std::uint8_t>(m_playable.converted);
     switch (m_wave.play(m_playable.format, played)) {
-    case WaveOutResult::Started: break; // the menus grey what may not run meanwhile
-    case WaveOutResult::NoDevice: break;
-    case WaveOutResult::PrepareFailed: messages().ShowWarning(IDS_CANNOT_PREPARE); break;
-    case WaveOutResult::WriteFailed: messages().ShowWarning(IDS_CANNOT_WRITE_DEVICE); break;
+    case WaveOutResult::Started:
+        break; // the menus grey what may not run meanwhile
+    case WaveOutResult::NoDevice:
+        break;
+    case WaveOutResult::PrepareFailed:
+        messages().ShowWarning(IDS_CANNOT_PREPARE);
+        break;
+    case WaveOutResult::WriteFailed:
+        messages().ShowWarning(IDS_CANNOT_WRITE_DEVICE);
+        break;
     }
 }
 
@@ -229,11 +281,21 @@ void SoundMainWindow::scrollBy(int amount, bool thumb) {
 
 void SoundMainWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Left: scrollBy(-kLineStep, false); break;
-    case Qt::Key_Right: scrollBy(kLineStep, false); break;
-    case Qt::Key_PageUp: scrollBy(-kPageStep, false); break;
-    case Qt::Key_PageDown: scrollBy(kPageStep, false); break;
-    default: MainFrame::keyPressEvent(event); return;
+    case Qt::Key_Left:
+        scrollBy(-kLineStep, false);
+        break;
+    case Qt::Key_Right:
+        scrollBy(kLineStep, false);
+        break;
+    case Qt::Key_PageUp:
+        scrollBy(-kPageStep, false);
+        break;
+    case Qt::Key_PageDown:
+        scrollBy(kPageStep, false);
+        break;
+    default:
+        MainFrame::keyPressEvent(event);
+        return;
     }
     event->accept();
 }

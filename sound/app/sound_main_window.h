@@ -10,8 +10,8 @@
 
 #include "platform/qt/wave_out/wave_output.h"
 #include "shell/qt/main_frame.h"
-#include "sound/sound_window.h"
 #include "sound/playable_samples.h"
+#include "sound/sound_window.h"
 
 class QMenu;
 

@@ -34,8 +34,7 @@ Function* Find(void* library, const char* name) {
 TEST(CipherExports, ZoltExportsEveryFunctionByName) {
     const Library library = Open(ZOLT_LIBRARY_FILE);
     ASSERT_TRUE(library);
-    for (const char* name : {"ZOLT_ENCRYPT", "ZOLT_DECRYPT", "ZOLT_ENCRYPTCFB", "ZOLT_DECRYPTCFB",
-                             "ZOLT_INITSBOXES"}) {
+    for (const char* name : {"ZOLT_ENCRYPT", "ZOLT_DECRYPT", "ZOLT_ENCRYPTCFB", "ZOLT_DECRYPTCFB", "ZOLT_INITSBOXES"}) {
         EXPECT_NE(dlsym(library.get(), name), nullptr) << name;
     }
     auto* init = Find<void(const char*)>(library.get(), "ZOLT_INITSBOXES");
@@ -57,8 +56,8 @@ TEST(CipherExports, TrellExportsEveryFunctionByName) {
     for (const char* name : {"SET_TRELL_KEY", "TRELL_ENCRYPT_BLOCK", "TRELL_DECRYPT_BLOCK", "TRELL_DONE"}) {
         EXPECT_NE(dlsym(library.get(), name), nullptr) << name;
     }
-    auto* setKey = Find<int(const std::uint8_t*, std::uint16_t, std::uint16_t, std::int16_t)>(library.get(),
-                                                                                               "SET_TRELL_KEY");
+    auto* setKey =
+        Find<int(const std::uint8_t*, std::uint16_t, std::uint16_t, std::int16_t)>(library.get(), "SET_TRELL_KEY");
     auto* encrypt = Find<void(const std::uint8_t*, std::uint8_t*)>(library.get(), "TRELL_ENCRYPT_BLOCK");
     auto* decrypt = Find<void(const std::uint8_t*, std::uint8_t*)>(library.get(), "TRELL_DECRYPT_BLOCK");
     auto* done = Find<void()>(library.get(), "TRELL_DONE");

@@ -58,7 +58,9 @@ Block ToBlock(const std::vector<std::uint8_t>& bytes) {
     return block;
 }
 
-std::string DataFile(const std::string& name) { return std::string(VK_TEST_DATA) + "/ciphers/" + name; }
+std::string DataFile(const std::string& name) {
+    return std::string(VK_TEST_DATA) + "/ciphers/" + name;
+}
 
 void RunBlockVectors(const std::string& file, CipherUnderTest& cipher) {
     const auto records = ReadVectorFile(DataFile(file));

@@ -54,9 +54,8 @@ void WriteTrell(const std::string& path) {
         unsigned rounds;
     };
     const std::vector<Case> cases = {
-        {KeyBytes(16, 1, 0), 15}, {KeyBytes(32, 7, 3), 15}, {KeyBytes(48, 13, 0x80), 15},
-        {KeyBytes(64, 29, 0x11), 15}, {KeyBytes(16, 1, 0), 1}, {KeyBytes(16, 1, 0), 2},
-        {KeyBytes(1, 0, 0xA5), 3},
+        {KeyBytes(16, 1, 0), 15}, {KeyBytes(32, 7, 3), 15}, {KeyBytes(48, 13, 0x80), 15}, {KeyBytes(64, 29, 0x11), 15},
+        {KeyBytes(16, 1, 0), 1},  {KeyBytes(16, 1, 0), 2},  {KeyBytes(1, 0, 0xA5), 3},
     };
     for (const auto& c : cases) {
         const vk::crosscheck::ReferenceTrell trell(c.key, c.rounds);
@@ -70,8 +69,7 @@ void WriteTrell(const std::string& path) {
 }
 
 const std::vector<std::string> kPassphrases = {
-    "", "a", "secret", "abcdefghijklmno", "abcdefghijklmnop",
-    "The quick brown fox jumps over the lazy dog",
+    "", "a", "secret", "abcdefghijklmno", "abcdefghijklmnop", "The quick brown fox jumps over the lazy dog",
 };
 
 void WriteZolt(const std::string& path) {
@@ -87,8 +85,8 @@ void WriteZolt(const std::string& path) {
         for (const Block& in : SampleBlocks()) {
             Block encrypted{};
             zolt.Encrypt(in.data(), encrypted.data());
-            out << "\nPassphrase =" << (passphrase.empty() ? "" : " ") << passphrase << "\nIn = " << ToHex(in.data(), 16)
-                << "\nOut = " << ToHex(encrypted.data(), 16) << "\n";
+            out << "\nPassphrase =" << (passphrase.empty() ? "" : " ") << passphrase
+                << "\nIn = " << ToHex(in.data(), 16) << "\nOut = " << ToHex(encrypted.data(), 16) << "\n";
         }
     }
 }
@@ -106,7 +104,8 @@ void WriteZoltCfb(const std::string& path) {
             const auto plain = KeyBytes(length, 37, 5);
             auto cipher = plain;
             zolt.EncryptCfb(cipher.data(), static_cast<std::uint16_t>(cipher.size()));
-            out << "\nPassphrase =" << (passphrase.empty() ? "" : " ") << passphrase << "\nPlain = " << ToHex(plain.data(), plain.size())
+            out << "\nPassphrase =" << (passphrase.empty() ? "" : " ") << passphrase
+                << "\nPlain = " << ToHex(plain.data(), plain.size())
                 << "\nCipher = " << ToHex(cipher.data(), cipher.size()) << "\n";
         }
     }

@@ -41,7 +41,9 @@ const std::string& VectorRecord::text(const std::string& name) const {
     return it->second;
 }
 
-std::vector<std::uint8_t> VectorRecord::hexField(const std::string& name) const { return FromHex(text(name)); }
+std::vector<std::uint8_t> VectorRecord::hexField(const std::string& name) const {
+    return FromHex(text(name));
+}
 
 unsigned VectorRecord::number(const std::string& name) const {
     return static_cast<unsigned>(std::stoul(text(name)));

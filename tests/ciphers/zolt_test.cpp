@@ -4,9 +4,9 @@
 // ZOLT internals against the step-by-step reference: S-boxes, the
 // passphrase pattern, block round trips and the unkeyed state.
 
+#include "ciphers/zolt/zolt.h"
 #include "ciphers/zolt/zolt_cipher.h"
 #include "ciphers/zolt/zolt_generator.h"
-#include "ciphers/zolt/zolt.h"
 #include "tests/crosscheck/reference_zolt.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +96,10 @@ TEST(ZoltSBoxes, MatchTheReferenceAndEveryByteColumnIsAPermutation) {
 
 TEST(ZoltSBoxes, PassphrasesThatDifferLateGiveDifferentBoxes) {
     const std::vector<std::pair<std::string, std::string>> pairs = {
-        {"ab", "ac"}, {"a", "ab"}, {"", "\x01"}, {"abcdefghijklmnopX", "abcdefghijklmnopY"},
+        {"ab", "ac"},
+        {"a", "ab"},
+        {"", "\x01"},
+        {"abcdefghijklmnopX", "abcdefghijklmnopY"},
         {std::string(2047, 'q') + "a", std::string(2047, 'q') + "b"}, // differ at the buffer's last byte
     };
     for (const auto& [first, second] : pairs) {

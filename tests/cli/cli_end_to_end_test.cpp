@@ -28,8 +28,8 @@ protected:
     // session of its own so that it has no terminal to ask; stdout captured,
     // stderr to a file.
     RunResult Exec(const std::string& arguments, const std::string& environment = "") {
-        const std::string command = "cd '" + Path("") + "' && XDG_CONFIG_HOME='" + Path("config") + "' " +
-                                    environment + " setsid -w '" VK_VEILKIT "' " + arguments + " 2>'" + Path("stderr.txt") +
+        const std::string command = "cd '" + Path("") + "' && XDG_CONFIG_HOME='" + Path("config") + "' " + environment +
+                                    " setsid -w '" VK_VEILKIT "' " + arguments + " 2>'" + Path("stderr.txt") +
                                     "' </dev/null";
         return RunThroughShell(command, "stderr.txt");
     }

@@ -67,9 +67,7 @@ protected:
         std::ofstream out(Path(name), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    void WriteText(const std::string& name, const std::string& text) const {
-        std::ofstream(Path(name)) << text;
-    }
+    void WriteText(const std::string& name, const std::string& text) const { std::ofstream(Path(name)) << text; }
     std::vector<std::uint8_t> Read(const std::string& name) const {
         std::ifstream in(Path(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -99,13 +97,16 @@ protected:
         std::istringstream in(stdinText);
         std::ostringstream out;
         std::ostringstream err;
-        cli::Console console{in, out, err, errIsTerminal,
+        cli::Console console{in,
+                             out,
+                             err,
+                             errIsTerminal,
                              [this](const char* name) -> std::optional<std::string> {
                                  const auto it = environment.find(name);
-                                 return it == environment.end() ? std::nullopt
-                                                                : std::optional<std::string>(it->second);
+                                 return it == environment.end() ? std::nullopt : std::optional<std::string>(it->second);
                              },
-                             withTerminal ? &terminal : nullptr, std::filesystem::path(Path("VEILKIT.INI")),
+                             withTerminal ? &terminal : nullptr,
+                             std::filesystem::path(Path("VEILKIT.INI")),
                              stdinIsTerminal ? &stdinTerminal : nullptr};
         const auto code = cli::RunVeilkit(arguments, console);
         return {static_cast<int>(code), out.str(), err.str()};

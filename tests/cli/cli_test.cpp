@@ -20,8 +20,7 @@ void MakePicture(CliTest& test, const std::string& name, int width, int height, 
 #ifdef VK_CONVERT
     (void)test;
     const std::string command = std::string("'") + VK_CONVERT + "' -size " + std::to_string(width) + "x" +
-                                std::to_string(height) + " -seed 5 plasma:fractal -compress none 'BMP3:" + path +
-                                "'";
+                                std::to_string(height) + " -seed 5 plasma:fractal -compress none 'BMP3:" + path + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     (void)name;
 #else
@@ -56,38 +55,44 @@ TEST_P(UsageErrors, ExitWithTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageErrors,
-    ::testing::Values(UsageCase{"Nothing", {}, "no command given"},
-                      UsageCase{"UnknownCommand", {"conceal", "x"}, "unknown command 'conceal'"},
-                      UsageCase{"UnknownOption", {"info", "x", "--fast"}, "unknown option '--fast'"},
-                      UsageCase{"MissingOperand", {"hide", "a", "-o", "c"}, "missing operand"},
-                      UsageCase{"ExtraOperand", {"capacity", "a", "b"}, "too many operands"},
-                      UsageCase{"BadCipher", {"reveal", "a", "-o", "b", "--cipher", "rot13"}, "--cipher takes"},
-                      UsageCase{"BadTrellBits", {"reveal", "a", "-o", "b", "--trell-bits=100"}, "--trell-bits"},
-                      UsageCase{"BothEncryptFlags", {"reveal", "a", "-o", "b", "--encrypt", "--no-encrypt"},
-                                "exclude each other"},
-                      UsageCase{"TwoThingsOnStandardInput", {"hide", "-", "-", "-o", "-"},
-                                "hide: standard input cannot carry both the carrier and the file to hide"},
-                      UsageCase{"PassphraseBesideData", {"reveal", "-", "-o", "x", "--passphrase-file=-"},
-                                "standard input cannot carry both the carrier and the passphrase"},
-                      UsageCase{"FillFromStandardInput", {"fill", "-"}, "it cannot come from standard input"},
-                      UsageCase{"TwoSeeds", {"fill", "d.img", "--line=x", "--random"}, "exclude each other"},
-                      UsageCase{"OutputWithoutValue", {"reveal", "a", "-o"}, "option '-o' needs a value (OUT)"},
-                      UsageCase{"EmptyOutput", {"reveal", "a", "--output="}, "needs a file name"},
-                      UsageCase{"FillOnInfo", {"info", "p.bmp", "--fill", "--line", "x"},
-                                "option '--fill' does not apply to 'info'\nTry 'veilkit help info'."},
-                      UsageCase{"CipherOnCapacity", {"capacity", "p.bmp", "--cipher=zolt"},
-                                "option '--cipher' does not apply to 'capacity'"},
-                      UsageCase{"OutputOnFill", {"fill", "d.img", "-o", "e.img"}, "'-o' does not apply to 'fill'"},
-                      UsageCase{"OptionBeforeVerb", {"--fill", "info", "p.bmp"}, "does not apply to 'info'"},
-                      UsageCase{"MistypedCommand", {"revael", "a"}, "unknown command 'revael'; did you mean 'reveal'?"},
-                      UsageCase{"MistypedHelpTopic", {"help", "hdie"}, "did you mean 'hide'?"},
-                      UsageCase{"MistypedOption", {"reveal", "a", "-o", "b", "--chiper=zolt"},
-                                "unknown option '--chiper'; did you mean '--cipher'?"},
-                      UsageCase{"FarFromAnyOption", {"info", "a", "--fast"}, "unknown option '--fast'\n"},
-                      UsageCase{"AmbiguousStart", {"reveal", "a", "-o", "b", "--no"},
-                                "'--no' is ambiguous; it could be '--no-match', '--no-encrypt', '--no-dither' or '--no-solve'"},
-                      UsageCase{"FlagWithValue", {"info", "a", "--quiet=yes"}, "option '--quiet' takes no value"},
-                      UsageCase{"UnknownLetter", {"info", "a", "-qx"}, "unknown option '-x'"}),
+    ::testing::Values(
+        UsageCase{"Nothing", {}, "no command given"},
+        UsageCase{"UnknownCommand", {"conceal", "x"}, "unknown command 'conceal'"},
+        UsageCase{"UnknownOption", {"info", "x", "--fast"}, "unknown option '--fast'"},
+        UsageCase{"MissingOperand", {"hide", "a", "-o", "c"}, "missing operand"},
+        UsageCase{"ExtraOperand", {"capacity", "a", "b"}, "too many operands"},
+        UsageCase{"BadCipher", {"reveal", "a", "-o", "b", "--cipher", "rot13"}, "--cipher takes"},
+        UsageCase{"BadTrellBits", {"reveal", "a", "-o", "b", "--trell-bits=100"}, "--trell-bits"},
+        UsageCase{"BothEncryptFlags", {"reveal", "a", "-o", "b", "--encrypt", "--no-encrypt"}, "exclude each other"},
+        UsageCase{"TwoThingsOnStandardInput",
+                  {"hide", "-", "-", "-o", "-"},
+                  "hide: standard input cannot carry both the carrier and the file to hide"},
+        UsageCase{"PassphraseBesideData",
+                  {"reveal", "-", "-o", "x", "--passphrase-file=-"},
+                  "standard input cannot carry both the carrier and the passphrase"},
+        UsageCase{"FillFromStandardInput", {"fill", "-"}, "it cannot come from standard input"},
+        UsageCase{"TwoSeeds", {"fill", "d.img", "--line=x", "--random"}, "exclude each other"},
+        UsageCase{"OutputWithoutValue", {"reveal", "a", "-o"}, "option '-o' needs a value (OUT)"},
+        UsageCase{"EmptyOutput", {"reveal", "a", "--output="}, "needs a file name"},
+        UsageCase{"FillOnInfo",
+                  {"info", "p.bmp", "--fill", "--line", "x"},
+                  "option '--fill' does not apply to 'info'\nTry 'veilkit help info'."},
+        UsageCase{"CipherOnCapacity",
+                  {"capacity", "p.bmp", "--cipher=zolt"},
+                  "option '--cipher' does not apply to 'capacity'"},
+        UsageCase{"OutputOnFill", {"fill", "d.img", "-o", "e.img"}, "'-o' does not apply to 'fill'"},
+        UsageCase{"OptionBeforeVerb", {"--fill", "info", "p.bmp"}, "does not apply to 'info'"},
+        UsageCase{"MistypedCommand", {"revael", "a"}, "unknown command 'revael'; did you mean 'reveal'?"},
+        UsageCase{"MistypedHelpTopic", {"help", "hdie"}, "did you mean 'hide'?"},
+        UsageCase{"MistypedOption",
+                  {"reveal", "a", "-o", "b", "--chiper=zolt"},
+                  "unknown option '--chiper'; did you mean '--cipher'?"},
+        UsageCase{"FarFromAnyOption", {"info", "a", "--fast"}, "unknown option '--fast'\n"},
+        UsageCase{"AmbiguousStart",
+                  {"reveal", "a", "-o", "b", "--no"},
+                  "'--no' is ambiguous; it could be '--no-match', '--no-encrypt', '--no-dither' or '--no-solve'"},
+        UsageCase{"FlagWithValue", {"info", "a", "--quiet=yes"}, "option '--quiet' takes no value"},
+        UsageCase{"UnknownLetter", {"info", "a", "-qx"}, "unknown option '-x'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The GNU spellings of one command line all read the same.
@@ -136,9 +141,9 @@ TEST(OptionSyntax, EveryRowIsRefusedExactlyWhereItDoesNotApply) {
             if (!row.value.empty()) {
                 // The first of the choices ("idea|trell|..."), a number for N, or any word.
                 const std::string value(row.value.substr(0, row.value.find('|')));
-                words.push_back(row.value == "N" ? "1000"
+                words.push_back(row.value == "N"                                                  ? "1000"
                                 : value == "128" || row.value.find('|') != std::string_view::npos ? value
-                                                                                                 : "x");
+                                                                                                  : "x");
             }
             const auto parsed = cli::ParseArguments(words);
             if (row.verbs.contains(verb.verb)) {
@@ -167,8 +172,8 @@ TEST_F(CliTest, VersionAndHelp) {
     for (const cli::VerbRow& verb : cli::VerbTable()) {
         const std::string help = Run({"help", std::string(verb.name)}).out;
         for (const cli::OptionRow& row : cli::OptionTable()) {
-            const bool listed = help.find("--" + std::string(row.name) + (row.value.empty() ? " " : "=")) !=
-                                std::string::npos;
+            const bool listed =
+                help.find("--" + std::string(row.name) + (row.value.empty() ? " " : "=")) != std::string::npos;
             EXPECT_EQ(listed, row.verbs.contains(verb.verb)) << verb.name << " --" << row.name;
         }
     }
@@ -217,8 +222,8 @@ TEST_P(CliRoundTrip, HideThenReveal) {
     const std::string mode(ModeLabel(GetParam().mode));
     Write("secret.bin", RandomBytes(2500));
     WriteText("pass.txt", "a passphrase of some length\nsecond line ignored\n");
-    const std::vector<std::string> crypto = {"--encrypt", "--cipher", cipher, "--mode", mode, "--trell-bits", "384",
-                                             "--passphrase-file", Path("pass.txt")};
+    const std::vector<std::string> crypto = {
+        "--encrypt", "--cipher", cipher, "--mode", mode, "--trell-bits", "384", "--passphrase-file", Path("pass.txt")};
     auto hide = std::vector<std::string>{"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("out.bmp")};
     hide.insert(hide.end(), crypto.begin(), crypto.end());
     const auto hidden = Run(hide);
@@ -380,8 +385,8 @@ TEST_F(Veilkit, SettingsFileGivesTheDefaults) {
     environment["VEILKIT_PASSPHRASE"] = "settings passphrase";
     ASSERT_EQ(Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("z.bmp")}).code, 0);
     // The same file revealed with explicit flags proves which cipher was used.
-    ASSERT_EQ(Run({"reveal", Path("z.bmp"), "-o", Path("z.bin"), "--encrypt", "--cipher", "zolt", "--mode", "ofb"}).code,
-              0);
+    ASSERT_EQ(
+        Run({"reveal", Path("z.bmp"), "-o", Path("z.bin"), "--encrypt", "--cipher", "zolt", "--mode", "ofb"}).code, 0);
     EXPECT_EQ(Read("z.bin"), RandomBytes(400));
     EXPECT_EQ(Run({"reveal", Path("z.bmp"), "-o", Path("z2.bin"), "--cipher", "idea"}).code, 3);
 
@@ -418,8 +423,8 @@ TEST_F(Veilkit, ProgressOnlyOnATerminal) {
 TEST_F(Veilkit, ColourTablePictures) {
     auto eight = dib::Picture::Create(90, 70, 8, 256);
     for (int i = 0; i < 256; ++i) {
-        eight->setColour(i, {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                             static_cast<std::uint8_t>(i * 7), 0});
+        eight->setColour(
+            i, {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7), 0});
     }
     const auto noise = RandomBytes(eight->pixels().size(), 4);
     std::copy(noise.begin(), noise.end(), eight->pixels().begin());
@@ -432,9 +437,9 @@ TEST_F(Veilkit, ColourTablePictures) {
     ASSERT_EQ(Run({"reveal", Path("out.GIF"), "-o", Path("gif.bin"), "--no-encrypt"}).code, 0);
     EXPECT_EQ(Read("gif.bin"), RandomBytes(600));
 
-    ASSERT_EQ(Run({"hide", Path("eight.bmp"), Path("secret.bin"), "-o", Path("c.bmp"), "--no-encrypt", "--convert24"})
-                  .code,
-              0);
+    ASSERT_EQ(
+        Run({"hide", Path("eight.bmp"), Path("secret.bin"), "-o", Path("c.bmp"), "--no-encrypt", "--convert24"}).code,
+        0);
     EXPECT_NE(Run({"info", Path("c.bmp")}).out.find("bits: 24\n"), std::string::npos);
     const auto noGif =
         Run({"hide", Path("eight.bmp"), Path("secret.bin"), "-o", Path("c.gif"), "--no-encrypt", "--convert24"});
@@ -447,8 +452,8 @@ TEST_F(Veilkit, ColourTablePictures) {
 TEST_F(Veilkit, InterchangeWithTheImageProgram) {
     Write("secret.bin", RandomBytes(1200));
     environment["VEILKIT_PASSPHRASE"] = "shared passphrase";
-    ASSERT_EQ(Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("cli.bmp"), "--encrypt", "--cipher",
-                   "trell", "--mode", "cbc"})
+    ASSERT_EQ(Run({"hide", Path("pic.bmp"), Path("secret.bin"), "-o", Path("cli.bmp"), "--encrypt", "--cipher", "trell",
+                   "--mode", "cbc"})
                   .code,
               0);
 
@@ -473,10 +478,9 @@ TEST_F(Veilkit, InterchangeWithTheImageProgram) {
     ASSERT_TRUE(program.HideFile());
     ui.files.push_back(ChosenFile{Path("gui.bmp"), "gui.bmp"});
     ASSERT_TRUE(program.SaveAsBmp());
-    ASSERT_EQ(Run({"reveal", Path("gui.bmp"), "-o", Path("cli.bin"), "--encrypt", "--cipher", "trell", "--mode",
-                   "cbc"})
-                  .code,
-              0);
+    ASSERT_EQ(
+        Run({"reveal", Path("gui.bmp"), "-o", Path("cli.bin"), "--encrypt", "--cipher", "trell", "--mode", "cbc"}).code,
+        0);
     EXPECT_EQ(Read("cli.bin"), RandomBytes(1200));
 }
 

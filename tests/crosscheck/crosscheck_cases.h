@@ -37,10 +37,11 @@ inline std::vector<std::string> Passphrases() {
         "",
         "k",
         "abc",
-        "fifteen bytes!!",             // 15: the CFB register is itself plus a zero byte
-        "exactly sixteen!",            // 16
-        "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln \xe2\x9c\x93", // UTF-8
-        "\xe9t\xe9 \xa3\xff\x80",      // bytes above 0x7f that are not UTF-8
+        "fifteen bytes!!",  // 15: the CFB register is itself plus a zero byte
+        "exactly sixteen!", // 16
+        "Gr\xc3\xbc\xc3\x9f"
+        "e aus K\xc3\xb6ln \xe2\x9c\x93", // UTF-8
+        "\xe9t\xe9 \xa3\xff\x80",         // bytes above 0x7f that are not UTF-8
         std::string(254, 'z'),
         RandomPassphrase(rng, 254),
     };

@@ -26,7 +26,7 @@ struct CipherCase {
 };
 
 const std::vector<CipherCase> kCiphers = {
-    {ALG_IDEA, 128}, {ALG_DES, 128}, {ALG_3DES, 128}, {ALG_ZOLT, 128},
+    {ALG_IDEA, 128},  {ALG_DES, 128},   {ALG_3DES, 128},  {ALG_ZOLT, 128},
     {ALG_TRELL, 128}, {ALG_TRELL, 256}, {ALG_TRELL, 384}, {ALG_TRELL, 512},
 };
 const ChainMode kModes[] = {MODE_CBC, MODE_ECB, MODE_OFB, MODE_CFB, MODE_PCBC};
@@ -140,8 +140,8 @@ TEST(ProtectCrosscheck, BuffersAgreeInEveryModeAndCipher) {
 }
 
 TEST(ProtectCrosscheck, PaddedLengthAgrees) {
-    const std::int64_t lengths[] = {0, 1, 7, 8, 15, 16, 17, 23, 24, 25, 100, 503, 504, 505, 65535, 1000000,
-                                    0x7FFFFFF0, 0x7FFFFFFF};
+    const std::int64_t lengths[] = {0,  1,   7,   8,   15,  16,    17,      23,         24,
+                                    25, 100, 503, 504, 505, 65535, 1000000, 0x7FFFFFF0, 0x7FFFFFFF};
     for (const CipherCase& c : kCiphers) {
         for (bool active : {false, true}) {
             for (PaddingRule rule : {PaddingRule::Blocks, PaddingRule::Sectors}) {
@@ -162,7 +162,8 @@ TEST(ProtectCrosscheck, PaddedLengthAgrees) {
 
 TEST(ProtectCrosscheck, BuiltPayloadDecryptsWithTheReference) {
     std::mt19937 rng(7);
-    const std::string passphrase = "Gr\xc3\xbc\xc3\x9f" "e";
+    const std::string passphrase = "Gr\xc3\xbc\xc3\x9f"
+                                   "e";
     for (const CipherCase& c : kCiphers) {
         for (ChainMode mode : kModes) {
             const CipherSettings settings{c.algorithm, mode, c.trellKeyBits, POLICY_ALWAYS};

@@ -101,7 +101,9 @@ ReferenceCipher::ReferenceCipher(const CipherSettings& settings, std::string_vie
     }
 }
 
-ReferenceCipher::~ReferenceCipher() { SecureWipe(&m_keys, sizeof m_keys); }
+ReferenceCipher::~ReferenceCipher() {
+    SecureWipe(&m_keys, sizeof m_keys);
+}
 
 void ReferenceCipher::encrypt(std::uint8_t* block) const {
     switch (m_settings.algorithm) {

@@ -174,7 +174,11 @@ void ReferenceZolt::cfb(std::uint8_t* data, std::uint16_t count, bool decrypt) {
     }
 }
 
-void ReferenceZolt::EncryptCfb(std::uint8_t* data, std::uint16_t count) { cfb(data, count, false); }
-void ReferenceZolt::DecryptCfb(std::uint8_t* data, std::uint16_t count) { cfb(data, count, true); }
+void ReferenceZolt::EncryptCfb(std::uint8_t* data, std::uint16_t count) {
+    cfb(data, count, false);
+}
+void ReferenceZolt::DecryptCfb(std::uint8_t* data, std::uint16_t count) {
+    cfb(data, count, true);
+}
 
 } // namespace vk::crosscheck

@@ -94,8 +94,8 @@ TEST(VectorCrosscheck, ZoltCfbKnownAnswers) {
         zolt.InitSBoxes(r.at("Passphrase"));
         auto data = Hex(r.at("Plain"));
         zolt.EncryptCfb(data.data(), std::uint16_t(data.size()));
-        EXPECT_EQ(data, Hex(r.at("Cipher"))) << "passphrase '" << r.at("Passphrase") << "', " << data.size()
-                                              << " bytes";
+        EXPECT_EQ(data, Hex(r.at("Cipher")))
+            << "passphrase '" << r.at("Passphrase") << "', " << data.size() << " bytes";
     }
 }
 

@@ -187,7 +187,7 @@ TEST(AnalyseDisk, LimitsAreInclusive) {
 
 TEST(AnalyseDisk, VolumesBeyondTheMapsLimitAreRefusedBeforeTheFatIsRead) {
     auto image = BlankFloppyImage(1);
-    Put16(image, 19, 0);           // the total is in the 32-bit field
+    Put16(image, 19, 0); // the total is in the 32-bit field
     image[32] = image[33] = image[34] = image[35] = 0xFF;
     MemoryDisk disk(image);
     disk.clusters = 0xFFFF; // more than DOS's count can say
@@ -215,9 +215,9 @@ TEST(AnalyseDisk, SectorSizeIsCheckedBeforeTheClusterCount) {
 
 TEST(AnalyseDisk, OnlyZeroEntriesAreFree) {
     auto image = BlankFloppyImage(1);
-    SetEntry(image, 2, 0xFF7); // bad
-    SetEntry(image, 3, 0xFFF); // end of chain
-    SetEntry(image, 4, 0x001); // reserved value
+    SetEntry(image, 2, 0xFF7);    // bad
+    SetEntry(image, 3, 0xFFF);    // end of chain
+    SetEntry(image, 4, 0x001);    // reserved value
     SetEntry(image, 2848, 0xFF7); // the last cluster
     MemoryDisk disk(image);
     auto result = AnalyseDisk(disk, 'A');

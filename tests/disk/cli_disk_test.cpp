@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -73,8 +73,7 @@ protected:
 TEST_F(VeilkitDisk, InfoAndCapacity) {
     const Outcome info = Veilkit({"info", image});
     EXPECT_EQ(info.code, 0) << info.err;
-    EXPECT_EQ(info.out,
-              "format: FAT12 disk image\nsize: 720K\nsectors: 1440\nfree sectors: 1418\ncapacity: 726008\n");
+    EXPECT_EQ(info.out, "format: FAT12 disk image\nsize: 720K\nsectors: 1440\nfree sectors: 1418\ncapacity: 726008\n");
     EXPECT_EQ(Veilkit({"capacity", image}).out, "726008\n");
 }
 
@@ -85,14 +84,14 @@ TEST_F(VeilkitDisk, HideInPlaceWithFillThenReveal) {
     test::WriteWholeFile(passphraseFile, {'s', 'e', 'c', 'r', 'e', 't', '9', '\n'});
 
     // Without -o the image itself is altered.
-    const Outcome hide = Veilkit({"hide", image, (folder / "secret.bin").string(), "--encrypt",
-                              "--passphrase-file", passphraseFile, "--fill", "--line", "abc"});
+    const Outcome hide = Veilkit({"hide", image, (folder / "secret.bin").string(), "--encrypt", "--passphrase-file",
+                                  passphraseFile, "--fill", "--line", "abc"});
     ASSERT_EQ(hide.code, 0) << hide.err;
     EXPECT_TRUE(test::FloppyIsClean(image));
     EXPECT_EQ(test::ReadFromFloppy(image, "KEEP.TXT"), keep);
 
-    const Outcome reveal = Veilkit({"reveal", image, "-o", (folder / "out.bin").string(), "--encrypt",
-                                "--passphrase-file", passphraseFile});
+    const Outcome reveal = Veilkit(
+        {"reveal", image, "-o", (folder / "out.bin").string(), "--encrypt", "--passphrase-file", passphraseFile});
     ASSERT_EQ(reveal.code, 0) << reveal.err;
     EXPECT_EQ(test::ReadFileBytes(folder / "out.bin"), secret);
 
@@ -153,7 +152,8 @@ TEST_F(VeilkitDisk, EveryFatVolumeRoundTrips) {
         std::filesystem::remove(volume);
         if (std::string(c.options) == "dmf") {
             // 80 tracks of 21 sectors on 2 sides, 4 sectors a cluster, one root directory sector.
-            if (std::system(("mformat -C -t 80 -h 2 -s 21 -c 4 -r 1 -i " + volume + " :: >/dev/null 2>&1").c_str()) != 0) {
+            if (std::system(("mformat -C -t 80 -h 2 -s 21 -c 4 -r 1 -i " + volume + " :: >/dev/null 2>&1").c_str()) !=
+                0) {
                 ADD_FAILURE() << "mformat";
                 continue;
             }
@@ -229,8 +229,9 @@ TEST_F(VeilkitDisk, PartitionsOfAWholeDiskAreFoundAndChosen) {
         SCOPED_TRACE(gpt ? "GPT" : "MBR");
         const auto disk = (folder / "whole.img").string();
         WritePartitionedDisk(disk, gpt);
-        ASSERT_EQ(std::system((std::string(VK_MKFS_FAT) + " -F 16 --offset 2048 " + disk + " 20480 >/dev/null 2>&1").c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system((std::string(VK_MKFS_FAT) + " -F 16 --offset 2048 " + disk + " 20480 >/dev/null 2>&1").c_str()),
+            0);
         const std::string partition = disk + "@@1M"; // mtools' name for the partition at 1 MiB
         ASSERT_TRUE(test::CopyIntoFloppy(partition, "KEEP.TXT", keep));
         const Outcome info = Veilkit({"info", disk});

@@ -52,7 +52,8 @@ bool MakeFloppy(const std::filesystem::path& image, int kilobytes, const std::st
                std::to_string(kilobytes)) == 0;
 }
 
-bool CopyIntoFloppy(const std::filesystem::path& image, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+bool CopyIntoFloppy(const std::filesystem::path& image, const std::string& name,
+                    const std::vector<std::uint8_t>& bytes) {
     const std::filesystem::path source = image.parent_path() / ("src-" + name);
     WriteWholeFile(source, bytes);
     const bool ok = Run("MTOOLS_SKIP_CHECK=1 " + Quote(VK_MCOPY) + " -o -i " + Quote(image.string()) + " " +
@@ -75,7 +76,6 @@ std::vector<std::uint8_t> ReadFromFloppy(const std::filesystem::path& image, con
 bool FloppyIsClean(const std::filesystem::path& image) {
     return Run(Quote(VK_FSCK_FAT) + " -n " + Quote(image.string())) == 0;
 }
-
 
 void WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

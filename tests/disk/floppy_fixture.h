@@ -22,7 +22,8 @@ std::filesystem::path TestFolder(const std::string& name);
 // mkfs.fat -C path kilobytes with the extra arguments; true when it worked.
 bool MakeFloppy(const std::filesystem::path& image, int kilobytes, const std::string& extra = "");
 // Copies a file with these bytes into the image's root as `name`.
-bool CopyIntoFloppy(const std::filesystem::path& image, const std::string& name, const std::vector<std::uint8_t>& bytes);
+bool CopyIntoFloppy(const std::filesystem::path& image, const std::string& name,
+                    const std::vector<std::uint8_t>& bytes);
 // The bytes of ::name in the image, read back by mtools.
 std::vector<std::uint8_t> ReadFromFloppy(const std::filesystem::path& image, const std::string& name);
 // fsck.fat -n: true when the file system is clean.

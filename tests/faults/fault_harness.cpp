@@ -22,8 +22,8 @@ namespace vk::faults {
 
 void FaultTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_folder = test::TestTempRoot() /
-               (std::string("faults-") + info->test_suite_name() + "-" + info->name() + "-" + std::to_string(::getpid()));
+    m_folder = test::TestTempRoot() / (std::string("faults-") + info->test_suite_name() + "-" + info->name() + "-" +
+                                       std::to_string(::getpid()));
     std::filesystem::remove_all(m_folder);
     std::filesystem::create_directories(m_folder);
 }

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "image/gif/gif_writer.h"
+#include "image/quantize/quantize_settings.h"
 #include "platform/dib/bmp_file.h"
 #include "platform/dib/picture.h"
 #include "shell/messages.h"
 #include "shell/reveal_action.h"
-#include "image/quantize/quantize_settings.h"
 #include "shell/settings.h"
 #include "shell/testing/scripted_user_interface.h"
 #include "sound/sound_strings.h"

@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "disk/drive_settings.h"
-#include "platform/profile_file.h"
 #include "image/quantize/quantize_settings.h"
+#include "platform/profile_file.h"
 #include "shell/settings.h"
 #include "tests/faults/fault_harness.h"
 

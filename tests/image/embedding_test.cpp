@@ -23,9 +23,9 @@ using image::ImageError;
 
 TEST(Capacity, FromTheDimensionsLessOne) {
     EXPECT_EQ(image::HiddenCapacity(99, 99), 3667u);
-    EXPECT_EQ(image::HiddenCapacity(0, 5000), 0u);  // one pixel wide
-    EXPECT_EQ(image::HiddenCapacity(4, 5), 0u);     // 7 bytes before the header
-    EXPECT_EQ(image::HiddenCapacity(5, 5), 1u);     // floor(75 / 8) - 8
+    EXPECT_EQ(image::HiddenCapacity(0, 5000), 0u); // one pixel wide
+    EXPECT_EQ(image::HiddenCapacity(4, 5), 0u);    // 7 bytes before the header
+    EXPECT_EQ(image::HiddenCapacity(5, 5), 1u);    // floor(75 / 8) - 8
     // The largest picture allowed: the product stays exact.
     EXPECT_EQ(image::HiddenCapacity(16383, 16383), 100651000u);
     EXPECT_EQ(image::RestingText(true, 99, 99), "Maximum hidden size: 3,667 bytes");
@@ -132,18 +132,17 @@ constexpr const char* kTooSmall = "This file is too small to hide inside the cur
 
 // 100 x 100 holds 3667 bytes: 3659 plain (padded length equal to the capacity),
 // 3656 under IDEA (3664, 8-byte blocks) and under ZOLT (3664, 16-byte blocks).
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HideSizes,
-    ::testing::Values(SizeCase{"LargestPlain", 100, 100, 3659, ALG_IDEA, false, ""},
-                      SizeCase{"OneByteMore", 100, 100, 3660, ALG_IDEA, false, kTooLarge},
-                      SizeCase{"LargestIdea", 100, 100, 3656, ALG_IDEA, true, ""},
-                      SizeCase{"IdeaOneBlockMore", 100, 100, 3657, ALG_IDEA, true, kTooLarge},
-                      SizeCase{"LargestZolt", 100, 100, 3656, ALG_ZOLT, true, ""},
-                      SizeCase{"ZoltOneBlockMore", 100, 100, 3657, ALG_ZOLT, true, kTooLarge},
-                      SizeCase{"FifteenBytes", 100, 100, 15, ALG_IDEA, false, kTooSmall},
-                      SizeCase{"SixteenBytes", 100, 100, 16, ALG_IDEA, false, ""},
-                      SizeCase{"FifteenInTinyPicture", 8, 8, 15, ALG_IDEA, false, kTooLarge}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HideSizes,
+                         ::testing::Values(SizeCase{"LargestPlain", 100, 100, 3659, ALG_IDEA, false, ""},
+                                           SizeCase{"OneByteMore", 100, 100, 3660, ALG_IDEA, false, kTooLarge},
+                                           SizeCase{"LargestIdea", 100, 100, 3656, ALG_IDEA, true, ""},
+                                           SizeCase{"IdeaOneBlockMore", 100, 100, 3657, ALG_IDEA, true, kTooLarge},
+                                           SizeCase{"LargestZolt", 100, 100, 3656, ALG_ZOLT, true, ""},
+                                           SizeCase{"ZoltOneBlockMore", 100, 100, 3657, ALG_ZOLT, true, kTooLarge},
+                                           SizeCase{"FifteenBytes", 100, 100, 15, ALG_IDEA, false, kTooSmall},
+                                           SizeCase{"SixteenBytes", 100, 100, 16, ALG_IDEA, false, ""},
+                                           SizeCase{"FifteenInTinyPicture", 8, 8, 15, ALG_IDEA, false, kTooLarge}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using vk::test::CipherCase;
 
@@ -206,9 +205,9 @@ TEST_F(ImageProgramTest, RevealRefusals) {
     EXPECT_FALSE(RevealToFile().has_value());
     const std::string fewColours = "There is no file hidden inside this bitmap (monochrome and 16 colour bitmaps "
                                    "cannot have files hidden inside them.)";
-    EXPECT_EQ(ui.messageTexts(), (std::vector<std::string>{"There is no file hidden inside this bitmap.",
-                                                           "There is no file hidden inside this bitmap.", fewColours,
-                                                           fewColours}));
+    EXPECT_EQ(ui.messageTexts(),
+              (std::vector<std::string>{"There is no file hidden inside this bitmap.",
+                                        "There is no file hidden inside this bitmap.", fewColours, fewColours}));
     EXPECT_TRUE(ui.passphraseRequests.empty());
 }
 

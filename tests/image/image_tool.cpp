@@ -36,7 +36,6 @@ bool RunConvert(const std::string& args) {
 #endif
 }
 
-
 void WriteAll(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -108,11 +108,10 @@ TEST_F(StoreTest, InstallFailuresKeepThePreviousPictures) {
     // A picture with a table needs a temporary palette for its display bitmap first.
     EXPECT_FALSE(flow.InstallPicture(NoisePicture(30, 30, 8), "x"));
     EXPECT_EQ(ui.messageTexts(),
-              (std::vector<std::string>{
-                  "Cannot create bitmap. Maybe memory is low ?",
-                  "Serious error: Cannot create colour palette. You might be low on memory.",
-                  "Serious error: Cannot create colour palette. You might be low on memory.",
-                  "Cannot create bitmap. Maybe memory is low ?"}));
+              (std::vector<std::string>{"Cannot create bitmap. Maybe memory is low ?",
+                                        "Serious error: Cannot create colour palette. You might be low on memory.",
+                                        "Serious error: Cannot create colour palette. You might be low on memory.",
+                                        "Cannot create bitmap. Maybe memory is low ?"}));
     EXPECT_EQ(flow.store().original.dib->width(), 20);
     EXPECT_TRUE(flow.store().altered.present());
     EXPECT_TRUE(flow.store().has_hidden_file);
@@ -209,12 +208,12 @@ TEST(ImageStrings, TableAndShellNumbers) {
     EXPECT_EQ(*strings.find(strings.createFailed), "Cannot create file.");
     EXPECT_EQ(*strings.find(strings.writeFailed), "Cannot write to file.");
     // Every core error has a message, and only Cancelled shows none.
-    for (auto error : {image::ImageError::OutOfMemory, image::ImageError::CannotOpenFile, image::ImageError::TooLarge,
-                       image::ImageError::TooSmall, image::ImageError::CannotReadFile,
-                       image::ImageError::CannotCreateBitmap, image::ImageError::CannotCreatePalette,
-                       image::ImageError::ConversionFailed, image::ImageError::FewColours,
-                       image::ImageError::Compressed, image::ImageError::NoFileHidden,
-                       image::ImageError::CannotCreateFile, image::ImageError::CannotWriteFile}) {
+    for (auto error :
+         {image::ImageError::OutOfMemory, image::ImageError::CannotOpenFile, image::ImageError::TooLarge,
+          image::ImageError::TooSmall, image::ImageError::CannotReadFile, image::ImageError::CannotCreateBitmap,
+          image::ImageError::CannotCreatePalette, image::ImageError::ConversionFailed, image::ImageError::FewColours,
+          image::ImageError::Compressed, image::ImageError::NoFileHidden, image::ImageError::CannotCreateFile,
+          image::ImageError::CannotWriteFile}) {
         EXPECT_NE(strings.find(image::MessageNumberOf(error)), nullptr);
     }
     EXPECT_EQ(image::MessageNumberOf(image::ImageError::Cancelled), 0);

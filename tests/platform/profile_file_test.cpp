@@ -34,13 +34,12 @@ TEST(ProfileDocument, LookupIgnoresCaseTakesTheFirstMatchAndTrims) {
     const struct {
         std::string_view section, key, expected;
     } cases[] = {
-        {"ENCRYPTION", "ALGORITHM", "DES"},    // case-blind, first of two keys
-        {"Encryption", "Mode", "fallback"},    // only the first section of that name counts
-        {"Colours", "window", "255 255 255"},  // blanks around key and value dropped
-        {"Colours", "Quoted", "  spaced  "},   // one pair of quotes dropped
-        {"Colours", "stray", "fallback"},      // a key before any section belongs to none
-        {"Missing", "Algorithm", "fallback"},
-        {"Colours", "; written by hand", "fallback"},
+        {"ENCRYPTION", "ALGORITHM", "DES"},   // case-blind, first of two keys
+        {"Encryption", "Mode", "fallback"},   // only the first section of that name counts
+        {"Colours", "window", "255 255 255"}, // blanks around key and value dropped
+        {"Colours", "Quoted", "  spaced  "},  // one pair of quotes dropped
+        {"Colours", "stray", "fallback"},     // a key before any section belongs to none
+        {"Missing", "Algorithm", "fallback"}, {"Colours", "; written by hand", "fallback"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(doc.GetString(c.section, c.key, "fallback"), c.expected) << c.section << "/" << c.key;
@@ -51,9 +50,9 @@ TEST(ProfileDocument, LookupIgnoresCaseTakesTheFirstMatchAndTrims) {
 
 TEST(ProfileDocument, WritesInPlaceAppendToTheSectionOrTheFileAndKeepEverythingElse) {
     auto doc = ProfileDocument::Parse(kSample);
-    doc.WriteString("ENCRYPTION", "ALGORITHM", "IDEA");    // existing key: same line, file's spelling
-    doc.WriteString("Colours", "Menu", "192 192 192");      // new key: end of section, before the blank
-    doc.WriteString("Quantize", "Dither", "Floyd");         // new section at the end
+    doc.WriteString("ENCRYPTION", "ALGORITHM", "IDEA"); // existing key: same line, file's spelling
+    doc.WriteString("Colours", "Menu", "192 192 192");  // new key: end of section, before the blank
+    doc.WriteString("Quantize", "Dither", "Floyd");     // new section at the end
     doc.WriteString("quantize", "Manual", "No");
     EXPECT_EQ(doc.text(), "; written by hand\r\n"
                           "stray=before any section\r\n"
@@ -135,8 +134,10 @@ TEST_F(ProfileFileTest, ConcurrentWritersLoseNothing) {
     }
     const ProfileFile file(path);
     for (int w = 0; w < kWriters; ++w) {
-        EXPECT_EQ(file.GetPrivateProfileString("Writer" + std::to_string(w), "Round", "lost"), std::to_string(kRounds - 1));
-        EXPECT_EQ(file.GetPrivateProfileString("Shared", "Key" + std::to_string(w), "lost"), std::to_string(kRounds - 1));
+        EXPECT_EQ(file.GetPrivateProfileString("Writer" + std::to_string(w), "Round", "lost"),
+                  std::to_string(kRounds - 1));
+        EXPECT_EQ(file.GetPrivateProfileString("Shared", "Key" + std::to_string(w), "lost"),
+                  std::to_string(kRounds - 1));
     }
     // No temporary file is left behind.
     std::set<std::string> names;

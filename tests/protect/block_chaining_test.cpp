@@ -17,7 +17,6 @@
 namespace vk {
 namespace {
 
-
 std::vector<std::uint8_t> RandomBytes(std::size_t n, unsigned seed) {
     std::mt19937 random(seed);
     std::vector<std::uint8_t> bytes(n);
@@ -147,7 +146,8 @@ TEST(BlockChaining, StandardModesAgreeWithTheCryptoLibrary) {
     } ciphers[] = {
         {ALG_IDEA, GCRY_CIPHER_IDEA, {d[0].begin(), d[0].end()}},
         {ALG_DES, GCRY_CIPHER_DES, {d[0].begin(), d[0].begin() + 8}},
-        {ALG_3DES, GCRY_CIPHER_3DES, [&] {
+        {ALG_3DES, GCRY_CIPHER_3DES,
+         [&] {
              std::vector<std::uint8_t> k(d[0].begin(), d[0].end());
              k.insert(k.end(), d[0].begin(), d[0].begin() + 8);
              return k;
@@ -156,7 +156,9 @@ TEST(BlockChaining, StandardModesAgreeWithTheCryptoLibrary) {
     const struct {
         ChainMode mode;
         int libraryMode;
-    } modes[] = {{MODE_CBC, GCRY_CIPHER_MODE_CBC}, {MODE_CFB, GCRY_CIPHER_MODE_CFB}, {MODE_OFB, GCRY_CIPHER_MODE_OFB},
+    } modes[] = {{MODE_CBC, GCRY_CIPHER_MODE_CBC},
+                 {MODE_CFB, GCRY_CIPHER_MODE_CFB},
+                 {MODE_OFB, GCRY_CIPHER_MODE_OFB},
                  {MODE_ECB, GCRY_CIPHER_MODE_ECB}};
     const auto plain = RandomBytes(8 * 37, 5);
     for (const auto& c : ciphers) {

@@ -17,7 +17,6 @@
 namespace vk {
 namespace {
 
-
 // D1..D6 of the chain, D6 being the position seed.
 std::array<Md5Value, 6> Chain(std::string_view passphrase) {
     std::array<Md5Value, 6> d{};
@@ -63,8 +62,9 @@ TEST(KeyMaterial, EachAlgorithmTakesItsKeyFromTheRightDigests) {
         LibraryCipher::Kind kind;
         std::size_t keyBytes;
     };
-    for (auto c : {LibraryCase{ALG_IDEA, LibraryCipher::Kind::Idea, 16}, LibraryCase{ALG_DES, LibraryCipher::Kind::Des, 8},
-                   LibraryCase{ALG_3DES, LibraryCipher::Kind::TripleDes, 16}}) {
+    for (auto c :
+         {LibraryCase{ALG_IDEA, LibraryCipher::Kind::Idea, 16}, LibraryCase{ALG_DES, LibraryCipher::Kind::Des, 8},
+          LibraryCase{ALG_3DES, LibraryCipher::Kind::TripleDes, 16}}) {
         KeyMaterial keys;
         keys.setEncryptionActive(true);
         keys.DeriveKeys({.algorithm = c.algorithm}, pass);

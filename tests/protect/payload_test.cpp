@@ -21,11 +21,11 @@ TEST(PaddedLength, TableForBothRulesAndBothBlockSizes) {
         CipherAlgorithm algorithm;
         std::int64_t file, blocks, sectors;
     } cases[] = {
-        {false, ALG_IDEA, 100, 108, 512},  {false, ALG_ZOLT, 0, 8, 512},     {false, ALG_IDEA, 504, 512, 512},
-        {false, ALG_IDEA, 505, 513, 1024}, {true, ALG_IDEA, 16, 24, 512},    {true, ALG_DES, 16, 24, 512},
-        {true, ALG_3DES, 16, 24, 512},     {true, ALG_TRELL, 16, 32, 512},   {true, ALG_ZOLT, 16, 32, 512},
-        {true, ALG_IDEA, 24, 32, 512},     {true, ALG_TRELL, 24, 32, 512},   {true, ALG_IDEA, 17, 32, 512},
-        {true, ALG_ZOLT, 17, 32, 512},     {true, ALG_IDEA, 504, 512, 512},  {true, ALG_TRELL, 504, 512, 512},
+        {false, ALG_IDEA, 100, 108, 512},  {false, ALG_ZOLT, 0, 8, 512},    {false, ALG_IDEA, 504, 512, 512},
+        {false, ALG_IDEA, 505, 513, 1024}, {true, ALG_IDEA, 16, 24, 512},   {true, ALG_DES, 16, 24, 512},
+        {true, ALG_3DES, 16, 24, 512},     {true, ALG_TRELL, 16, 32, 512},  {true, ALG_ZOLT, 16, 32, 512},
+        {true, ALG_IDEA, 24, 32, 512},     {true, ALG_TRELL, 24, 32, 512},  {true, ALG_IDEA, 17, 32, 512},
+        {true, ALG_ZOLT, 17, 32, 512},     {true, ALG_IDEA, 504, 512, 512}, {true, ALG_TRELL, 504, 512, 512},
         {true, ALG_TRELL, 505, 528, 1024}, {true, ALG_IDEA, 0, 8, 512},
     };
     for (const auto& c : cases) {

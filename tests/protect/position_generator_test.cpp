@@ -26,7 +26,8 @@ std::vector<std::uint32_t> Draw(PositionGenerator& generator, std::size_t count)
 TEST(PositionGenerator, WorkedExampleWithoutEncryption) {
     // Seed MD5(30 75 00 00) = b3ada69f..., first counter b4ada69f 625c08c3 4cd0e792 28bc1322.
     const std::array<std::uint32_t, 4> firstCounter = {0x9fa6adb4u, 0xc3085c62u, 0x92e7d04cu, 0x2213bc28u};
-    EXPECT_EQ(Md5OfCounter(firstCounter), (std::array<std::uint32_t, 4>{0x5c1458e0u, 0x868f9af4u, 0x4296e974u, 0x25aa1807u}));
+    EXPECT_EQ(Md5OfCounter(firstCounter),
+              (std::array<std::uint32_t, 4>{0x5c1458e0u, 0x868f9af4u, 0x4296e974u, 0x25aa1807u}));
 
     KeyMaterial plain; // encryption off
     PositionGenerator generator;

@@ -22,9 +22,8 @@ namespace fs = std::filesystem;
 class TempFileOverwrite : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = vk::test::TestTempRoot() /
-                ("overwrite-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = vk::test::TestTempRoot() / ("overwrite-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_dir);
     }
     void TearDown() override { fs::remove_all(m_dir); }
@@ -38,8 +37,8 @@ protected:
     // Runs the overwrite and returns the texts shown; "idle" marks the resting text.
     std::vector<std::string> Overwrite(const fs::path& path) {
         std::vector<std::string> shown;
-        OverwriteTempFile(path, {[&](std::string_view text) { shown.emplace_back(text); },
-                                 [&] { shown.emplace_back("idle"); }});
+        OverwriteTempFile(
+            path, {[&](std::string_view text) { shown.emplace_back(text); }, [&] { shown.emplace_back("idle"); }});
         return shown;
     }
 

@@ -21,7 +21,7 @@ struct MaskedNeedle {
 
 struct Sighting {
     std::string needle;
-    std::string region; // the mapping's line from /proc/self/maps
+    std::string region;         // the mapping's line from /proc/self/maps
     std::uintptr_t address = 0; // where the first copy in that mapping starts
 };
 

@@ -23,7 +23,7 @@ TEST(AskEncryption, PolicyAndAnswersDecideWhetherToEncryptAndWhetherToGoOn) {
         std::deque<std::optional<SecureString>> passphrases;
         bool goOn;
         std::optional<bool> active; // nothing: left as it was
-        bool asked;          // the encryption question was shown
+        bool asked;                 // the encryption question was shown
         bool passphraseAsked;
     };
     const Case cases[] = {
@@ -93,8 +93,18 @@ TEST(ShowCryptOptions, DesInEcbWarnsAfterEveryCloseOkOrCancel) {
     const CipherSettings desCbc{ALG_DES, MODE_CBC, 128, POLICY_PROMPT};
     const Case cases[] = {
         {"cancel with DES-ECB in force", desEcb, nullptr, true},
-        {"OK choosing DES-ECB", desCbc, [](CipherSettings& s) { s.mode = MODE_ECB; return true; }, true},
-        {"OK leaving DES-ECB", desEcb, [](CipherSettings& s) { s.algorithm = ALG_IDEA; return true; }, false},
+        {"OK choosing DES-ECB", desCbc,
+         [](CipherSettings& s) {
+             s.mode = MODE_ECB;
+             return true;
+         },
+         true},
+        {"OK leaving DES-ECB", desEcb,
+         [](CipherSettings& s) {
+             s.algorithm = ALG_IDEA;
+             return true;
+         },
+         false},
         {"DES with another mode", desCbc, nullptr, false},
     };
     for (const Case& c : cases) {

@@ -22,8 +22,9 @@ using testing::TestProgramStrings;
 
 TEST(GroupDigits, CommaBeforeEachFullGroupOfThree) {
     const std::pair<std::int64_t, const char*> cases[] = {
-        {0, "0"}, {999, "999"}, {1000, "1,000"}, {65535, "65,535"}, {1000000, "1,000,000"},
-        {2147483647, "2,147,483,647"}, {-1234, "-1,234"},
+        {0, "0"},          {999, "999"},           {1000, "1,000"},
+        {65535, "65,535"}, {1000000, "1,000,000"}, {2147483647, "2,147,483,647"},
+        {-1234, "-1,234"},
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(GroupDigits(value), text);
@@ -76,16 +77,16 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     std::unique_ptr<RevealAction> makeAction(std::int32_t length) {
-        auto action = std::make_unique<RevealAction>(m_messages, length, m_carrier.extract(),
-                                                     [this](const fs::path& path) {
-                                                         // The temporary file still exists, private, when wiped.
-                                                         struct stat info {};
-                                                         EXPECT_EQ(::stat(path.c_str(), &info), 0);
-                                                         EXPECT_EQ(info.st_mode & 0777, 0600u);
-                                                         EXPECT_EQ(::stat(path.parent_path().c_str(), &info), 0);
-                                                         EXPECT_EQ(info.st_mode & 0777, 0700u);
-                                                         m_wiped.push_back(path);
-                                                     });
+        auto action =
+            std::make_unique<RevealAction>(m_messages, length, m_carrier.extract(), [this](const fs::path& path) {
+                // The temporary file still exists, private, when wiped.
+                struct stat info {};
+                EXPECT_EQ(::stat(path.c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 0777, 0600u);
+                EXPECT_EQ(::stat(path.parent_path().c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 0777, 0700u);
+                m_wiped.push_back(path);
+            });
         action->setTempBase(m_dir / "private");
         return action;
     }

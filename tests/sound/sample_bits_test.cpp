@@ -98,7 +98,8 @@ TEST(SampleBits, ThreadsGiveTheOneThreadResult) {
         std::vector<std::uint8_t> back(payload.size());
         PositionGenerator generator;
         ASSERT_TRUE(generator.OpenWithSeed(kUnits, seed));
-        GatherBits(oneThread, 2, back, generator, [](int) {}, threads);
+        GatherBits(
+            oneThread, 2, back, generator, [](int) {}, threads);
         EXPECT_EQ(back, payload);
     }
     std::vector<int> shown;

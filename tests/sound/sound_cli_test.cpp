@@ -41,9 +41,9 @@ TEST(VeilkitWithSounds, HidesRevealsAndSpeaksTheSoundProgramsWords) {
                       err),
               0)
         << Text(err);
-    ASSERT_EQ(Veilkit("reveal " + Quote(out) + " -o " + Quote(dir / "back.bin") + " --encrypt --cipher 3des --mode cfb",
-                      err),
-              0)
+    ASSERT_EQ(
+        Veilkit("reveal " + Quote(out) + " -o " + Quote(dir / "back.bin") + " --encrypt --cipher 3des --mode cfb", err),
+        0)
         << Text(err);
     EXPECT_EQ(testing::ReadFileBytes(dir / "back.bin"), secret);
     if (!std::string(VK_SOXI).empty()) {
@@ -92,12 +92,12 @@ TEST(VeilkitWithSounds, ReportsAndKeepsEachContainer) {
         const std::string text = Text(info);
         for (const std::string& line :
              {std::string("container: ") + c.container, std::string("sample format: ") + c.sampleFormat,
-              std::string("channels: ") + c.channels, std::string("rate: 32000 Hz"), std::string("duration: 1.000 s")}) {
+              std::string("channels: ") + c.channels, std::string("rate: 32000 Hz"),
+              std::string("duration: 1.000 s")}) {
             EXPECT_NE(text.find(line + "\n"), std::string::npos) << text;
         }
-        ASSERT_EQ(Veilkit("hide " + Quote(in) + " " + Quote(dir / "secret.bin") + " -o " + Quote(out) + " --encrypt",
-                          err),
-                  0)
+        ASSERT_EQ(
+            Veilkit("hide " + Quote(in) + " " + Quote(dir / "secret.bin") + " -o " + Quote(out) + " --encrypt", err), 0)
             << Text(err);
         ASSERT_EQ(Veilkit("reveal " + Quote(out) + " -f -o " + Quote(dir / "back.bin") + " --encrypt", err), 0)
             << Text(err);

@@ -176,8 +176,7 @@ TEST_F(SoundProgramTest, SizeLimitsOfTheHide) {
         const bool hidden = Hide(Write("f.bin", Noise(c.length, 1)));
         EXPECT_EQ(hidden, c.message == nullptr);
         // A file too large is refused before the passphrase is asked.
-        EXPECT_EQ(ui.passphraseRequests.size() - asked,
-                  c.policy == POLICY_ALWAYS && c.message != &kTooLarge ? 1u : 0u);
+        EXPECT_EQ(ui.passphraseRequests.size() - asked, c.policy == POLICY_ALWAYS && c.message != &kTooLarge ? 1u : 0u);
         EXPECT_EQ(program.store().hasHiddenFile, hidden);
         if (c.message) {
             ASSERT_EQ(ui.messages.size(), 1u);

@@ -14,8 +14,8 @@
 #include "platform/atomic_file.h"
 #include "platform/le_bytes.h"
 
-#include "sound/sound_strings.h"
 #include "sound/sound_file.h"
+#include "sound/sound_strings.h"
 #include "sound/wave_file.h"
 #include "sound_fixtures.h"
 
@@ -37,11 +37,11 @@ struct HeaderSpec {
     std::uint16_t channels = 1;
     std::uint16_t bits = 8;
     std::string extension; // format bytes after the first 16 (zeros up to fmtLength otherwise)
-    std::string before;        // a whole chunk between "fmt " and "data"
+    std::string before;    // a whole chunk between "fmt " and "data"
     std::string data = "data";
     std::optional<std::uint32_t> claimed; // data length field; the real size when unset
     std::size_t sampleBytes = 100;
-    std::size_t cutAt = SIZE_MAX;         // the file ends here
+    std::size_t cutAt = SIZE_MAX; // the file ends here
 };
 
 // The 24 bytes of WAVE_FORMAT_EXTENSIBLE after the first 16: size, valid bits, channel
@@ -125,9 +125,12 @@ TEST(ReadWaveFile, RefusesEachBrokenLayoutWithItsMessage) {
         {"extensible float", {.fmtLength = 40, .tag = 0xFFFE, .bits = 32, .extension = Extensible(32, 3)}, 48, true},
         {"extensible, 20 valid bits of 24",
          {.fmtLength = 40, .tag = 0xFFFE, .bits = 24, .extension = Extensible(20, 1), .sampleBytes = 99},
-         47, true},
+         47,
+         true},
         {"extensible, unknown sub-format",
-         {.fmtLength = 40, .tag = 0xFFFE, .bits = 16, .extension = Extensible(16, 1, false)}, 51, true},
+         {.fmtLength = 40, .tag = 0xFFFE, .bits = 16, .extension = Extensible(16, 1, false)},
+         51,
+         true},
         {"extensible cut short", {.fmtLength = 18, .tag = 0xFFFE, .bits = 16}, 8, true},
         {"no data chunk", {.data = "DATA"}, 52, true},
         {"cut inside the format block", {.cutAt = 30}, 8, true},
@@ -253,8 +256,8 @@ TEST(WaveFilesWithSox, ReadsSoxOutputAndSoxReadsOurs) {
         const auto in = dir / "in.wav";
         const auto out = dir / "out.wav";
         ASSERT_TRUE(testing::Run(std::string(VK_SOX) + " -r 11025 -c " + std::to_string(c.channels) + " -b " +
-                                 std::to_string(c.bits) + " -e " + c.encoding + " -n '" + in.string() +
-                                 "' synth " + std::to_string(c.samples) + "s sine 440 vol 0.5"));
+                                 std::to_string(c.bits) + " -e " + c.encoding + " -n '" + in.string() + "' synth " +
+                                 std::to_string(c.samples) + "s sine 440 vol 0.5"));
         SoundStore store;
         const auto bytes = testing::ReadFileBytes(in);
         ASSERT_TRUE(Read(store, bytes).ok());
@@ -265,8 +268,8 @@ TEST(WaveFilesWithSox, ReadsSoxOutputAndSoxReadsOurs) {
         ASSERT_TRUE(WriteWaveFile(out, store.format, store.alteredSamples).ok());
         auto soxi = [&](const char* flag) {
             const auto txt = dir / "soxi.txt";
-            EXPECT_TRUE(testing::Run(std::string(VK_SOXI) + " " + flag + " '" + out.string() + "' > '" +
-                                     txt.string() + "'"));
+            EXPECT_TRUE(
+                testing::Run(std::string(VK_SOXI) + " " + flag + " '" + out.string() + "' > '" + txt.string() + "'"));
             const auto v = testing::ReadFileBytes(txt);
             return std::stoi(std::string(v.begin(), v.end()));
         };

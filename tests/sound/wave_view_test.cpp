@@ -30,8 +30,8 @@ SoundStore Sawtooth(std::size_t frames) {
 }
 
 TEST(WaveView, ScrollBarOnlyBeyondFourHundredFrames) {
-    for (const auto& [frames, visible, max] : {std::tuple{400u, false, 0u}, std::tuple{401u, true, 1u},
-                                              std::tuple{2400u, true, 2000u}}) {
+    for (const auto& [frames, visible, max] :
+         {std::tuple{400u, false, 0u}, std::tuple{401u, true, 1u}, std::tuple{2400u, true, 2000u}}) {
         SCOPED_TRACE(frames);
         SoundStore store = Sawtooth(frames);
         WaveView view;
@@ -177,7 +177,8 @@ TEST(WaveView, SecondChannelHasItsOwnTraceInWideManyChannelSounds) {
         EXPECT_EQ(second[n].red, n == 10) << n;
         EXPECT_FALSE(first[n].red);
     }
-    const SoundStore mono = MakeStore(WaveFormat::Pcm(1, 8000, 8), std::vector<std::uint8_t>(s.begin(), s.begin() + 500));
+    const SoundStore mono =
+        MakeStore(WaveFormat::Pcm(1, 8000, 8), std::vector<std::uint8_t>(s.begin(), s.begin() + 500));
     ResetWaveView(view, mono);
     EXPECT_TRUE(SecondChannelTrace(view, mono).empty());
 }

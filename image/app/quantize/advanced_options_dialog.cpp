@@ -14,7 +14,8 @@ namespace vk::image {
 
 namespace {
 
-template <class Widget> Widget* Named(Widget* widget, const char* name) {
+template <class Widget>
+Widget* Named(Widget* widget, const char* name) {
     widget->setObjectName(name);
     return widget;
 }

@@ -6,8 +6,8 @@
 #include "image/app/quantize/conversion_dialog.h"
 #include "image/app/quantize/quantize_dialog.h"
 #include "image/embedding.h"
-#include "image/quantize/quantize_settings.h"
 #include "image/image_strings.h"
+#include "image/quantize/quantize_settings.h"
 #include "shell/user_interface.h"
 
 namespace vk::image {

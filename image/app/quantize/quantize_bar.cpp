@@ -18,7 +18,9 @@ QuantizeBar::QuantizeBar(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize QuantizeBar::sizeHint() const { return {250, 16}; }
+QSize QuantizeBar::sizeHint() const {
+    return {250, 16};
+}
 
 void QuantizeBar::SetState(int lo, int hi, std::optional<int> q, int p) {
     m_lo = lo;

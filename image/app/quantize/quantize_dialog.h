@@ -29,8 +29,8 @@ public:
     // decides between Accepted and Rejected.
     using FinishFn = std::function<bool(Outcome& result)>;
 
-    QuantizeDialog(const dib::Picture& original, const quantize::ReductionOptions& options,
-                   quantize::EmbedFn embed, StatusFn status, QWidget* parent = nullptr);
+    QuantizeDialog(const dib::Picture& original, const quantize::ReductionOptions& options, quantize::EmbedFn embed,
+                   StatusFn status, QWidget* parent = nullptr);
 
     // The result once exec() has returned: the reduced picture, or the error.
     const std::optional<Outcome>& result() const { return m_result; }

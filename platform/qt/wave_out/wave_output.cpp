@@ -47,8 +47,8 @@ WaveOutResult WaveOutput::play(std::span<const std::uint8_t, 16> formatBlock, st
     }
     // The device reads straight from the caller's samples; nothing is copied.
     auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(QByteArray::fromRawData(reinterpret_cast<const char*>(samples.data()),
-                                            static_cast<qsizetype>(samples.size())));
+    buffer->setData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(samples.data()), static_cast<qsizetype>(samples.size())));
     if (!buffer->open(QIODevice::ReadOnly)) {
         return WaveOutResult::PrepareFailed;
     }

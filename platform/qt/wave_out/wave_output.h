@@ -22,9 +22,9 @@ namespace vk {
 
 enum class WaveOutResult {
     Started,
-    NoDevice,     // no output, or none that plays this format: nothing to tell the user
-    PrepareFailed,// the buffer could not be set up
-    WriteFailed,  // the device refused the data
+    NoDevice,      // no output, or none that plays this format: nothing to tell the user
+    PrepareFailed, // the buffer could not be set up
+    WriteFailed,   // the device refused the data
 };
 
 class WaveOutput : public QObject {

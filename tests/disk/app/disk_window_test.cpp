@@ -9,11 +9,11 @@
 #include "disk/app/disk_map_widget.h"
 #include "disk/app/drive_dialog.h"
 #include "disk/app/garbage_dialog.h"
-#include "shell/qt/modal_driver.h"
 #include "platform/profile_file.h"
 #include "platform/sectors/blank_floppy.h"
 #include "shell/qt/dialog_template.h"
 #include "shell/qt/help_viewer.h"
+#include "shell/qt/modal_driver.h"
 #include "shell/qt/qt_user_interface.h"
 #include "tests/test_files.h"
 
@@ -116,11 +116,14 @@ private:
     std::filesystem::path m_imageA;
     std::filesystem::path m_imageB;
 
-    std::filesystem::path path(const char* name) const { return std::filesystem::path(m_dir.path().toStdString()) / name; }
+    std::filesystem::path path(const char* name) const {
+        return std::filesystem::path(m_dir.path().toStdString()) / name;
+    }
 
     int processedCells(DiskMainWindow& window) {
         const SectorMap& map = window.program().layout().sectorMap;
-        return static_cast<int>(std::count_if(map.begin(), map.end(), [](std::uint8_t b) { return (b & SECTOR_PROCESSED) != 0; }));
+        return static_cast<int>(
+            std::count_if(map.begin(), map.end(), [](std::uint8_t b) { return (b & SECTOR_PROCESSED) != 0; }));
     }
 
 private slots:
@@ -215,10 +218,10 @@ private slots:
         QCOMPARE(window.restingText(), QStringLiteral("720K disk. Max hidden file size is 730112 bytes"));
         const QImage picture = window.diskMap()->grab().toImage();
         auto colour = [&picture](int sector) { return picture.pixelColor(DiskMapWidget::CellRect(sector).center()); };
-        QCOMPARE(colour(13), QColor(255, 0, 0));      // root directory
-        QCOMPARE(colour(14), QColor(192, 192, 192));  // first data sector
+        QCOMPARE(colour(13), QColor(255, 0, 0));     // root directory
+        QCOMPARE(colour(14), QColor(192, 192, 192)); // first data sector
         QCOMPARE(colour(1439), QColor(192, 192, 192));
-        QCOMPARE(colour(24 * 60), QColor(0, 0, 0));   // rows 24 to 47 lie beyond the disk
+        QCOMPARE(colour(24 * 60), QColor(0, 0, 0)); // rows 24 to 47 lie beyond the disk
         QCOMPARE(colour(2879), QColor(0, 0, 0));
     }
 
@@ -294,8 +297,8 @@ private slots:
             secret[i] = static_cast<std::uint8_t>(i * 7 + i / 300);
         }
         const auto source = path("secret.bin");
-        std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(secret.data()),
-                                                     static_cast<std::streamsize>(secret.size()));
+        std::ofstream(source, std::ios::binary)
+            .write(reinterpret_cast<const char*>(secret.data()), static_cast<std::streamsize>(secret.size()));
         DiskMainWindow window(m_settings);
         window.show();
         window.dispatchCommand(CMD_POLICY_ALWAYS);

@@ -11,8 +11,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
-#include <QLabel>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -26,8 +26,8 @@
 #include "image/app/image_commands.h"
 #include "image/app/image_main_window.h"
 #include "image/app/image_startup.h"
-#include "shell/qt/modal_driver.h"
 #include "shell/qt/help_viewer.h"
+#include "shell/qt/modal_driver.h"
 #include "shell/qt/qt_user_interface.h"
 #include "shell/settings.h"
 
@@ -274,8 +274,8 @@ private slots:
             for (int x = 0; x < m_altered.width(); ++x) {
                 const QRgb a = m_altered.pixel(x, y);
                 const QRgb o = m_original.pixel(x, y);
-                for (const auto& [before, after] : {std::pair{qRed(o), qRed(a)}, std::pair{qGreen(o), qGreen(a)},
-                                                    std::pair{qBlue(o), qBlue(a)}}) {
+                for (const auto& [before, after] :
+                     {std::pair{qRed(o), qRed(a)}, std::pair{qGreen(o), qGreen(a)}, std::pair{qBlue(o), qBlue(a)}}) {
                     QVERIFY(std::abs(before - after) <= 1);
                     pastLowestBit += (before >> 1) != (after >> 1) ? 1 : 0;
                 }

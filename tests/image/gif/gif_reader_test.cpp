@@ -29,7 +29,9 @@ std::vector<std::uint8_t> TwoByTwo() {
     return GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(2, FourPixels()).Trailer().bytes();
 }
 
-GifNotice Failed(ReadStep step) { return {GifMessage::ReadFailed, step}; }
+GifNotice Failed(ReadStep step) {
+    return {GifMessage::ReadFailed, step};
+}
 
 struct ReadCase {
     const char* name;
@@ -66,60 +68,113 @@ std::vector<ReadCase> Cases() {
         // Only the trailer is missing: the picture opens, with a notice.
         {"no_trailer", Cut(good, good.size() - 1), true, {{GifMessage::MissingTrailer}}},
         {"trailer_only", GifBuilder().Screen(2, 2, 1, kFour).Trailer().bytes(), false, {{GifMessage::NoImage}}},
-        {"descriptor_short", Cut(GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).bytes(), 30), false,
+        {"descriptor_short",
+         Cut(GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).bytes(), 30),
+         false,
          {Failed(ReadStep::ImageDescriptor)}},
-        {"extension_label_missing", GifBuilder().Screen(2, 2, 1, kFour).Bytes({0x21}).bytes(), false,
+        {"extension_label_missing",
+         GifBuilder().Screen(2, 2, 1, kFour).Bytes({0x21}).bytes(),
+         false,
          {Failed(ReadStep::ExtensionLabel)}},
         // Stray bytes between blocks: told once, then read on.
-        {"stray_bytes", GifBuilder().Screen(2, 2, 1, kFour).Bytes({0x00, 0x99, 0x42}).Image(2, 2).Data(2, FourPixels())
-                            .Trailer().bytes(),
-         true, {{GifMessage::UnknownBlock}}},
+        {"stray_bytes",
+         GifBuilder()
+             .Screen(2, 2, 1, kFour)
+             .Bytes({0x00, 0x99, 0x42})
+             .Image(2, 2)
+             .Data(2, FourPixels())
+             .Trailer()
+             .bytes(),
+         true,
+         {{GifMessage::UnknownBlock}}},
         // The terminator after the end code is missing: the skip swallows the trailer.
-        {"missing_eod", GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(2, FourPixels(false)).Trailer().bytes(),
-         true, {{GifMessage::MissingEod}}},
+        {"missing_eod",
+         GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(2, FourPixels(false)).Trailer().bytes(),
+         true,
+         {{GifMessage::MissingEod}}},
         {"too_much_data",
-         GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2)
-             .Data(2, CodeStream().Code(4, 3).Code(0, 3).Code(1, 3).Code(2, 3).Code(3, 4).Code(3, 4).Code(3, 4)
-                          .Code(5, 4).SubBlocks())
-             .Trailer().bytes(),
-         true, {{GifMessage::TooMuchData}}},
+         GifBuilder()
+             .Screen(2, 2, 1, kFour)
+             .Image(2, 2)
+             .Data(2, CodeStream()
+                          .Code(4, 3)
+                          .Code(0, 3)
+                          .Code(1, 3)
+                          .Code(2, 3)
+                          .Code(3, 4)
+                          .Code(3, 4)
+                          .Code(3, 4)
+                          .Code(5, 4)
+                          .SubBlocks())
+             .Trailer()
+             .bytes(),
+         true,
+         {{GifMessage::TooMuchData}}},
         // A clear code followed by the end code is an empty image; the terminator is still consumed.
-        {"empty_data", GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(2, CodeStream().Code(4, 3).Code(5, 3).SubBlocks())
-                           .Trailer().bytes(),
-         true, {}},
-        {"code_size_missing", GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).bytes(), false,
+        {"empty_data",
+         GifBuilder()
+             .Screen(2, 2, 1, kFour)
+             .Image(2, 2)
+             .Data(2, CodeStream().Code(4, 3).Code(5, 3).SubBlocks())
+             .Trailer()
+             .bytes(),
+         true,
+         {}},
+        {"code_size_missing",
+         GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).bytes(),
+         false,
          {Failed(ReadStep::CodeSizeMissing), Failed(ReadStep::Trailer)}},
-        {"code_size_12", GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(12, FourPixels()).Trailer().bytes(), true,
+        {"code_size_12",
+         GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(12, FourPixels()).Trailer().bytes(),
+         true,
          {Failed(ReadStep::LzwStart)}},
-        {"code_size_0", GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(0, FourPixels()).Trailer().bytes(), true,
+        {"code_size_0",
+         GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(0, FourPixels()).Trailer().bytes(),
+         true,
          {Failed(ReadStep::LzwStart)}},
         // Code 7 beyond the table, then a chain that makes entry 7 its own prefix.
         {"self_prefix",
-         GifBuilder().Screen(4, 4, 1, kFour).Image(4, 4)
+         GifBuilder()
+             .Screen(4, 4, 1, kFour)
+             .Image(4, 4)
              .Data(2, CodeStream().Code(4, 3).Code(0, 3).Code(7, 3).Code(6, 3).Code(7, 4).Code(5, 4).SubBlocks())
-             .Trailer().bytes(),
-         true, {Failed(ReadStep::SelfPrefix)}},
+             .Trailer()
+             .bytes(),
+         true,
+         {Failed(ReadStep::SelfPrefix)}},
         // The data ends on a byte boundary without an end code.
         {"past_last_block",
-         GifBuilder().Screen(4, 4, 1, kFour).Image(4, 4)
+         GifBuilder()
+             .Screen(4, 4, 1, kFour)
+             .Image(4, 4)
              .Data(2, CodeStream().Code(4, 3).Code(0, 3).Code(1, 3).Code(2, 3).Code(3, 4).SubBlocks())
-             .Trailer().bytes(),
-         true, {Failed(ReadStep::PastLastBlock)}},
-        {"sub_block_short", GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(2, {9, 1, 2}).bytes(), true,
+             .Trailer()
+             .bytes(),
+         true,
+         {Failed(ReadStep::PastLastBlock)}},
+        {"sub_block_short",
+         GifBuilder().Screen(2, 2, 1, kFour).Image(2, 2).Data(2, {9, 1, 2}).bytes(),
+         true,
          {Failed(ReadStep::SubBlockData), {GifMessage::MissingTrailer}}},
-        {"extension_sub_block_short", GifBuilder().Screen(2, 2, 1, kFour).Bytes({0x21, 0xFE, 40, 'a'}).bytes(), false,
+        {"extension_sub_block_short",
+         GifBuilder().Screen(2, 2, 1, kFour).Bytes({0x21, 0xFE, 40, 'a'}).bytes(),
+         false,
          {Failed(ReadStep::SubBlockData), Failed(ReadStep::Trailer)}},
-        {"huge_screen", GifBuilder().ScreenWithoutMap(65535, 65535).Image(1, 1).bytes(), false,
+        {"huge_screen",
+         GifBuilder().ScreenWithoutMap(65535, 65535).Image(1, 1).bytes(),
+         false,
          {{GifMessage::CannotCreateBitmap}}},
         {"empty_screen", GifBuilder().ScreenWithoutMap(0, 5).Image(1, 1).bytes(), false, {{GifMessage::EmptyScreen}}},
         {"screen_0x0", GifBuilder().ScreenWithoutMap(0, 0).Image(1, 1).bytes(), false, {{GifMessage::EmptyScreen}}},
         // Within the pixel limit, but far more than a few bytes of LZW data can make.
-        {"screen_beyond_its_data", GifBuilder().Screen(8192, 8192, 1, kFour).Image(2, 2).Data(2, FourPixels())
-                                       .Trailer().bytes(),
-         false, {{GifMessage::CannotCreateBitmap}}},
-        {"image_beyond_its_data", GifBuilder().Screen(2, 2, 1, kFour).Image(65535, 65535).Data(2, FourPixels())
-                                      .Trailer().bytes(),
-         false, {{GifMessage::CannotCreateBitmap}}},
+        {"screen_beyond_its_data",
+         GifBuilder().Screen(8192, 8192, 1, kFour).Image(2, 2).Data(2, FourPixels()).Trailer().bytes(),
+         false,
+         {{GifMessage::CannotCreateBitmap}}},
+        {"image_beyond_its_data",
+         GifBuilder().Screen(2, 2, 1, kFour).Image(65535, 65535).Data(2, FourPixels()).Trailer().bytes(),
+         false,
+         {{GifMessage::CannotCreateBitmap}}},
         // Later images are dropped unread: huge ones and broken ones alike.
         {"later_images_unread", LaterImages(60), true, {}},
     };
@@ -167,8 +222,7 @@ TEST(GifReader, AColourListedTwiceBecomesOneTableEntry) {
     const std::vector<Rgb> twice = {{9, 8, 7}, {1, 2, 3}, {9, 8, 7}, {1, 2, 3}};
     RecordingEvents events;
     GifReader reader(events);
-    auto picture =
-        reader.Read(GifBuilder().Screen(2, 2, 1, twice).Image(2, 2).Data(2, FourPixels()).Trailer().bytes());
+    auto picture = reader.Read(GifBuilder().Screen(2, 2, 1, twice).Image(2, 2).Data(2, FourPixels()).Trailer().bytes());
     ASSERT_TRUE(picture.ok());
     std::set<int> used;
     for (int y = 0; y < 2; ++y) {
@@ -195,8 +249,8 @@ TEST(GifReader, InterlacedRowsLandInTheirPlaces) {
     codes.Code(5, 3);
     RecordingEvents events;
     GifReader reader(events);
-    auto picture =
-        reader.Read(GifBuilder().Screen(1, 10, 1, kFour).Image(1, 10, 0x40).Data(2, codes.SubBlocks()).Trailer().bytes());
+    auto picture = reader.Read(
+        GifBuilder().Screen(1, 10, 1, kFour).Image(1, 10, 0x40).Data(2, codes.SubBlocks()).Trailer().bytes());
     ASSERT_TRUE(picture.ok());
     EXPECT_TRUE(events.notices.empty());
     for (int row = 0; row < 10; ++row) {
@@ -227,7 +281,8 @@ TEST(GifReader, TheScreenAroundTheFirstImageShowsTheBackgroundColour) {
     // Background index 2 (blue); a 1 x 1 image of index 3 (white) at (1, 1) on a 3 x 3 screen.
     auto gif = GifBuilder().Word(3).Word(3).Bytes({0x81, 2, 0}).Map(4, kFour);
     gif.Bytes({0x2C}).Word(1).Word(1).Word(1).Word(1).Bytes({0});
-    auto picture = reader.Read(gif.Data(2, CodeStream().Code(4, 3).Code(3, 3).Code(5, 3).SubBlocks()).Trailer().bytes());
+    auto picture =
+        reader.Read(gif.Data(2, CodeStream().Code(4, 3).Code(3, 3).Code(5, 3).SubBlocks()).Trailer().bytes());
     ASSERT_TRUE(picture.ok());
     EXPECT_EQ(ColourAt(*picture, 1, 1), kFour[3]);
     EXPECT_EQ(ColourAt(*picture, 0, 0), kFour[2]);

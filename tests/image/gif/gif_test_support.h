@@ -142,7 +142,7 @@ public:
 
 // The pixels ImageMagick sees in the first image of a GIF, row by row from the top.
 inline std::optional<std::vector<Rgb>> MagickPixels(const std::string& convert, const std::filesystem::path& gif,
-                                                     int& width, int& height) {
+                                                    int& width, int& height) {
     const std::string command = "'" + convert + "' '" + gif.string() + "[0]' -strip -depth 8 ppm:-";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -160,10 +160,9 @@ inline std::optional<std::vector<Rgb>> MagickPixels(const std::string& convert, 
     // "P6\n<w> <h>\n255\n" then the pixels.
     int maxValue = 0;
     int consumed = 0;
-    const std::string head(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(data.size(), 64)));
-    if (std::sscanf(head.c_str(), "P6 %d %d %d%n", &width, &height, &maxValue,
-                    &consumed) != 3 ||
-        maxValue != 255) {
+    const std::string head(data.begin(),
+                           data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(data.size(), 64)));
+    if (std::sscanf(head.c_str(), "P6 %d %d %d%n", &width, &height, &maxValue, &consumed) != 3 || maxValue != 255) {
         return std::nullopt;
     }
     const std::size_t start = static_cast<std::size_t>(consumed) + 1;

@@ -68,19 +68,20 @@ class GifRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 // Noise fills the dictionary to 4095 several times (clear codes and 9-bit restarts);
 // a flat picture makes long strings; odd widths exercise the row padding.
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, GifRoundTrip,
-    ::testing::Values(RoundTripCase{"noise", 211, 97,
-                                    [](int x, int y) {
-                                        std::uint32_t v = static_cast<std::uint32_t>(x * 7919 + y * 104729);
-                                        v ^= v >> 13;
-                                        v *= 0x5bd1e995u;
-                                        return static_cast<int>((v >> 15) & 0xFF);
-                                    }},
-                      RoundTripCase{"flat", 300, 200, [](int, int) { return 17; }},
-                      RoundTripCase{"stripes", 3, 5, [](int x, int y) { return (x + y) % 3 + 250; }},
-                      RoundTripCase{"gradient", 255, 7, [](int x, int) { return x; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, GifRoundTrip,
+                         ::testing::Values(RoundTripCase{"noise", 211, 97,
+                                                         [](int x, int y) {
+                                                             std::uint32_t v =
+                                                                 static_cast<std::uint32_t>(x * 7919 + y * 104729);
+                                                             v ^= v >> 13;
+                                                             v *= 0x5bd1e995u;
+                                                             return static_cast<int>((v >> 15) & 0xFF);
+                                                         }},
+                                           RoundTripCase{"flat", 300, 200, [](int, int) { return 17; }},
+                                           RoundTripCase{"stripes", 3, 5,
+                                                         [](int x, int y) { return (x + y) % 3 + 250; }},
+                                           RoundTripCase{"gradient", 255, 7, [](int x, int) { return x; }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(GifRoundTrip, ReadsBackWithTheSameColourForEveryPixel) {
     const auto& c = GetParam();
@@ -180,7 +181,8 @@ TEST(GifWriter, GiflibSeesTheSamePixels) {
     for (int y = 0; y < 41; ++y) {
         for (int x = 0; x < 300; ++x) {
             const std::size_t at = 3 * static_cast<std::size_t>(y * 300 + x);
-            ASSERT_EQ((testing::Rgb{bytes[at], bytes[at + 1], bytes[at + 2]}), ColourAt(picture, x, y)) << x << "," << y;
+            ASSERT_EQ((testing::Rgb{bytes[at], bytes[at + 1], bytes[at + 2]}), ColourAt(picture, x, y))
+                << x << "," << y;
         }
     }
 }

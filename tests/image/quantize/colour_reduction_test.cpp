@@ -161,7 +161,8 @@ TEST(ReduceColours, ManualAssistanceAsksFromTheSecondTrialAndLimitsTheAnswer) {
 TEST(ReduceColours, FailuresOfTheEmbeddingEndTheReduction) {
     const auto original = MakePalettePicture(20, 20, 100);
     RecordingView view;
-    auto out = ReduceColours(original, ReductionOptions{}, [](dib::Picture&) { return false; }, view, CountingSeeds());
+    auto out = ReduceColours(
+        original, ReductionOptions{}, [](dib::Picture&) { return false; }, view, CountingSeeds());
     ASSERT_FALSE(out.ok());
     EXPECT_EQ(out.error(), ReduceError::EmbedFailed);
 }
@@ -172,12 +173,12 @@ TEST(EstimateCount, FollowsTheLineAndFallsBackWhenItIsFlat) {
         std::optional<int> expected;
     };
     const Case cases[] = {
-        {256, 600, 144, 400, 32, 144, 63},     // m = 1.786, c = 142.9: q = 63.4, truncated
-        {256, 600, 144, 400, 100, 144, 101},   // below lo: limited to lo + 1
-        {256, 300, 144, 200, 32, 144, 143},    // q = 206.7, beyond hi: limited to hi - 1
-        {256, 400, 144, 400, 32, 144, std::nullopt},  // equal counts: halving
-        {144, 400, 144, 380, 32, 144, std::nullopt},  // the same count twice
-        {100, 300, 90, 280, 89, 90, std::nullopt},    // nothing left between the bounds
+        {256, 600, 144, 400, 32, 144, 63},           // m = 1.786, c = 142.9: q = 63.4, truncated
+        {256, 600, 144, 400, 100, 144, 101},         // below lo: limited to lo + 1
+        {256, 300, 144, 200, 32, 144, 143},          // q = 206.7, beyond hi: limited to hi - 1
+        {256, 400, 144, 400, 32, 144, std::nullopt}, // equal counts: halving
+        {144, 400, 144, 380, 32, 144, std::nullopt}, // the same count twice
+        {100, 300, 90, 280, 89, 90, std::nullopt},   // nothing left between the bounds
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EstimateCount(c.q1, c.n1, c.q2, c.n2, c.lo, c.hi), c.expected) << c.q1 << " " << c.q2 << " " << c.lo;

@@ -51,7 +51,9 @@ TEST(Make8BitPicture, HandsOutIndicesFromTheTopInScanOrder) {
 }
 
 TEST(Make8BitPicture, RefusesMoreThan256Colours) {
-    auto p = Make24(257, 1, [](int x, int) { return Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8), 0}; });
+    auto p = Make24(257, 1, [](int x, int) {
+        return Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8), 0};
+    });
     EXPECT_FALSE(Make8BitPicture(p).has_value());
     auto fits = Make24(256, 1, [](int x, int) { return Rgb{static_cast<std::uint8_t>(x), 0, 0}; });
     ASSERT_TRUE(Make8BitPicture(fits).has_value());

@@ -17,7 +17,9 @@ using testing::Make24;
 using testing::Pixel24;
 using testing::Rgb;
 
-PixelRows RowsOf(dib::Picture& p) { return {p.pixels(), p.width(), p.height(), p.stride()}; }
+PixelRows RowsOf(dib::Picture& p) {
+    return {p.pixels(), p.width(), p.height(), p.stride()};
+}
 
 ReductionOptions Plain(Representative r = Representative::CentreOfBox,
                        SplitDimension s = SplitDimension::LargestRgbRange) {
@@ -45,8 +47,9 @@ TEST(MedianCut, RepresentativeColourOfOneBox) {
     };
     // Three pixels of red 10, one of red 14: centre 12, colours' average 12, pixels' average 11.
     // With red 13 instead: centre (10+13) div 2 = 11.
-    for (const Case c : {Case{Representative::CentreOfBox, {12, 0, 0}}, Case{Representative::AverageOfColours, {12, 0, 0}},
-                         Case{Representative::AverageOfPixels, {11, 0, 0}}}) {
+    for (const Case c :
+         {Case{Representative::CentreOfBox, {12, 0, 0}}, Case{Representative::AverageOfColours, {12, 0, 0}},
+          Case{Representative::AverageOfPixels, {11, 0, 0}}}) {
         auto p = FromCounts({{{10, 0, 0}, 3}, {{14, 0, 0}, 1}});
         ASSERT_TRUE(MedianCut(RowsOf(p), 1, Plain(c.kind), 0).ok());
         EXPECT_EQ(Colours24(p), (std::set<std::uint32_t>{ColourKey(c.expected[0], 0, 0)}));
@@ -65,8 +68,8 @@ TEST(MedianCut, SplitRuleChoosesTheDimension) {
     ASSERT_TRUE(MedianCut(RowsOf(rgb), 2, Plain(), 0).ok());
     EXPECT_EQ(Colours24(rgb), (std::set<std::uint32_t>{ColourKey(0, 30, 0), ColourKey(100, 30, 0)}));
     auto lum = FromCounts(corners);
-    ASSERT_TRUE(MedianCut(RowsOf(lum), 2, Plain(Representative::CentreOfBox, SplitDimension::LargestLuminosityRange), 0)
-                    .ok());
+    ASSERT_TRUE(
+        MedianCut(RowsOf(lum), 2, Plain(Representative::CentreOfBox, SplitDimension::LargestLuminosityRange), 0).ok());
     EXPECT_EQ(Colours24(lum), (std::set<std::uint32_t>{ColourKey(50, 0, 0), ColourKey(50, 60, 0)}));
 }
 
@@ -82,7 +85,9 @@ TEST(MedianCut, CutsAtTheMedianPixelAndSplitsTheMostPopulousBoxFirst) {
 }
 
 TEST(MedianCut, KeepsEveryColourWhenTheTargetIsNotBelowTheirNumber) {
-    auto p = Make24(20, 10, [](int x, int y) { return Rgb{static_cast<std::uint8_t>(x * 12), static_cast<std::uint8_t>(y * 20), 7}; });
+    auto p = Make24(20, 10, [](int x, int y) {
+        return Rgb{static_cast<std::uint8_t>(x * 12), static_cast<std::uint8_t>(y * 20), 7};
+    });
     const auto before = Colours24(p);
     ASSERT_TRUE(MedianCut(RowsOf(p), 256, Plain(), 0).ok());
     EXPECT_EQ(Colours24(p), before);
@@ -102,14 +107,19 @@ TEST(MedianCut, NeverLeavesMoreColoursThanTheTarget) {
 }
 
 TEST(MedianCut, RefusesPicturesOfMoreThan256Colours) {
-    auto p = Make24(300, 1, [](int x, int) { return Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8), 0}; });
+    auto p = Make24(300, 1, [](int x, int) {
+        return Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x >> 8), 0};
+    });
     EXPECT_EQ(MedianCut(RowsOf(p), 16, Plain(), 0).error(), QuantizeError::TooManyColours);
 }
 
 TEST(MedianCut, DitheringKeepsTheAverageColourOfAnArea) {
     // A grey ramp cut to two greys (63 and 191): plain mapping makes two bands, the
     // diffused error keeps each stretch of columns between them close to its grey.
-    const auto ramp = [](int x, int) { const auto g = static_cast<std::uint8_t>(x); return Rgb{g, g, g}; };
+    const auto ramp = [](int x, int) {
+        const auto g = static_cast<std::uint8_t>(x);
+        return Rgb{g, g, g};
+    };
     auto plain = Make24(256, 64, ramp);
     auto dithered = Make24(256, 64, ramp);
     ASSERT_TRUE(MedianCut(RowsOf(plain), 2, Plain(Representative::CentreOfBox), 1).ok());
@@ -151,7 +161,9 @@ TEST(MedianCut, DitheringDependsOnlyOnTheSeed) {
 }
 
 TEST(MedianCut, ReportsItsStepsAndRowPercentages) {
-    auto p = Make24(4, 200, [](int x, int y) { return Rgb{static_cast<std::uint8_t>(x * 60), static_cast<std::uint8_t>(y % 50), 0}; });
+    auto p = Make24(4, 200, [](int x, int y) {
+        return Rgb{static_cast<std::uint8_t>(x * 60), static_cast<std::uint8_t>(y % 50), 0};
+    });
     std::vector<std::string> texts;
     ASSERT_TRUE(MedianCut(RowsOf(p), 8, Plain(), 0, [&](std::string_view s) { texts.emplace_back(s); }).ok());
     ASSERT_EQ(texts.size(), 2u + 100u);

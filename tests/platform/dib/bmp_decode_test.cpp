@@ -64,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Fixture{"plain24", "-compress none BMP3:", 24, true},
                       Fixture{"plain24_bmp", "-compress none ", 24, false},
                       Fixture{"rle8", "-colors 40 -type Palette -compress RLE BMP3:", 8, false},
-                      Fixture{"os2", "BMP2:", 24, false},
-                      Fixture{"os2_8", "-colors 30 -type Palette BMP2:", 8, false},
+                      Fixture{"os2", "BMP2:", 24, false}, Fixture{"os2_8", "-colors 30 -type Palette BMP2:", 8, false},
                       Fixture{"v5_24", "BMP:", 24, false},
                       Fixture{"rgb565", "-define bmp:subtype=RGB565 BMP:", 24, false},
                       Fixture{"argb32", "-alpha on -channel A -evaluate set 100% +channel BMP:", 24, false},
@@ -100,21 +99,21 @@ TEST(BmpDecode, TopDownIsStoredBottomUp) {
 // marks; ImageMagick decodes it too, so both readings must agree.
 TEST(BmpDecode, Rle4) {
     std::vector<std::uint8_t> file = {
-        'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                 // file header, offset set below
-        40, 0, 0, 0, 8, 0, 0, 0, 3, 0, 0, 0, 1, 0, 4, 0, 2, 0, 0, 0, // 8 x 3, 4 bits, RLE4
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0,  // 4 colours
-        0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0,
+        'B', 'M', 0, 0, 0, 0, 0,   0, 0, 0,   0, 0, 0,   0,                   // file header, offset set below
+        40,  0,   0, 0, 8, 0, 0,   0, 3, 0,   0, 0, 1,   0, 4, 0, 2, 0, 0, 0, // 8 x 3, 4 bits, RLE4
+        0,   0,   0, 0, 0, 0, 0,   0, 0, 0,   0, 0, 4,   0, 0, 0, 0, 0, 0, 0, // 4 colours
+        0,   0,   0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0,
     };
     const std::size_t offset = file.size();
     file[10] = static_cast<std::uint8_t>(offset);
     const std::vector<std::uint8_t> rle = {
-        8, 0x12,             // row 0: 1 2 1 2 1 2 1 2
-        0, 0,                // end of line
-        0, 5, 0x31, 0x23, 0x10, 0, // row 1: absolute 3 1 2 3 1, padded
-        3, 0x22,             // 2 2 2
-        0, 0, 0, 2, 2, 0,    // end of line, then delta to x 2 (pixels 0..1 stay 0)
-        6, 0x31,             // 3 1 3 1 3 1
-        0, 1,                // end of bitmap
+        8, 0x12,                      // row 0: 1 2 1 2 1 2 1 2
+        0, 0,                         // end of line
+        0, 5,    0x31, 0x23, 0x10, 0, // row 1: absolute 3 1 2 3 1, padded
+        3, 0x22,                      // 2 2 2
+        0, 0,    0,    2,    2,    0, // end of line, then delta to x 2 (pixels 0..1 stay 0)
+        6, 0x31,                      // 3 1 3 1 3 1
+        0, 1,                         // end of bitmap
     };
     file.insert(file.end(), rle.begin(), rle.end());
     file[2] = static_cast<std::uint8_t>(file.size());

@@ -17,8 +17,12 @@ namespace {
 
 using dib::BmpError;
 
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) { std::memcpy(&b[at], &v, 4); }
-void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) { std::memcpy(&b[at], &v, 2); }
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    std::memcpy(&b[at], &v, 4);
+}
+void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
+    std::memcpy(&b[at], &v, 2);
+}
 
 // A valid 4 x 2 8-bit file with a 4-entry table.
 std::vector<std::uint8_t> SmallBmp8() {
@@ -158,8 +162,8 @@ TEST(HostileBmpMutations, NeverReadOutsideTheFile) {
     auto bits16 = dib::EncodeBmp(*dib::Picture::Create(3, 2, 24, 0));
     Put16(bits16, 28, 16);
     files.push_back(bits16);
-    std::vector<std::uint8_t> core = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0, 12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 1, 0,
-                                      0, 0, 0, 255, 255, 255, 0x80, 0, 0, 0, 0x40, 0, 0, 0};
+    std::vector<std::uint8_t> core = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0,   32,  0,   0,    0, 12, 0, 0,    0, 2, 0,
+                                      2,   0,   1, 0, 1, 0, 0, 0, 0, 255, 255, 255, 0x80, 0, 0,  0, 0x40, 0, 0, 0};
     files.push_back(core);
     std::mt19937 random(42);
     int accepted = 0;

@@ -4,10 +4,10 @@
 // The sector layer: transfers at sector × 512 that never grow the medium, the advisory lock of
 // a running operation, DOS's cluster count, and the blank image a drive starts with.
 
-#include "tests/disk/floppy_fixture.h"
 #include "platform/sectors/absolute_disk.h"
 #include "platform/sectors/blank_floppy.h"
 #include "platform/sectors/drive_map.h"
+#include "tests/disk/floppy_fixture.h"
 
 #include <gtest/gtest.h>
 

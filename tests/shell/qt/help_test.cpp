@@ -19,7 +19,9 @@ using namespace vk;
 
 namespace {
 
-HelpCatalog SourceCatalog() { return HelpCatalog::Load(QDir(QStringLiteral(VK_SOURCE_DIR "/docs/help"))); }
+HelpCatalog SourceCatalog() {
+    return HelpCatalog::Load(QDir(QStringLiteral(VK_SOURCE_DIR "/docs/help")));
+}
 
 } // namespace
 
@@ -49,10 +51,12 @@ private slots:
             QFile file(catalog.path(topic.file));
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(topic.file));
             const QString text = QString::fromUtf8(file.readAll());
-            QVERIFY2(text.contains(QStringLiteral("<title>") + topic.title.toHtmlEscaped() + QStringLiteral("</title>")),
-                     qPrintable(topic.file));
+            QVERIFY2(
+                text.contains(QStringLiteral("<title>") + topic.title.toHtmlEscaped() + QStringLiteral("</title>")),
+                qPrintable(topic.file));
             for (const QRegularExpressionMatch& link : href.globalMatch(text)) {
-                QVERIFY2(QFile::exists(catalog.path(link.captured(1))), qPrintable(topic.file + " -> " + link.captured(1)));
+                QVERIFY2(QFile::exists(catalog.path(link.captured(1))),
+                         qPrintable(topic.file + " -> " + link.captured(1)));
             }
         }
     }

@@ -42,7 +42,8 @@ int Run(const std::function<std::unique_ptr<QWidget>()>& create) {
     int argc = 1;
     char name[] = "program_start_test";
     char* argv[] = {name, nullptr};
-    return vk::WINMAIN(argc, argv, {QStringLiteral("vktest"), QStringLiteral("Veilkit (BMP)"), QIcon(), QString()}, create);
+    return vk::WINMAIN(argc, argv, {QStringLiteral("vktest"), QStringLiteral("Veilkit (BMP)"), QIcon(), QString()},
+                       create);
 }
 
 } // namespace

@@ -3,23 +3,23 @@
 
 // The shared dialogs: their controls, enabling rules and what OK and Cancel give.
 #include <QLabel>
-#include <QMessageBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
-#include "shell/qt/crypt_options_dialog.h"
-#include "shell/qt/passphrase_dialog.h"
 #include "shell/qt/about_dialog.h"
+#include "shell/qt/crypt_options_dialog.h"
 #include "shell/qt/dialog_template.h"
 #include "shell/qt/out_of_memory.h"
+#include "shell/qt/passphrase_dialog.h"
 #include "shell/qt/reveal_dialog.h"
 
 using namespace vk;
@@ -36,7 +36,8 @@ void ClickRadio(QRadioButton* radio) {
 
 class FakeSession : public RevealSession {
 public:
-    explicit FakeSession(std::int32_t length, bool closesFirst = false) : m_length(length), m_closesFirst(closesFirst) {}
+    explicit FakeSession(std::int32_t length, bool closesFirst = false)
+        : m_length(length), m_closesFirst(closesFirst) {}
     std::string LengthText() const override { return "Hidden file is " + std::to_string(m_length) + " bytes long"; }
     bool ScreenEnabled() const override { return m_length <= 65534; }
     bool ClosesBeforeAction() const override { return m_closesFirst; }
@@ -69,12 +70,18 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QString tooShort = QStringLiteral("The passphrase needs at least 6 characters.");
         const QString differ = QStringLiteral("The two entries differ.");
-        QTest::newRow("five characters") << "abcde" << "abcde" << false << tooShort;
-        QTest::newRow("six characters") << "abcdef" << "abcdef" << true << QString();
-        QTest::newRow("case of one letter") << "abcdef" << "abcDef" << false << differ;
-        QTest::newRow("different lengths") << "abcdefg" << "abcdef" << false << differ;
-        QTest::newRow("empty") << "" << "" << false << tooShort;
-        QTest::newRow("short and different") << "abc" << "abd" << false << tooShort;
+        QTest::newRow("five characters") << "abcde"
+                                         << "abcde" << false << tooShort;
+        QTest::newRow("six characters") << "abcdef"
+                                        << "abcdef" << true << QString();
+        QTest::newRow("case of one letter") << "abcdef"
+                                            << "abcDef" << false << differ;
+        QTest::newRow("different lengths") << "abcdefg"
+                                           << "abcdef" << false << differ;
+        QTest::newRow("empty") << ""
+                               << "" << false << tooShort;
+        QTest::newRow("short and different") << "abc"
+                                             << "abd" << false << tooShort;
     }
     void passphraseConfirmEnablesOkOnlyForMatchingTextsOfSixOrMore() {
         QFETCH(QString, first);
@@ -234,8 +241,7 @@ private slots:
             FakeSession session(length);
             RevealDialog dialog(session);
             QCOMPARE(Control<QPushButton>(dialog, 103)->isEnabled(), enabled);
-            QCOMPARE(Control<QLabel>(dialog, 104)->text(),
-                     QStringLiteral("Hidden file is %1 bytes long").arg(length));
+            QCOMPARE(Control<QLabel>(dialog, 104)->text(), QStringLiteral("Hidden file is %1 bytes long").arg(length));
             QVERIFY(Control<QPushButton>(dialog, 102)->isDefault());
         }
     }

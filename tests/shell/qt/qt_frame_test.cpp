@@ -60,7 +60,9 @@ protected:
     }
 };
 
-QRgb Pixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+QRgb Pixel(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xFFFFFF;
+}
 
 } // namespace
 
@@ -97,13 +99,13 @@ private slots:
         QCOMPARE(Pixel(image, 0, 0), black);
         QCOMPARE(Pixel(image, image.width() - 1, 0), black);
         QCOMPARE(Pixel(image, 0, b), white);
-        QCOMPARE(Pixel(image, 2 * b, 4 * b), light);                      // left margin
-        QCOMPARE(Pixel(image, 8 * b + 2, 3 * b), dark);                   // pane top edge
-        QCOMPARE(Pixel(image, 8 * b, H - 3 * b - 1), dark);               // pane left edge
-        QCOMPARE(Pixel(image, 8 * b + 2, H - 3 * b), white);              // pane bottom edge
-        QCOMPARE(Pixel(image, 8 * b + W, 5 * b), white);                  // pane right edge
-        QCOMPARE(Pixel(image, 8 * b + W + 3 * b, 5 * b), light);          // gap to the CAPS pane
-        QCOMPARE(Pixel(image, 4 * b, H - 1), light);                      // below the panes
+        QCOMPARE(Pixel(image, 2 * b, 4 * b), light);             // left margin
+        QCOMPARE(Pixel(image, 8 * b + 2, 3 * b), dark);          // pane top edge
+        QCOMPARE(Pixel(image, 8 * b, H - 3 * b - 1), dark);      // pane left edge
+        QCOMPARE(Pixel(image, 8 * b + 2, H - 3 * b), white);     // pane bottom edge
+        QCOMPARE(Pixel(image, 8 * b + W, 5 * b), white);         // pane right edge
+        QCOMPARE(Pixel(image, 8 * b + W + 3 * b, 5 * b), light); // gap to the CAPS pane
+        QCOMPARE(Pixel(image, 4 * b, H - 1), light);             // below the panes
         QVERIFY(bar->capsShown());
         QVERIFY(!bar->numShown());
         // "Ready" and "CAPS" in dark ink inside their text areas; NUM's pane stays empty.

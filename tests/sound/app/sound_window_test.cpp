@@ -22,12 +22,12 @@
 #include <functional>
 #include <unistd.h>
 
-#include "sound/app/sound_canvas.h"
+#include "shell/embedding_settings.h"
 #include "shell/qt/modal_driver.h"
 #include "shell/qt/qt_user_interface.h"
 #include "shell/qt/status_bar.h"
-#include "shell/embedding_settings.h"
 #include "shell/settings.h"
+#include "sound/app/sound_canvas.h"
 #include "sound/app/sound_main_window.h"
 #include "sound/sound_menu.h"
 #include "sound/sound_program.h"
@@ -332,8 +332,8 @@ private slots:
     }
 
     void playsToTheEndOrUntilStopped() {
-        const bool device = !qEnvironmentVariableIsSet("VK_EXPECT_NO_DEVICE") &&
-                            !QMediaDevices::defaultAudioOutput().isNull();
+        const bool device =
+            !qEnvironmentVariableIsSet("VK_EXPECT_NO_DEVICE") && !QMediaDevices::defaultAudioOutput().isNull();
         SoundMainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -426,8 +426,8 @@ private slots:
         QVERIFY(black > 400);
         QVERIFY(grey > 400);
 
-        const bool device = !qEnvironmentVariableIsSet("VK_EXPECT_NO_DEVICE") &&
-                            !QMediaDevices::defaultAudioOutput().isNull();
+        const bool device =
+            !qEnvironmentVariableIsSet("VK_EXPECT_NO_DEVICE") && !QMediaDevices::defaultAudioOutput().isNull();
         QSignalSpy finished(&w, &SoundMainWindow::playbackFinished);
         w.dispatchCommand(CMD_PLAY_ORIGINAL);
         QVERIFY(QtUserInterface::lastMessageText().isEmpty());

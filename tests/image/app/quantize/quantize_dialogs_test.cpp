@@ -134,7 +134,9 @@ void QuantizeDialogsTest::advancedOptionsLoadAndStore() {
     // What the dialog shows on opening...
     AdvancedOptionsDialog shown(options);
     QCOMPARE(shown.minimumSize(), shown.maximumSize());
-    QVERIFY(Find<QRadioButton>(shown, representative == 0 ? "radio104" : representative == 1 ? "radio105" : "radio106")
+    QVERIFY(Find<QRadioButton>(shown, representative == 0   ? "radio104"
+                                      : representative == 1 ? "radio105"
+                                                            : "radio106")
                 ->isChecked());
     QCOMPARE(Find<QRadioButton>(shown, "radio108")->isChecked(), split == 1);
     QCOMPARE(Find<QCheckBox>(shown, "check102")->isChecked(), flags);
@@ -207,11 +209,11 @@ void QuantizeDialogsTest::barPlacesItsBlocks() {
     bar.resize(255, 10);
     bar.SetState(64, 192, 128, 224);
     const QImage image = bar.grab().toImage();
-    QCOMPARE(image.pixelColor(10, 5), QColor(0, 255, 0));   // below lo: fits
-    QCOMPARE(image.pixelColor(200, 5), QColor(255, 0, 0));  // hi ... p: does not fit
-    QCOMPARE(image.pixelColor(240, 5), QColor(0, 0, 0));    // beyond the original count
-    QCOMPARE(image.pixelColor(128, 5), QColor(0, 0, 0));    // the line at q
-    QVERIFY(image.pixelColor(100, 5) != QColor(0, 0, 0));   // untouched between lo and hi
+    QCOMPARE(image.pixelColor(10, 5), QColor(0, 255, 0));  // below lo: fits
+    QCOMPARE(image.pixelColor(200, 5), QColor(255, 0, 0)); // hi ... p: does not fit
+    QCOMPARE(image.pixelColor(240, 5), QColor(0, 0, 0));   // beyond the original count
+    QCOMPARE(image.pixelColor(128, 5), QColor(0, 0, 0));   // the line at q
+    QVERIFY(image.pixelColor(100, 5) != QColor(0, 0, 0));  // untouched between lo and hi
 }
 
 void QuantizeDialogsTest::quantizeDialogRunsOnceWhenShownAndClosesItself() {
@@ -257,7 +259,8 @@ void QuantizeDialogsTest::quantizeDialogRunsOnceWhenShownAndClosesItself() {
     QImage shot(outcome.picture.width(), outcome.picture.height(), QImage::Format_RGB32);
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
-            const auto c = outcome.picture.colour(outcome.picture.row(shot.height() - 1 - y)[static_cast<std::size_t>(x)]);
+            const auto c =
+                outcome.picture.colour(outcome.picture.row(shot.height() - 1 - y)[static_cast<std::size_t>(x)]);
             shot.setPixel(x, y, qRgb(c.red, c.green, c.blue));
         }
     }

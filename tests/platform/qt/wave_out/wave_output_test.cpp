@@ -50,7 +50,8 @@ private slots:
         }
         QFETCH(int, channels);
         QFETCH(int, bits);
-        const auto format = WaveFormat::Pcm(static_cast<std::uint16_t>(channels), 8000, static_cast<std::uint16_t>(bits));
+        const auto format =
+            WaveFormat::Pcm(static_cast<std::uint16_t>(channels), 8000, static_cast<std::uint16_t>(bits));
         std::vector<std::uint8_t> samples(format.frameSize() * 8000 / 4, 0x80); // a quarter second
         WaveOutput out;
         QSignalSpy done(&out, &WaveOutput::done);
