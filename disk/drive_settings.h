@@ -3,7 +3,9 @@
 
 #pragma once
 // The [Drives] section of the settings file: keys A and B name the device or image file each
-// drive maps to; a missing or empty key means the default.
+// drive maps to; a missing or empty key means the default. APartition and BPartition name the
+// partition of a partitioned medium; missing (as in files written before partitions could be
+// chosen) or unreadable means 0, the first FAT partition.
 
 #include "platform/profile_file.h"
 #include "platform/sectors/drive_map.h"
@@ -11,7 +13,7 @@
 namespace vk::disk {
 
 DriveMap LoadDriveMap(const ProfileDocument& settings);
-// Writes the path of one drive.
+// Writes the path and partition of one drive.
 void StoreDriveMapping(ProfileDocument& settings, int drive, const DriveMapping& mapping);
 
 } // namespace vk::disk

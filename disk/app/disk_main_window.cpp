@@ -250,7 +250,8 @@ bool DiskMainWindow::SelectDrive(char& letter) {
         settings.Update([&](ProfileDocument& document) {
             for (int drive = 0; drive < kDriveCount; ++drive) {
                 const DriveMapping& mapping = dialog.map()[static_cast<std::size_t>(drive)];
-                if (mapping.path != m_drives->map()[static_cast<std::size_t>(drive)].path) {
+                const DriveMapping& before = m_drives->map()[static_cast<std::size_t>(drive)];
+                if (mapping.path != before.path || mapping.partition != before.partition) {
                     StoreDriveMapping(document, drive, mapping);
                 }
             }

@@ -3,7 +3,9 @@
 
 #pragma once
 // "Select Disk Drive": drive A or B, each shown with the device or image file it maps to and a
-// button to map it to another image file, and "New image..." to make a blank one for it.
+// button to map it to another image file, and "New image..." to make a blank one for it. When
+// the checked drive's medium holds a partition table, "Partition" picks which FAT partition
+// the drive stands for.
 
 #include "platform/sectors/drive_map.h"
 
@@ -13,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 
 namespace vk::disk {
@@ -38,6 +41,10 @@ private:
     // "New image...": a blank floppy image made by `m_newImage`, for the drive checked.
     void makeImage();
     void mapDrive(int drive, const std::filesystem::path& image);
+    int checkedDrive() const;
+    // Lists the checked drive's FAT partitions, greyed when its medium has no table.
+    void listPartitions();
+    void choosePartition(int index);
     void accept() override;
 
     DriveMap m_map;
@@ -46,6 +53,8 @@ private:
     char m_letter;
     bool m_mapChanged = false;
     QLabel* m_paths[kDriveCount] = {};
+    QComboBox* m_partition = nullptr;
+    bool m_listing = false;
 };
 
 } // namespace vk::disk

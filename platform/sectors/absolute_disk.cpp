@@ -91,12 +91,12 @@ int MappedDrives::withMedium(int drive, SectorFile::Access access, SectorFile& s
 
 namespace {
 
-VolumeWindow WindowOf(const SectorFile& medium) {
+VolumeWindow WindowOf(const SectorFile& medium, unsigned partition) {
     return FindVolume(
         [&medium](std::uint64_t first, std::uint32_t count, std::span<std::uint8_t> into) {
             return first <= UINT32_MAX && medium.read(static_cast<std::uint32_t>(first), count, into) == 0;
         },
-        medium.sectorCount());
+        medium.sectorCount(), partition);
 }
 
 } // namespace
@@ -104,7 +104,7 @@ VolumeWindow WindowOf(const SectorFile& medium) {
 int MappedDrives::transfer(int drive, std::uint32_t first, std::uint32_t count, SectorFile& medium, std::uint64_t& at) {
     const VolumeWindow window = &medium == &m_operation[static_cast<std::size_t>(drive)]
                                     ? m_window[static_cast<std::size_t>(drive)]
-                                    : WindowOf(medium);
+                                    : WindowOf(medium, m_map[static_cast<std::size_t>(drive)].partition);
     if (std::uint64_t{first} + count > window.count || window.first + first + count > UINT32_MAX) {
         return ENXIO;
     }
@@ -167,7 +167,8 @@ int MappedDrives::BeginOperation(int drive) {
         // A write-protected or mounted medium can still be analysed and revealed from.
         err = running.open(path, SectorFile::Access::ReadOnly);
     }
-    m_window[static_cast<std::size_t>(drive)] = err == 0 ? WindowOf(running) : VolumeWindow{};
+    m_window[static_cast<std::size_t>(drive)] =
+        err == 0 ? WindowOf(running, m_map[static_cast<std::size_t>(drive)].partition) : VolumeWindow{};
     return err;
 }
 

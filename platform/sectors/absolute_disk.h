@@ -97,7 +97,7 @@ private:
     int prepareMedium(int drive);
     // The open medium of a running operation, or a medium opened for this one call.
     int withMedium(int drive, SectorFile::Access access, SectorFile& scratch, SectorFile*& medium);
-    // Sector 0 of a transfer on `drive`: the whole medium's, or its first FAT partition's.
+    // Sector 0 of a transfer on `drive`: the whole medium's, or its mapped FAT partition's.
     int transfer(int drive, std::uint32_t first, std::uint32_t count, SectorFile& medium, std::uint64_t& at);
 
     DriveMap m_map;

@@ -19,6 +19,9 @@ struct DriveMapping {
     // The image at `path` is the program's own default: when it does not exist yet it is
     // created blank on first use.
     bool blankImageOnFirstUse = false;
+    // The partition of a medium with a partition table that the drive stands for, numbered as
+    // fdisk does; 0 is the first FAT partition.
+    unsigned partition = 0;
 };
 
 // "/dev/fd0" for A, "/dev/fd1" for B.

@@ -44,12 +44,15 @@ bool LooksLikeFatBootSector(std::span<const std::uint8_t> sector) {
     return jump && sectorSize && clusterSize && GetU16(sector, 14) != 0 && sector[16] != 0 && sector[21] >= 0xF0;
 }
 
-VolumeWindow FindVolume(const SectorReader& read, std::uint64_t sectors) {
+VolumeWindow FindVolume(const SectorReader& read, std::uint64_t sectors, unsigned partition) {
     std::array<std::uint8_t, 512> sector0{};
     if (!read(0, 1, sector0) || LooksLikeFatBootSector(sector0) || !LooksLikePartitionTable(sector0)) {
         return {0, sectors, 0};
     }
     for (const PartitionEntry& entry : ReadPartitionTable(read, sectors)) {
+        if (partition != 0 && entry.number != partition) {
+            continue;
+        }
         std::array<std::uint8_t, 512> boot{};
         if (read(entry.first, 1, boot) && LooksLikeFatBootSector(boot)) {
             return {entry.first, entry.count, entry.number};

@@ -27,13 +27,15 @@ struct PartitionEntry {
 bool LooksLikeFatBootSector(std::span<const std::uint8_t> sector);
 
 // Where a disk's volume lies: the whole medium, or the first partition of its table whose own
-// boot sector reads as FAT (`count` 0: a table without one).
+// boot sector reads as FAT (`count` 0: a table without one). `partition` N other than 0 asks
+// for partition N of a table instead, which must read as FAT too; a medium without a table
+// is its own volume whatever is asked.
 struct VolumeWindow {
     std::uint64_t first = 0;
     std::uint64_t count = 0;
     unsigned partition = 0; // 0: no table
 };
-VolumeWindow FindVolume(const SectorReader& read, std::uint64_t sectors);
+VolumeWindow FindVolume(const SectorReader& read, std::uint64_t sectors, unsigned partition = 0);
 
 // Whether sector 0 is a partition table (the boot signature and a used entry, but no FAT
 // boot sector of its own).

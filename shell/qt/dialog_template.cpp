@@ -4,6 +4,7 @@
 #include "shell/qt/dialog_template.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -137,6 +138,10 @@ QLabel* DialogTemplate::label(int id, const QString& text, int x, int y, int w, 
 
 QLineEdit* DialogTemplate::lineEdit(int id, int x, int y, int w, int h) {
     return place(new QLineEdit(&m_dialog), id, x, y, w, h);
+}
+
+QComboBox* DialogTemplate::comboBox(int id, int x, int y, int w, int h) {
+    return place(new QComboBox(&m_dialog), id, x, y, w, h);
 }
 
 QPlainTextEdit* DialogTemplate::multiLineEdit(int id, int x, int y, int w, int h) {

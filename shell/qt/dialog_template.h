@@ -16,6 +16,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -58,6 +59,8 @@ public:
     QLabel* label(int id, const QString& text, int x, int y, int w, int h,
                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
     QLineEdit* lineEdit(int id, int x, int y, int w, int h);
+    // A drop-down list to pick one entry from; `h` is the height of its closed box.
+    QComboBox* comboBox(int id, int x, int y, int w, int h);
     QPlainTextEdit* multiLineEdit(int id, int x, int y, int w, int h);
     QFrame* blackFrame(int id, int x, int y, int w, int h);
     QLabel* icon(int id, const QIcon& icon, int x, int y, int w, int h);

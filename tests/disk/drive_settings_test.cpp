@@ -20,5 +20,19 @@ TEST(DriveSettings, PathsRoundTripAndMissingKeysGiveTheDefault) {
     EXPECT_EQ(settings.text(), "[Encryption]\nAlgorithm=IDEA\n[Drives]\nB=/home/u/floppy b.img\n");
 }
 
+TEST(DriveSettings, PartitionsRoundTripAndOldFilesReadAsTheFirstFatPartition) {
+    ProfileDocument old = ProfileDocument::Parse("[Drives]\nA=/home/u/disk.img\nBPartition=two\n");
+    const DriveMap before = LoadDriveMap(old);
+    EXPECT_EQ(before[0].partition, 0u);
+    EXPECT_EQ(before[1].partition, 0u);
+
+    ProfileDocument settings;
+    StoreDriveMapping(settings, 0, DriveMapping{"/home/u/disk.img", false, 2});
+    EXPECT_EQ(settings.text(), "[Drives]\nA=/home/u/disk.img\nAPartition=2\n");
+    EXPECT_EQ(LoadDriveMap(settings)[0].partition, 2u);
+    StoreDriveMapping(settings, 0, DriveMapping{"/home/u/disk.img"});
+    EXPECT_EQ(LoadDriveMap(settings)[0].partition, 0u);
+}
+
 } // namespace
 } // namespace vk::disk

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The real vkdisk window driven as a user would: choose a drive image in the drive dialog,
-// hide a file with encryption and fill, reveal it, and stop a fill with Escape or by closing
-// the window.
+// hide a file with encryption and fill, reveal it, hide in a chosen partition of a whole-disk
+// image, and stop a fill with Escape or by closing the window.
 
 #include "disk/app/disk_main_window.h"
 #include "disk/app/disk_map_widget.h"
@@ -18,6 +18,7 @@
 #include "tests/test_files.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -331,6 +332,104 @@ private slots:
         window.dispatchCommand(CMD_REVEAL);
         QVERIFY(reveal.done());
         QCOMPARE(ReadFileBytes(out), secret);
+    }
+
+    void aChosenPartitionIsHiddenInAndRevealedFromAlone() {
+        // A whole disk with an MBR and two 1.44 MB FAT12 partitions.
+        constexpr std::size_t kFirst = 2048;
+        constexpr std::size_t kSectors = 2880;
+        std::vector<std::uint8_t> disk((kFirst + 2 * kSectors) * 512);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::size_t entry = 446 + 16 * i;
+            const auto first = static_cast<std::uint32_t>(kFirst + i * kSectors);
+            disk[entry + 4] = 0x01;
+            for (int b = 0; b < 4; ++b) {
+                disk[entry + 8 + b] = static_cast<std::uint8_t>(first >> (8 * b));
+                disk[entry + 12 + b] = static_cast<std::uint8_t>(kSectors >> (8 * b));
+            }
+            const std::vector<std::uint8_t> volume = BlankFloppyImage(0x33333333 + static_cast<std::uint32_t>(i));
+            std::copy(volume.begin(), volume.end(), disk.begin() + static_cast<std::ptrdiff_t>(first * 512));
+        }
+        disk[510] = 0x55;
+        disk[511] = 0xAA;
+        const auto whole = path("whole.img");
+        std::ofstream(whole, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(disk.data()), static_cast<std::streamsize>(disk.size()));
+        const auto partitionBytes = [&](std::size_t i) {
+            const std::vector<std::uint8_t> now = ReadFileBytes(whole);
+            const auto at = now.begin() + static_cast<std::ptrdiff_t>((kFirst + i * kSectors) * 512);
+            return std::vector<std::uint8_t>(at, at + static_cast<std::ptrdiff_t>(kSectors * 512));
+        };
+        const std::vector<std::uint8_t> first = partitionBytes(0);
+        const std::vector<std::uint8_t> second = partitionBytes(1);
+        ProfileFile(m_settings).WritePrivateProfileString("Drives", "A", whole.string());
+        ProfileFile(m_settings).WritePrivateProfileString("Drives", "B", m_imageB.string());
+        std::vector<std::uint8_t> secret(9000);
+        for (std::size_t i = 0; i < secret.size(); ++i) {
+            secret[i] = static_cast<std::uint8_t>(i * 13 + i / 251);
+        }
+        const auto source = path("secret.bin");
+        std::ofstream(source, std::ios::binary)
+            .write(reinterpret_cast<const char*>(secret.data()), static_cast<std::streamsize>(secret.size()));
+
+        DiskMainWindow window(m_settings);
+        window.show();
+        window.dispatchCommand(CMD_POLICY_NEVER);
+        ModalDriver hide;
+        QStringList listed;
+        bool greyedForAFloppy = false;
+        hide.add([&](QWidget* modal) {
+            auto* dialog = qobject_cast<DriveDialog*>(modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            auto* partition = Control<QComboBox>(*dialog, 109);
+            Control<QRadioButton>(*dialog, 102)->setChecked(true);
+            greyedForAFloppy = !partition->isEnabled();
+            Control<QRadioButton>(*dialog, 101)->setChecked(true);
+            for (int i = 0; partition->isEnabled() && i < partition->count(); ++i) {
+                listed << partition->itemText(i);
+            }
+            partition->setCurrentIndex(2);
+            Control<QAbstractButton>(*dialog, 1)->click();
+            return true;
+        });
+        hide.add(AnswerBox(QMessageBox::No));
+        QtUserInterface::setNextFile(QString::fromStdString(source.string()));
+        window.dispatchCommand(CMD_HIDE);
+        QVERIFY(hide.done());
+        QVERIFY(greyedForAFloppy);
+        QCOMPARE(listed,
+                 QStringList({QStringLiteral("First FAT partition"), QStringLiteral("Partition 1: FAT12, 1,440 KB"),
+                              QStringLiteral("Partition 2: FAT12, 1,440 KB")}));
+        QCOMPARE(window.drives().map()[0].partition, 2u);
+        QCOMPARE(ProfileFile(m_settings).GetPrivateProfileString("Drives", "APartition", ""), std::string("2"));
+        QVERIFY(partitionBytes(0) == first);
+        QVERIFY(partitionBytes(1) != second);
+
+        // A window that starts from the saved settings reveals from partition 2 as well.
+        DiskMainWindow again(m_settings);
+        again.show();
+        again.dispatchCommand(CMD_POLICY_NEVER);
+        ModalDriver reveal;
+        int shownIndex = -1;
+        reveal.add([&shownIndex](QWidget* modal) {
+            auto* dialog = qobject_cast<DriveDialog*>(modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            shownIndex = Control<QComboBox>(*dialog, 109)->currentIndex();
+            Control<QAbstractButton>(*dialog, 1)->click();
+            return true;
+        });
+        reveal.add(Click("vk::RevealDialog", 102)); // File
+        const auto out = path("revealed.bin");
+        QtUserInterface::setNextFile(QString::fromStdString(out.string()));
+        again.dispatchCommand(CMD_REVEAL);
+        QVERIFY(reveal.done());
+        QCOMPARE(shownIndex, 2);
+        QCOMPARE(ReadFileBytes(out), secret);
+        QVERIFY(partitionBytes(0) == first);
     }
 
     void escapeStopsAFill() {
