@@ -2,17 +2,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The sector layer: transfers at sector × 512 that never grow the medium, the advisory lock of
-// a running operation, DOS's cluster count, and the blank image a drive starts with.
+// a running operation, DOS's cluster count, the blank image a drive starts with, and the
+// partition a drive is mapped to.
 
+#include "platform/le_bytes.h"
 #include "platform/sectors/absolute_disk.h"
 #include "platform/sectors/blank_floppy.h"
 #include "platform/sectors/drive_map.h"
+#include "platform/sectors/fat_partitions.h"
 #include "tests/disk/floppy_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <utility>
 
 namespace vk {
 namespace {
@@ -85,6 +90,63 @@ TEST(MappedDrives, DefaultImageIsCreatedBlankOnFirstUse) {
         EXPECT_TRUE(test::CopyIntoFloppy(image, "HELLO.TXT", test::PatternBytes(3000, 1)));
         EXPECT_EQ(test::ReadFromFloppy(image, "HELLO.TXT"), test::PatternBytes(3000, 1));
     }
+}
+
+TEST(MappedDrives, APartitionAskedForIsTheDriveOnlyWhenItHoldsFat) {
+    if (!test::HaveFloppyTools()) {
+        GTEST_SKIP() << "mkfs.fat or mtools missing";
+    }
+    const auto folder = TestFolder("chosen-partition");
+    const auto disk = folder / "whole.img";
+    struct Entry {
+        std::uint8_t type;
+        std::uint32_t first, count;
+    };
+    // FAT16, a Linux partition without FAT, FAT12.
+    const std::array<Entry, 3> entries{{{0x06, 2048, 40960}, {0x83, 43008, 2048}, {0x01, 45056, 2880}}};
+    std::vector<std::uint8_t> mbr(512);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        mbr[446 + 16 * i + 4] = entries[i].type;
+        for (int b = 0; b < 4; ++b) {
+            mbr[446 + 16 * i + 8 + b] = static_cast<std::uint8_t>(entries[i].first >> (8 * b));
+            mbr[446 + 16 * i + 12 + b] = static_cast<std::uint8_t>(entries[i].count >> (8 * b));
+        }
+    }
+    mbr[510] = 0x55;
+    mbr[511] = 0xAA;
+    test::WriteWholeFile(disk, mbr);
+    std::filesystem::resize_file(disk, 51200 * 512);
+    const std::string mkfs = std::string(VK_MKFS_FAT) + " -i 1234ABCD --invariant";
+    ASSERT_EQ(std::system((mkfs + " -F 16 --offset 2048 " + disk.string() + " 20480 >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system((mkfs + " -F 12 --offset 45056 " + disk.string() + " 1440 >/dev/null 2>&1").c_str()), 0);
+
+    const std::vector<FatPartition> listed = FatPartitionsOf(disk);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].number, 1u);
+    EXPECT_EQ(listed[0].fatBits, 16u);
+    EXPECT_EQ(listed[0].bytes, 40960u * 512);
+    EXPECT_EQ(listed[1].number, 3u);
+    EXPECT_EQ(listed[1].fatBits, 12u);
+    EXPECT_EQ(listed[1].bytes, 2880u * 512);
+
+    const auto boot = [&](unsigned partition) {
+        MappedDrives drives({DriveMapping{disk, false, partition}, DriveMapping{}});
+        std::array<std::uint8_t, kSectorBytes> sector{};
+        const int err = drives.ReadSectors(0, 0, 1, sector);
+        return std::pair{err, std::uint32_t{GetU16(sector, 19)}}; // its volume's size in sectors
+    };
+    EXPECT_EQ(boot(0), std::pair(0, std::uint32_t{40960}));
+    EXPECT_EQ(boot(1), std::pair(0, std::uint32_t{40960}));
+    EXPECT_EQ(boot(3), std::pair(0, std::uint32_t{2880}));
+    EXPECT_EQ(boot(2).first, ENXIO); // no FAT in it
+    EXPECT_EQ(boot(4).first, ENXIO); // no such partition
+
+    // A floppy has no table: it is the drive whatever partition is asked for.
+    const auto floppy = folder / "floppy.img";
+    ASSERT_TRUE(test::MakeFloppy(floppy, 1440));
+    EXPECT_TRUE(FatPartitionsOf(floppy).empty());
+    MappedDrives drives({DriveMapping{floppy, false, 2}, DriveMapping{}});
+    EXPECT_EQ(drives.GetDriveClusters(1), 2847);
 }
 
 TEST(DriveClusters, FollowDosFromEitherTotalField) {
