@@ -92,6 +92,13 @@ private:
     std::unique_ptr<dib::DisplayBitmap> MakeDisplayBitmap(const dib::Picture& picture);
     bool HideInJpegFile(const std::filesystem::path& file);
     bool RevealFromJpeg();
+    // The part of a reveal after the encryption question, the same for pixels and
+    // JPEG coefficients: the hidden length under the wait cursor, the reveal
+    // dialog over the whole payload, the keys cleared.
+    using HiddenLengthReader = std::function<Result<std::int32_t, ImageError>(const KeyMaterial&)>;
+    using PayloadExtractor =
+        std::function<Result<SecureBytes, ImageError>(std::int32_t length, const KeyMaterial&, const StatusFn&)>;
+    bool RevealWithKeys(KeyMaterial& keys, const HiddenLengthReader& readLength, const PayloadExtractor& extract);
     std::string JpegRestingText() const;
     bool BuildAndPlacePayload(const std::filesystem::path& file);
     bool PrepareCarrier(std::span<const std::uint8_t> payload, const KeyMaterial& keys);

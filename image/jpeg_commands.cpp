@@ -159,33 +159,11 @@ bool ImageProgram::RevealFromJpeg() {
     if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, false)) {
         return false;
     }
-    Result<std::int32_t, ImageError> length = Fail(ImageError::OutOfMemory);
-    {
-        WaitCursor wait(m_ui);
-        if (keys.SetupCipher(true)) {
-            length = jpeg::FindHiddenLength(*source, keys);
-        }
-    }
-    if (!length) {
-        keys.ClearKeys();
-        return Report(length.error());
-    }
-    const vk::ExtractPayload extract = [this, source,
-                                        &keys](std::int32_t hiddenLength) -> Result<SecureBytes, ExtractFailure> {
-        auto payload =
-            jpeg::ExtractPayload(*source, hiddenLength, keys, [this](std::string_view text) { m_ui.ShowStatus(text); });
-        if (!payload) {
-            Report(payload.error());
-            return Fail(payload.error() == ImageError::OutOfMemory ? ExtractFailure::OutOfMemory
-                                                                   : ExtractFailure::Failed);
-        }
-        m_ui.ShowRestingStatus();
-        return std::move(*payload);
-    };
-    RevealAction action(m_messages, *length, extract);
-    m_ui.RunRevealDialog(action);
-    keys.ClearKeys();
-    return true;
+    return RevealWithKeys(
+        keys, [&source](const KeyMaterial& k) { return jpeg::FindHiddenLength(*source, k); },
+        [&source](std::int32_t length, const KeyMaterial& k, const StatusFn& status) {
+            return jpeg::ExtractPayload(*source, length, k, status);
+        });
 }
 
 } // namespace vk::image

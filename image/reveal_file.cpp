@@ -27,23 +27,30 @@ bool ImageProgram::RevealFile() {
     if (!AskEncryption(m_ui, m_messages.strings(), m_settings, keys, false)) {
         return false;
     }
+    return RevealWithKeys(
+        keys, [source](const KeyMaterial& k) { return ReadHiddenLength(*source, k); },
+        [source](std::int32_t length, const KeyMaterial& k, const StatusFn& status) {
+            return ExtractPayload(*source, length, k, status);
+        });
+}
+
+bool ImageProgram::RevealWithKeys(KeyMaterial& keys, const HiddenLengthReader& readLength,
+                                  const PayloadExtractor& extract) {
     Result<std::int32_t, ImageError> length = Fail(ImageError::OutOfMemory);
     {
         // The TRELL key schedule takes a moment too, so it runs under the same cursor.
         WaitCursor wait(m_ui);
         if (keys.SetupCipher(true)) {
-            length = ReadHiddenLength(*source, keys);
+            length = readLength(keys);
         }
     }
     if (!length) {
         keys.ClearKeys();
         return Report(length.error());
     }
-
-    const vk::ExtractPayload extract = [this, source,
-                                        &keys](std::int32_t hiddenLength) -> Result<SecureBytes, ExtractFailure> {
-        auto payload = image::ExtractPayload(*source, hiddenLength, keys,
-                                             [this](std::string_view text) { m_ui.ShowStatus(text); });
+    const vk::ExtractPayload extractForDialog =
+        [this, &extract, &keys](std::int32_t hiddenLength) -> Result<SecureBytes, ExtractFailure> {
+        auto payload = extract(hiddenLength, keys, [this](std::string_view text) { m_ui.ShowStatus(text); });
         if (!payload) {
             Report(payload.error());
             return Fail(payload.error() == ImageError::OutOfMemory ? ExtractFailure::OutOfMemory
@@ -52,7 +59,7 @@ bool ImageProgram::RevealFile() {
         m_ui.ShowRestingStatus();
         return std::move(*payload);
     };
-    RevealAction action(m_messages, *length, extract);
+    RevealAction action(m_messages, *length, extractForDialog);
     m_ui.RunRevealDialog(action);
     keys.ClearKeys();
     return true;
