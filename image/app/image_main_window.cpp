@@ -321,16 +321,8 @@ void ImageMainWindow::refreshAlteredImage() {
 }
 
 void ImageMainWindow::showDetectability() {
-    std::optional<analysis::DetectabilityReport> report;
-    {
-        WaitCursor wait(ui());
-        report = image::PictureDetectabilityReport(m_program.store(), m_settings.bitChange);
-    }
-    if (!report) {
-        return;
-    }
-    DetectabilityDialog dialog(QStringLiteral("Detectability"), *report, this);
-    dialog.exec();
+    RunDetectabilityDialog(
+        ui(), this, [this] { return image::PictureDetectabilityReport(m_program.store(), m_settings.bitChange); });
 }
 
 void ImageMainWindow::setPolicy(UsePolicy policy) {

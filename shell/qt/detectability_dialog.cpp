@@ -153,4 +153,17 @@ DetectabilityDialog::DetectabilityDialog(const QString& caption, const analysis:
     t.finish();
 }
 
+void RunDetectabilityDialog(UserInterface& ui, QWidget* parent,
+                            const std::function<std::optional<analysis::DetectabilityReport>()>& makeReport) {
+    std::optional<analysis::DetectabilityReport> report;
+    {
+        WaitCursor wait(ui);
+        report = makeReport();
+    }
+    if (report) {
+        DetectabilityDialog dialog(QStringLiteral("Detectability"), *report, parent);
+        dialog.exec();
+    }
+}
+
 } // namespace vk

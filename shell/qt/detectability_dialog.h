@@ -9,7 +9,11 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 #include "analysis/detectability.h"
+#include "shell/user_interface.h"
 
 namespace vk {
 
@@ -37,6 +41,11 @@ class DetectabilityDialog : public QDialog {
 public:
     DetectabilityDialog(const QString& caption, const analysis::DetectabilityReport& report, QWidget* parent);
 };
+
+// Options > Detectability... in every program: makes the report under the wait
+// cursor (the trial embeddings take a moment) and shows it; nothing without one.
+void RunDetectabilityDialog(UserInterface& ui, QWidget* parent,
+                            const std::function<std::optional<analysis::DetectabilityReport>()>& makeReport);
 
 // The dialog's words, also for tests: "A file of up to 12,345 bytes ...".
 QString UnnoticedText(const analysis::DetectabilityReport& report);

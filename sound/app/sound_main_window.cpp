@@ -238,15 +238,8 @@ void SoundMainWindow::OnCommand(int item) {
 }
 
 void SoundMainWindow::showDetectability() {
-    std::optional<analysis::DetectabilityReport> report;
-    {
-        WaitCursor wait(ui());
-        report = SoundDetectabilityReport(m_program->store(), m_program->bitChange());
-    }
-    if (report) {
-        DetectabilityDialog dialog(QStringLiteral("Detectability"), *report, this);
-        dialog.exec();
-    }
+    RunDetectabilityDialog(ui(), this,
+                           [this] { return SoundDetectabilityReport(m_program->store(), m_program->bitChange()); });
 }
 
 void SoundMainWindow::playWave(bool altered) {
