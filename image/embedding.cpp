@@ -69,7 +69,7 @@ Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint
     const std::size_t total = 8 * payload.size();
     const unsigned threads = SliceThreadsFor(total);
     // Matching draws random directions: each thread has its own setter.
-    std::vector<LowestBitSetter> setters(std::max(threads, 1u), LowestBitSetter(change));
+    std::vector<LowestBitSetter> setters(threads + 1, LowestBitSetter(change));
     ForEachPositionSlice(
         generator, total, true, threads, [&positions](std::uint32_t m) { return positions.byteOffset(m); },
         [pixels](std::size_t offset) { return pixels + offset; },

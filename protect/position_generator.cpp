@@ -7,6 +7,7 @@
 #include "platform/secure_memory.h"
 #include "protect/digest.h"
 #include "protect/digest_pipeline.h"
+#include "protect/fast_mod.h"
 #include "protect/key_material.h"
 #include "protect/md5_counter.h"
 
@@ -31,12 +32,6 @@ constexpr std::size_t kInlineRefillsBeforeThreads = 256;
 // consumes, so more help only where the work is long: one per 2^23 positions.
 constexpr unsigned kMostWorkerThreads = 8;
 constexpr unsigned kPositionsPerWorkerShift = 23;
-
-// w mod n by multiplication (Lemire's fastmod), exact for every 32-bit w and n.
-inline std::uint32_t FastMod(std::uint32_t w, std::uint64_t m, std::uint32_t n) {
-    const std::uint64_t low = m * w;
-    return static_cast<std::uint32_t>((static_cast<unsigned __int128>(low) * n) >> 64);
-}
 
 } // namespace
 
@@ -77,7 +72,7 @@ bool PositionGenerator::OpenWithSeed(std::uint32_t n, const std::array<std::uint
     m_usedWords = words;
     m_n = n;
     m_handedOut = 0;
-    m_reciprocal = UINT64_MAX / n + 1;
+    m_reciprocal = FastModReciprocal(n);
     for (std::size_t i = 0; i < 4; ++i) {
         m_counter[i] = GetU32(seed, 4 * i);
     }
@@ -184,6 +179,34 @@ void PositionGenerator::NextBlock(std::span<std::uint32_t> out) {
         m_handedOut += static_cast<std::uint32_t>(take);
         given += take;
     }
+}
+
+std::span<const std::uint32_t> PositionGenerator::takeDrawnAhead(std::size_t most) noexcept {
+    const std::size_t take = std::min(most, m_batchEnd - m_batchNext);
+    const std::span<const std::uint32_t> drawn(m_batch->accepted + m_batchNext, take);
+    m_batchNext += take;
+    m_handedOut += static_cast<std::uint32_t>(take);
+    return drawn;
+}
+
+void PositionGenerator::resumeAfter(std::size_t digests, std::span<const std::uint32_t> restOfDigest,
+                                    std::size_t handedOut) noexcept {
+    for (auto& word : m_counter) {
+        word += static_cast<std::uint32_t>(digests); // wraps like the counter
+    }
+    std::uint64_t* map = m_usedMap.get();
+    std::size_t accepted = 0;
+    for (const std::uint32_t r : restOfDigest) {
+        std::uint64_t& word = map[r >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (r & 63);
+        if ((word & bit) == 0) {
+            word |= bit;
+            m_batch->accepted[accepted++] = r;
+        }
+    }
+    m_batchNext = 0;
+    m_batchEnd = accepted;
+    m_handedOut += static_cast<std::uint32_t>(handedOut);
 }
 
 void PositionGenerator::Close() {

@@ -54,10 +54,17 @@ public:
     std::uint32_t size() const noexcept { return m_n; }
 
 private:
+    friend class PositionCrew; // draws long runs on several threads, from and back to this state
+
     struct Batch;
 
     void refill();
     void nextWords(std::uint32_t* out);
+    // For the crew: hands out up to `most` positions drawn ahead; and continues the
+    // sequence after its walk, the counter `digests` on, the rest of the last digest's
+    // words (reduced) checked as refill checks them, `handedOut` more positions given.
+    std::span<const std::uint32_t> takeDrawnAhead(std::size_t most) noexcept;
+    void resumeAfter(std::size_t digests, std::span<const std::uint32_t> restOfDigest, std::size_t handedOut) noexcept;
 
     std::uint32_t m_n = 0;
     std::uint32_t m_handedOut = 0;

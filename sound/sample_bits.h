@@ -56,7 +56,7 @@ bool TellPercent(Report& report, int percent) {
     }
 }
 
-// threads: helpers that share the writes of a long run (SliceThreadsFor); the
+// threads: helpers beside the caller's thread that share a long run (SliceThreadsFor); the
 // result is the same for any number. False when the report stopped it: then the
 // samples are part written.
 template <class Positions, class Report>
@@ -64,7 +64,7 @@ bool SpreadBits(std::span<std::uint8_t> samples, std::uint32_t unit, std::span<c
                 Positions& positions, Report&& report, BitChange change = BitChange::Overwrite, unsigned threads = 0) {
     const std::size_t total = 8 * payload.size();
     // Matching draws random directions: each thread has its own setter.
-    std::vector<LowestBitSetter> setters(std::max(threads, 1u), LowestBitSetter(change));
+    std::vector<LowestBitSetter> setters(threads + 1, LowestBitSetter(change));
     WholePercent progress;
     std::uint8_t* const base = samples.data();
     return ForEachPositionSlice(

@@ -19,12 +19,6 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = 16;
 
-struct Draws {
-    PositionGenerator& generator;
-    std::uint32_t Next() { return generator.Next(); }
-    void NextBlock(std::span<std::uint32_t> out) { generator.NextBlock(out); }
-};
-
 void Report(const PercentReport& progress, int percent) {
     if (progress) {
         progress(percent);
@@ -67,10 +61,9 @@ Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<c
     if (!generator.Open(CarrierPositions(HiddenCapacity(store)), keys)) {
         return Fail(SoundError::OutOfMemory);
     }
-    Draws draws{generator};
     std::vector<std::uint8_t>& samples = store.singleCopy ? store.originalSamples : fresh;
     const bool complete = SpreadBits(
-        samples, store.format.sampleUnit(), payload, draws,
+        samples, store.format.sampleUnit(), payload, generator,
         [&](int percent) {
             Report(progress, percent);
             return !(cancelRequested && cancelRequested());
@@ -92,8 +85,7 @@ Result<std::int32_t, SoundError> ReadHiddenLength(const SoundStore& store, const
         return Fail(SoundError::OutOfMemory);
     }
     std::array<std::uint8_t, kHeaderBytes> header{};
-    Draws draws{generator};
-    GatherBits(store.currentSamples(), store.format.sampleUnit(), header, draws, [](int) {});
+    GatherBits(store.currentSamples(), store.format.sampleUnit(), header, generator, [](int) {});
     generator.Close();
     DecryptBuffer(keys, header);
     const std::int32_t length = PayloadLength(header);
@@ -132,9 +124,8 @@ Result<SecureBytes, SoundError> ExtractPayload(const SoundStore& store, const Ke
     if (!generator.Open(CarrierPositions(HiddenCapacity(store)), keys)) {
         return Fail(SoundError::OutOfMemory);
     }
-    Draws draws{generator};
     GatherBits(
-        store.currentSamples(), store.format.sampleUnit(), payload, draws,
+        store.currentSamples(), store.format.sampleUnit(), payload, generator,
         [&](int percent) { Report(progress, percent); }, SliceThreadsFor(8 * payload.size()));
     generator.Close();
     DecryptBuffer(keys, payload);
