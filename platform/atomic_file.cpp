@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/atomic_file.h"
+#include "platform/uncached_write.h"
 
 #include <array>
 #include <cerrno>
@@ -316,7 +317,7 @@ bool AtomicFileWriter::write(const void* data, std::size_t size) {
     if (m_streaming) {
         return writeStream(bytes, size);
     }
-    if (const int err = WriteAll(m_fd, bytes, size); err != 0) {
+    if (const int err = WriteUncached(m_fd, bytes, size); err != 0) {
         fail(err);
         return false;
     }
