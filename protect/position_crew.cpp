@@ -6,6 +6,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 #include "protect/digest_pipeline.h"
@@ -25,8 +26,9 @@ namespace {
 constexpr std::size_t kMostBlockDigests = std::size_t{1} << 17;
 // Shorter walks stay on one thread: a block of fewer draws is mostly hand-over.
 constexpr std::size_t kFewestBlockDraws = std::size_t{1} << 12;
-// About a tenth of a millisecond of spinning before a barrier sleeps.
-constexpr unsigned kBarrierSpins = 4096;
+// A barrier spins a few microseconds, then yields its core a while, then sleeps.
+constexpr unsigned kBarrierPauses = 4096;
+constexpr unsigned kBarrierSpins = kBarrierPauses;
 
 inline void Pause() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -43,6 +45,21 @@ unsigned Processors() noexcept {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Threads of other programs that are running or waiting to run right now: a crew
+// wider than the cores left to it spends its time waiting for preempted members.
+unsigned RunningElsewhere() noexcept {
+    std::FILE* file = std::fopen("/proc/loadavg", "re");
+    if (file == nullptr) {
+        return 0;
+    }
+    double averages[3];
+    unsigned running = 0;
+    unsigned all = 0;
+    const int read = std::fscanf(file, "%lf %lf %lf %u/%u", &averages[0], &averages[1], &averages[2], &running, &all);
+    std::fclose(file);
+    return read == 5 && running > 1 ? running - 1 : 0; // this thread is one of them
+}
+
 } // namespace
 
 void CrewBarrier::arriveAndWait() noexcept {
@@ -57,7 +74,13 @@ void CrewBarrier::arriveAndWait() noexcept {
         if (m_generation.load(std::memory_order_acquire) != generation) {
             return;
         }
-        Pause();
+        // Past the first spins a worker still missing has most likely lost its core:
+        // give it back rather than spin against it.
+        if (spin < kBarrierPauses) {
+            Pause();
+        } else {
+            sched_yield();
+        }
     }
     while (m_generation.load(std::memory_order_acquire) == generation) {
         m_generation.wait(generation, std::memory_order_acquire);
@@ -68,7 +91,12 @@ unsigned CrewHelpersFor(std::size_t total) noexcept {
     if (total / 100 < kFewestBlockDraws) {
         return 0;
     }
-    return std::min(Processors(), kMostCrewWorkers) - 1;
+    const unsigned processors = Processors();
+    if (processors < 2) {
+        return 0;
+    }
+    const unsigned busy = std::min(RunningElsewhere(), processors - 2);
+    return std::min(processors - busy, kMostCrewWorkers) - 1;
 }
 
 PositionCrew::PositionCrew(PositionGenerator& generator, std::size_t total, unsigned workers)
