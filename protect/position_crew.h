@@ -159,11 +159,11 @@ private:
     std::size_t m_done = 0;
     std::size_t m_drawnAhead = 0;
     std::array<std::uint32_t, 4> m_counter{}; // the generator's, when the walk began
-    std::vector<std::uint32_t> m_draws;        // a block's draws, reduced mod n
-    std::vector<std::uint32_t> m_byOwner;      // per slice, the draws sorted by owner
-    std::vector<std::uint8_t> m_verdicts;      // beside m_byOwner: 1 for a new position
-    std::vector<Runs> m_runs;                  // per slice
-    std::vector<Counts> m_counts;              // per owner
+    std::vector<std::uint32_t> m_draws;       // a block's draws, reduced mod n
+    std::vector<std::uint32_t> m_byOwner;     // per slice, the draws sorted by owner
+    std::vector<std::uint8_t> m_verdicts;     // beside m_byOwner: 1 for a new position
+    std::vector<Runs> m_runs;                 // per slice
+    std::vector<Counts> m_counts;             // per owner
 };
 
 // Helpers (beside the caller's thread) worth starting for a walk of `total`

@@ -42,8 +42,7 @@ Walked WalkWithCrew(PositionGenerator& generator, std::size_t total, unsigned he
         walked.told.push_back(done);
         return done < stopAt;
     };
-    const auto result =
-        ForEachPositionWithCrew(generator, total, true, helpers, locate, addressOf, work, progress);
+    const auto result = ForEachPositionWithCrew(generator, total, true, helpers, locate, addressOf, work, progress);
     EXPECT_TRUE(result.has_value());
     walked.complete = result.value_or(false);
     return walked;
@@ -74,12 +73,12 @@ TEST_F(PositionCrewTest, GivesTheOneAtATimeSequenceAndTheGeneratorGoesOnAfterIt)
     // Nearly full walks (many repeats to reject), walks that start in the middle of a
     // drawn batch, block ends that fall inside a digest, one worker per core and more.
     const Case cases[] = {
-        {200000, 0, 180000, 1},  {200000, 0, 199990, 3}, {200000, 7, 100000, 6},  {250001, 1030, 150000, 15},
-        {100003, 5, 50001, 2},   {1u << 20, 0, 900000, 7}, {70000, 3, 65000, 4},  {300000, 0, 123457, 16},
+        {200000, 0, 180000, 1}, {200000, 0, 199990, 3},   {200000, 7, 100000, 6}, {250001, 1030, 150000, 15},
+        {100003, 5, 50001, 2},  {1u << 20, 0, 900000, 7}, {70000, 3, 65000, 4},   {300000, 0, 123457, 16},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "n " << c.n << ", before " << c.before << ", total " << c.total
-                                          << ", helpers " << c.helpers);
+        SCOPED_TRACE(::testing::Message()
+                     << "n " << c.n << ", before " << c.before << ", total " << c.total << ", helpers " << c.helpers);
         PositionGenerator single, crewed;
         single.setWorkerThreads(0);
         crewed.setWorkerThreads(0);
@@ -89,8 +88,8 @@ TEST_F(PositionCrewTest, GivesTheOneAtATimeSequenceAndTheGeneratorGoesOnAfterIt)
         ASSERT_EQ(Draw(crewed, c.before), std::vector<std::uint32_t>(expected.begin(), expected.begin() + c.before));
         const Walked walked = WalkWithCrew(crewed, c.total, c.helpers);
         EXPECT_TRUE(walked.complete);
-        ASSERT_EQ(walked.positions, std::vector<std::uint32_t>(expected.begin() + c.before,
-                                                               expected.begin() + c.before + c.total));
+        ASSERT_EQ(walked.positions,
+                  std::vector<std::uint32_t>(expected.begin() + c.before, expected.begin() + c.before + c.total));
         EXPECT_EQ(Draw(crewed, 1000), std::vector<std::uint32_t>(expected.end() - 1000, expected.end()));
         // Progress is told before each block, from the start, and never goes back.
         ASSERT_FALSE(walked.told.empty());
