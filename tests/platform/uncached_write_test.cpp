@@ -49,8 +49,8 @@ TEST(UncachedWrite, TheFileHoldsExactlyWhatWasWritten) {
     };
     // Below the size worth a direct write, block-aligned or not at either end, longer
     // than the bounce buffer, a tail shorter than a block.
-    const Case cases[] = {{0, 100}, {0, 8 * mb}, {0, 9 * mb + 4096}, {44, 9 * mb + 17}, {4095, 13 * mb - 1},
-                          {4096, 8 * mb + 1}};
+    const Case cases[] = {{0, 100},          {0, 8 * mb},         {0, 9 * mb + 4096},
+                          {44, 9 * mb + 17}, {4095, 13 * mb - 1}, {4096, 8 * mb + 1}};
     for (const auto& folder : folders) {
         for (const Case& c : cases) {
             SCOPED_TRACE(folder.string() + " " + std::to_string(c.before) + " + " + std::to_string(c.size));
