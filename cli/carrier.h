@@ -21,6 +21,7 @@
 #include "analysis/carrier_analysis.h"
 #include "image/quantize/quantize_settings.h"
 #include "platform/secure_memory.h"
+#include "platform/unfilled_bytes.h"
 #include "protect/lowest_bit.h"
 #include "shell/program_strings.h"
 #include "shell/settings.h"
@@ -85,6 +86,13 @@ public:
         (void)path;
         (void)use;
         return Load(bytes, output);
+    }
+
+    // Load or LoadFrom for a carrier read whole into `bytes`, which it may keep as its
+    // own: a picture's pixels then stay where they were read, with no second copy.
+    // `path` is empty for standard input or a pipe, which have no file to open again.
+    virtual bool LoadRead(const std::filesystem::path& path, UnfilledBytes&& bytes, Use use, Output& output) {
+        return path.empty() ? Load(bytes, output) : LoadFrom(path, bytes, use, output);
     }
 
     // Carriers that read an open file straight into their own buffers, so that a

@@ -120,7 +120,7 @@ std::optional<std::unique_ptr<Carrier>> LoadVolume(const std::string& path, Repo
 // The carrier in `path` read whole ("-": standard input) and loaded; null after a message.
 std::unique_ptr<Carrier> LoadWholeCarrier(const std::string& path, Console& console, Reporter& reporter,
                                           Carrier::Use use) {
-    const auto input = ReadInput(path, console.in);
+    auto input = ReadInput(path, console.in);
     if (!input.bytes) {
         reporter.Message(AboutFile("Cannot open", path, 0) + ": " + input.reason);
         return nullptr;
@@ -134,7 +134,8 @@ std::unique_ptr<Carrier> LoadWholeCarrier(const std::string& path, Console& cons
         return nullptr;
     }
     // Standard input or a pipe has no file behind it to open again or change in place.
-    if (input.stream ? !carrier->Load(*input.bytes, reporter) : !carrier->LoadFrom(path, *input.bytes, use, reporter)) {
+    if (!carrier->LoadRead(input.stream ? std::filesystem::path() : std::filesystem::path(path),
+                           std::move(*input.bytes), use, reporter)) {
         return nullptr;
     }
     return carrier;

@@ -63,12 +63,31 @@ private:
     Output& m_output;
 };
 
+bool IsGif(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F';
+}
+
+bool IsGifOrPng(std::span<const std::uint8_t> bytes) {
+    return IsGif(bytes) || png::LooksLikePng(bytes);
+}
+
 class ImageCarrier : public Carrier {
 public:
     const ProgramStrings& strings() const override { return image::ImageProgramStrings(); }
 
+    // A BMP file read whole keeps its pixels where they were read; the other formats
+    // are decoded out of the file's bytes, which go once the picture is made.
+    bool LoadRead(const std::filesystem::path& path, UnfilledBytes&& bytes, Use use, Output& output) override {
+        (void)path;
+        (void)use;
+        if (IsGifOrPng(bytes)) {
+            return Load(bytes, output);
+        }
+        return LoadBmp(dib::DecodeBmpKeeping(std::move(bytes)), output);
+    }
+
     bool Load(std::span<const std::uint8_t> bytes, Output& output) override {
-        if (bytes.size() >= 3 && bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F') {
+        if (IsGif(bytes)) {
             GifEvents events(output);
             gif::GifReader reader(events);
             auto picture = reader.Read(bytes);
@@ -92,7 +111,10 @@ public:
             m_png = std::make_shared<const png::PngSideData>(std::move(read->side));
             return true;
         }
-        auto picture = dib::DecodeBmpKeeping(bytes);
+        return LoadBmp(dib::DecodeBmpKeeping(bytes), output);
+    }
+
+    bool LoadBmp(Result<dib::BmpPicture, dib::BmpError> picture, Output& output) {
         if (!picture) {
             output.Message(dib::BmpErrorText(picture.error()));
             return false;

@@ -19,12 +19,14 @@ constexpr std::size_t kChunk = 1 << 16;
 constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
 
 // Reads with `readSome` (bytes read, 0 at the end, -1 after setting errno) until
-// the end or one byte past `limit`.
+// the end or one byte past `limit`. A file of the size it reports is read into one
+// buffer of that size and a byte more (the read that finds the end needs room too),
+// in as few reads as the system allows; only what was read is kept.
 template <class Bytes, class ReadSome>
 Input<Bytes> ReadToEnd(ReadSome readSome, std::uint64_t sizeHint, std::uint64_t limit, Bytes bytes = {}) {
     Input<Bytes> input;
     if (sizeHint > 0 && sizeHint <= limit) {
-        bytes.reserve(static_cast<std::size_t>(sizeHint));
+        bytes.reserve(bytes.size() + static_cast<std::size_t>(sizeHint) + 1);
     }
     while (true) {
         if (bytes.size() > limit) {
@@ -32,8 +34,12 @@ Input<Bytes> ReadToEnd(ReadSome readSome, std::uint64_t sizeHint, std::uint64_t 
             return input;
         }
         const std::size_t at = bytes.size();
-        bytes.resize(at + kChunk);
-        const long n = readSome(reinterpret_cast<char*>(bytes.data() + at), kChunk);
+        std::size_t room = bytes.capacity() > at ? bytes.capacity() - at : kChunk;
+        if (limit - at < room) {
+            room = static_cast<std::size_t>(limit - at) + 1; // one byte past the limit tells "too large"
+        }
+        bytes.resize(at + room);
+        const long n = readSome(reinterpret_cast<char*>(bytes.data() + at), room);
         if (n < 0) {
             input.reason = std::strerror(errno);
             return input;
@@ -182,8 +188,8 @@ FirstLine ReadFirstLine(const std::string& path, std::istream& in) {
     return result;
 }
 
-Input<std::vector<std::uint8_t>> ReadInput(const std::string& path, std::istream& in) {
-    return Read<std::vector<std::uint8_t>>(path, in, kNoLimit);
+Input<UnfilledBytes> ReadInput(const std::string& path, std::istream& in) {
+    return Read<UnfilledBytes>(path, in, kNoLimit);
 }
 
 Input<SecureBytes> ReadSecretInput(const std::string& path, std::istream& in, std::uint64_t limit) {

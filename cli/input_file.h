@@ -11,9 +11,9 @@
 #include <istream>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/secure_memory.h"
+#include "platform/unfilled_bytes.h"
 
 namespace vk::cli {
 
@@ -27,7 +27,8 @@ struct Input {
 
 // Reads `path` ("-": `in`) to its end, whatever size the system reports (files in
 // /proc say 0). With a limit, stops one byte past it and says it was too large.
-Input<std::vector<std::uint8_t>> ReadInput(const std::string& path, std::istream& in);
+// A carrier is read into a buffer that is not zeroed first; a secret into wiped memory.
+Input<UnfilledBytes> ReadInput(const std::string& path, std::istream& in);
 Input<SecureBytes> ReadSecretInput(const std::string& path, std::istream& in, std::uint64_t limit);
 
 struct FirstLine {

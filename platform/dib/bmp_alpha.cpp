@@ -79,6 +79,14 @@ bool KeepPixels(std::span<const std::uint8_t> file, const Picture& picture, BmpS
     return true;
 }
 
+// The depth the headers declare; 0 for a file too short to say.
+int DeclaredBits(std::span<const std::uint8_t> file) {
+    if (file.size() < kFileHeaderSize + 16) {
+        return 0;
+    }
+    return GetU32(file, 14) == 12 ? GetU16(file, 14 + 10) : GetU16(file, 14 + 14);
+}
+
 bool Matches(const Picture& picture, const BmpSideData* side) {
     return side != nullptr && side->keepsPixels() && picture.bitCount() == 24 &&
            side->pixels.size() ==
@@ -93,10 +101,24 @@ Result<BmpPicture, BmpError> DecodeBmpKeeping(std::span<const std::uint8_t> byte
         return Fail(picture.error());
     }
     BmpSideData side;
-    side.bitsRead = GetU32(bytes, 14) == 12 ? GetU16(bytes, 14 + 10) : GetU16(bytes, 14 + 14);
+    side.bitsRead = DeclaredBits(bytes);
     if (side.bitsRead == 32 && !KeepPixels(bytes, *picture, side)) {
         return Fail(BmpError::OutOfMemory);
     }
+    return BmpPicture{std::move(*picture), std::move(side)};
+}
+
+Result<BmpPicture, BmpError> DecodeBmpKeeping(UnfilledBytes&& bytes) {
+    const int bits = DeclaredBits(bytes);
+    if (bits == 32) {
+        return DecodeBmpKeeping(std::span<const std::uint8_t>(bytes)); // its pixels are kept from the file
+    }
+    auto picture = DecodeBmp(std::move(bytes));
+    if (!picture) {
+        return Fail(picture.error());
+    }
+    BmpSideData side;
+    side.bitsRead = bits;
     return BmpPicture{std::move(*picture), std::move(side)};
 }
 

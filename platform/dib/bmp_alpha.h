@@ -46,6 +46,9 @@ struct BmpPicture {
 };
 
 Result<BmpPicture, BmpError> DecodeBmpKeeping(std::span<const std::uint8_t> bytes);
+// From a file read whole that is ours to keep: pictures the file holds as a Picture
+// keeps them are made of its bytes (DecodeBmp); 32-bit files are read as above.
+Result<BmpPicture, BmpError> DecodeBmpKeeping(UnfilledBytes&& bytes);
 Result<BmpPicture, BmpError> ReadBmpFileKeeping(const std::filesystem::path& path);
 
 // As the file was read when `side` keeps its pixels and the picture is their

@@ -308,9 +308,25 @@ Status<BmpError> DecodeRle(const Header& h, std::span<const std::uint8_t> data, 
     }
 }
 
-} // namespace
+// Whether the file from byte 14 on is already the block a Picture keeps: a 40-byte
+// header, no compression, bottom-up rows, a table of 4-byte entries right behind.
+bool IsPackedDib(const Header& h, std::span<const std::uint8_t> file) {
+    return GetU32(file, kFileHeaderSize) == kInfoHeaderSize && h.compression == kBiRgb && !h.topDown && h.bits != 16 &&
+           h.bits != 32 && h.pixelsAt == kFileHeaderSize + kInfoHeaderSize + 4 * h.tableCount;
+}
 
-Result<Picture, BmpError> DecodeBmp(std::span<const std::uint8_t> file) {
+// The fields a decoded picture takes from the file beside its geometry.
+void KeepHeaderFields(const Header& h, Picture& picture) {
+    picture.setResolution(h.xPels, h.yPels);
+    picture.setImportantColours(h.clrImportant);
+    if (h.bits <= 8 && h.clrUsed == h.tableCount) {
+        PutU32(picture.block(), 32, h.clrUsed);
+    }
+}
+
+// A picture read row by row out of the file, whose bytes stay the caller's; `adopt`,
+// when given, is the file itself, taken over instead where its layout allows.
+Result<Picture, BmpError> Decode(std::span<const std::uint8_t> file, UnfilledBytes* adopt) {
     auto parsed = ParseHeader(file);
     if (!parsed) {
         return Fail(parsed.error());
@@ -324,21 +340,35 @@ Result<Picture, BmpError> DecodeBmp(std::span<const std::uint8_t> file) {
             : static_cast<std::uint64_t>(*RowStride(h.width, h.bits)) * h.height > data.size()) {
         return Fail(BmpError::Truncated);
     }
+    const auto width = static_cast<std::int32_t>(h.width);
+    const auto height = static_cast<std::int32_t>(h.height);
+    const auto tableCount = static_cast<int>(h.tableCount);
+    if (adopt != nullptr && IsPackedDib(h, file)) {
+        const std::size_t stride = *RowStride(h.width, h.bits);
+        const std::size_t used =
+            h.bits == 24 ? static_cast<std::size_t>(h.width) * 3 : (static_cast<std::size_t>(h.width) * h.bits + 7) / 8;
+        if (auto picture = Picture::Adopt(*adopt, kFileHeaderSize, width, height, h.bits, tableCount)) {
+            KeepHeaderFields(h, *picture);
+            // The padding at the end of each row reads as zeros, as in a picture made anew.
+            if (used < stride) {
+                for (std::int32_t y = 0; y < height; ++y) {
+                    const auto row = picture->row(y);
+                    std::fill(row.begin() + static_cast<std::ptrdiff_t>(used), row.end(), std::uint8_t{0});
+                }
+            }
+            return std::move(*picture);
+        }
+    }
     const int outBits = h.bits > 8 ? 24 : h.bits;
-    auto picture = Picture::Create(static_cast<std::int32_t>(h.width), static_cast<std::int32_t>(h.height), outBits,
-                                   static_cast<int>(h.tableCount));
+    auto picture = Picture::Create(width, height, outBits, tableCount);
     if (!picture) {
         return Fail(BmpError::OutOfMemory);
     }
-    picture->setResolution(h.xPels, h.yPels);
-    picture->setImportantColours(h.clrImportant);
+    KeepHeaderFields(h, *picture);
     for (std::uint64_t i = 0; i < h.tableCount; ++i) {
         const std::size_t at = static_cast<std::size_t>(h.tableAt + i * static_cast<std::uint64_t>(h.tableEntrySize));
         const std::uint8_t reserved = h.tableEntrySize == 4 ? file[at + 3] : 0;
         picture->setColour(static_cast<int>(i), RgbQuad{file[at], file[at + 1], file[at + 2], reserved});
-    }
-    if (h.bits <= 8 && h.clrUsed == h.tableCount) {
-        PutU32(picture->block(), 32, h.clrUsed);
     }
     if (rle) {
         auto decoded = DecodeRle(h, data, *picture);
@@ -349,6 +379,18 @@ Result<Picture, BmpError> DecodeBmp(std::span<const std::uint8_t> file) {
     }
     DecodeDirect(h, data, *picture);
     return std::move(*picture);
+}
+
+} // namespace
+
+Result<Picture, BmpError> DecodeBmp(std::span<const std::uint8_t> file) {
+    return Decode(file, nullptr);
+}
+
+Result<Picture, BmpError> DecodeBmp(UnfilledBytes&& file) {
+    // Whatever is not taken over is freed on return, after the picture was copied out.
+    UnfilledBytes bytes = std::move(file);
+    return Decode(bytes, &bytes);
 }
 
 } // namespace vk::dib

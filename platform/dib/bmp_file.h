@@ -14,6 +14,7 @@
 
 #include "platform/dib/picture.h"
 #include "platform/result.h"
+#include "platform/unfilled_bytes.h"
 
 namespace vk::dib {
 
@@ -37,6 +38,10 @@ enum class BmpError {
 std::string_view BmpErrorText(BmpError error);
 
 Result<Picture, BmpError> DecodeBmp(std::span<const std::uint8_t> bytes);
+// The same picture from a file read whole that is ours to keep: when its layout is the
+// one a Picture keeps (uncompressed, bottom-up, 40-byte header), the picture is made of
+// the file's own bytes with no copy of the pixels; otherwise they are decoded as above.
+Result<Picture, BmpError> DecodeBmp(UnfilledBytes&& bytes);
 std::vector<std::uint8_t> EncodeBmp(const Picture& picture);
 
 // The picture services' file operations.

@@ -28,25 +28,10 @@ bool SupportedDepth(int bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 24;
 }
 
-} // namespace
-
-std::optional<Picture> Picture::Create(std::int32_t width, std::int32_t height, int bitsPerPixel, int tableSize) {
-    if (!SupportedDepth(bitsPerPixel) || !DimensionsAllowed(width, height)) {
-        return std::nullopt;
-    }
+// The header fields Create writes; resolution and important colours are not touched.
+void WriteHeader(std::span<std::uint8_t> h, std::int32_t width, std::int32_t height, int bitsPerPixel, int tableSize,
+                 std::size_t imageSize) {
     const int maxTable = bitsPerPixel == 24 ? 0 : (1 << bitsPerPixel);
-    if (tableSize < 0 || tableSize > maxTable || (bitsPerPixel != 24 && tableSize == 0)) {
-        return std::nullopt;
-    }
-    const std::size_t stride = *RowStride(width, bitsPerPixel);
-    const std::size_t imageSize = stride * static_cast<std::size_t>(height);
-    Picture picture;
-    try {
-        picture.m_block.assign(kInfoHeaderSize + 4 * static_cast<std::size_t>(tableSize) + imageSize, 0);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-    std::span<std::uint8_t> h = picture.m_block;
     PutU32(h, 0, kInfoHeaderSize);
     PutU32(h, kWidth, static_cast<std::uint32_t>(width));
     PutU32(h, kHeight, static_cast<std::uint32_t>(height));
@@ -56,20 +41,65 @@ std::optional<Picture> Picture::Create(std::int32_t width, std::int32_t height, 
     PutU32(h, kSizeImage, static_cast<std::uint32_t>(imageSize));
     // A full table is declared as 0, the format's "as many as the depth allows".
     PutU32(h, kClrUsed, tableSize == maxTable ? 0 : static_cast<std::uint32_t>(tableSize));
+}
+
+// The bytes of the block for this geometry; nothing when it is not supported.
+std::optional<std::size_t> BlockSize(std::int32_t width, std::int32_t height, int bitsPerPixel, int tableSize) {
+    if (!SupportedDepth(bitsPerPixel) || !DimensionsAllowed(width, height)) {
+        return std::nullopt;
+    }
+    const int maxTable = bitsPerPixel == 24 ? 0 : (1 << bitsPerPixel);
+    if (tableSize < 0 || tableSize > maxTable || (bitsPerPixel != 24 && tableSize == 0)) {
+        return std::nullopt;
+    }
+    const std::size_t stride = *RowStride(width, bitsPerPixel);
+    return kInfoHeaderSize + 4 * static_cast<std::size_t>(tableSize) + stride * static_cast<std::size_t>(height);
+}
+
+} // namespace
+
+std::optional<Picture> Picture::Create(std::int32_t width, std::int32_t height, int bitsPerPixel, int tableSize) {
+    const auto size = BlockSize(width, height, bitsPerPixel, tableSize);
+    if (!size) {
+        return std::nullopt;
+    }
+    Picture picture;
+    try {
+        picture.m_block.assign(*size, 0);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    const std::size_t imageSize = *size - kInfoHeaderSize - 4 * static_cast<std::size_t>(tableSize);
+    WriteHeader(picture.m_block, width, height, bitsPerPixel, tableSize, imageSize);
+    return picture;
+}
+
+std::optional<Picture> Picture::Adopt(UnfilledBytes& bytes, std::size_t front, std::int32_t width, std::int32_t height,
+                                      int bitsPerPixel, int tableSize) {
+    const auto size = BlockSize(width, height, bitsPerPixel, tableSize);
+    if (!size || front > bytes.size() || bytes.size() - front < *size) {
+        return std::nullopt;
+    }
+    Picture picture;
+    bytes.resize(front + *size); // anything after the pixels goes; shrinking never reallocates
+    picture.m_block = std::move(bytes);
+    picture.m_front = front;
+    const std::size_t imageSize = *size - kInfoHeaderSize - 4 * static_cast<std::size_t>(tableSize);
+    WriteHeader(picture.block(), width, height, bitsPerPixel, tableSize, imageSize);
     return picture;
 }
 
 std::int32_t Picture::width() const noexcept {
-    return GetI32(m_block, kWidth);
+    return GetI32(block(), kWidth);
 }
 std::int32_t Picture::height() const noexcept {
-    return GetI32(m_block, kHeight);
+    return GetI32(block(), kHeight);
 }
 int Picture::bitCount() const noexcept {
-    return GetU16(m_block, kBitCount);
+    return GetU16(block(), kBitCount);
 }
 std::uint32_t Picture::compression() const noexcept {
-    return GetU32(m_block, kCompression);
+    return GetU32(block(), kCompression);
 }
 
 int Picture::colourTableSize() const noexcept {
@@ -77,7 +107,7 @@ int Picture::colourTableSize() const noexcept {
     if (bits > 8) {
         return 0;
     }
-    const std::uint32_t used = GetU32(m_block, kClrUsed);
+    const std::uint32_t used = GetU32(block(), kClrUsed);
     return used != 0 ? static_cast<int>(used) : (1 << bits);
 }
 
@@ -90,10 +120,10 @@ std::size_t Picture::pixelOffset() const noexcept {
 }
 
 std::span<std::uint8_t> Picture::pixels() noexcept {
-    return std::span(m_block).subspan(pixelOffset());
+    return block().subspan(pixelOffset());
 }
 std::span<const std::uint8_t> Picture::pixels() const noexcept {
-    return std::span(m_block).subspan(pixelOffset());
+    return block().subspan(pixelOffset());
 }
 
 std::span<std::uint8_t> Picture::row(std::int32_t storedRow) noexcept {
@@ -108,7 +138,8 @@ RgbQuad Picture::colour(int index) const noexcept {
         return RgbQuad{};
     }
     const std::size_t at = kInfoHeaderSize + 4 * static_cast<std::size_t>(index);
-    return RgbQuad{m_block[at], m_block[at + 1], m_block[at + 2], m_block[at + 3]};
+    const auto b = block();
+    return RgbQuad{b[at], b[at + 1], b[at + 2], b[at + 3]};
 }
 
 void Picture::setColour(int index, RgbQuad colour) noexcept {
@@ -116,19 +147,20 @@ void Picture::setColour(int index, RgbQuad colour) noexcept {
         return;
     }
     const std::size_t at = kInfoHeaderSize + 4 * static_cast<std::size_t>(index);
-    m_block[at] = colour.blue;
-    m_block[at + 1] = colour.green;
-    m_block[at + 2] = colour.red;
-    m_block[at + 3] = colour.reserved;
+    const auto b = block();
+    b[at] = colour.blue;
+    b[at + 1] = colour.green;
+    b[at + 2] = colour.red;
+    b[at + 3] = colour.reserved;
 }
 
 void Picture::setResolution(std::int32_t xPelsPerMeter, std::int32_t yPelsPerMeter) noexcept {
-    PutU32(m_block, kXPels, static_cast<std::uint32_t>(xPelsPerMeter));
-    PutU32(m_block, kYPels, static_cast<std::uint32_t>(yPelsPerMeter));
+    PutU32(block(), kXPels, static_cast<std::uint32_t>(xPelsPerMeter));
+    PutU32(block(), kYPels, static_cast<std::uint32_t>(yPelsPerMeter));
 }
 
 void Picture::setImportantColours(std::uint32_t count) noexcept {
-    PutU32(m_block, kClrImportant, count);
+    PutU32(block(), kClrImportant, count);
 }
 
 std::optional<Picture> BlankPicture(std::int32_t width, std::int32_t height, int bitCount) {

@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "platform/dib/geometry.h"
+#include "platform/unfilled_bytes.h"
 
 namespace vk::dib {
 
@@ -44,8 +44,16 @@ public:
     int colourTableSize() const noexcept;
     std::size_t stride() const noexcept;
 
-    std::span<std::uint8_t> block() noexcept { return m_block; }
-    std::span<const std::uint8_t> block() const noexcept { return m_block; }
+    // A picture made of the block that starts `front` bytes into `bytes` (a BMP file read
+    // whole, its 14-byte file header in front), with no copy of the pixels. The block's
+    // header is made the one Create writes, other than resolution and important colours;
+    // the colour table and pixel rows are used as they are. Empty, with `bytes` left
+    // alone, when the geometry is not supported or `bytes` is too short for it.
+    static std::optional<Picture> Adopt(UnfilledBytes& bytes, std::size_t front, std::int32_t width,
+                                        std::int32_t height, int bitsPerPixel, int tableSize);
+
+    std::span<std::uint8_t> block() noexcept { return std::span(m_block).subspan(m_front); }
+    std::span<const std::uint8_t> block() const noexcept { return std::span(m_block).subspan(m_front); }
     std::span<std::uint8_t> pixels() noexcept;
     std::span<const std::uint8_t> pixels() const noexcept;
     // Stored row r (row 0 is the bottom row of the picture), stride bytes.
@@ -62,7 +70,8 @@ public:
 
 private:
     Picture() = default;
-    std::vector<std::uint8_t> m_block;
+    UnfilledBytes m_block;   // the block from m_front on
+    std::size_t m_front = 0; // bytes in front of the block (an adopted file's header)
 };
 
 inline std::uint16_t ColourTableSizeOf(const Picture& picture) noexcept {

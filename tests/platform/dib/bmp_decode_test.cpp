@@ -5,6 +5,7 @@
 // the pixels ImageMagick itself reads back, and plain files must survive a
 // read-then-write unchanged.
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,11 @@ TEST_P(BmpFromImageMagick, DecodesToTheSamePixels) {
     const auto expected = ConvertToRgb(ScratchDir() / file);
     ASSERT_TRUE(expected.has_value());
     EXPECT_EQ(PictureToRgb(*picture), *expected);
+
+    // The file handed over whole, whose bytes may become the picture's, gives the same block.
+    auto owned = dib::DecodeBmp(UnfilledBytes(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(owned.ok()) << dib::BmpErrorText(owned.error());
+    EXPECT_TRUE(std::ranges::equal(owned->block(), picture->block()));
 
     if (f.byteIdentical) {
         EXPECT_EQ(dib::EncodeBmp(*picture), bytes);
@@ -93,6 +99,43 @@ TEST(BmpDecode, TopDownIsStoredBottomUp) {
     ASSERT_TRUE(topDown.ok());
     EXPECT_EQ(PictureToRgb(*topDown), PictureToRgb(*bottomUp));
     EXPECT_EQ(dib::EncodeBmp(*topDown), bytes);
+}
+
+// A file handed over whole becomes the picture in place, and must give the block a
+// decode into a fresh picture gives: whatever its row padding, unused header fields
+// and bytes after the pixels hold, and refused alike when it is cut short.
+TEST(BmpDecode, FileTakenOverGivesTheSameBlock) {
+    if (!HaveConvert()) {
+        GTEST_SKIP() << "ImageMagick convert not found";
+    }
+    ASSERT_TRUE(RunConvert("-size 13x7 -seed 5 plasma:fractal -depth 8 src.ppm"));
+    for (const char* args : {"-compress none BMP3:", "-colors 200 -type Palette -compress none BMP3:",
+                             "-colors 12 -compress none BMP3:", "-colors 2 -compress none BMP3:"}) {
+        ASSERT_TRUE(RunConvert(std::string("src.ppm ") + args + "taken.bmp"));
+        auto file = ReadFileBytes(ScratchDir() / "taken.bmp");
+        const std::size_t offBits = file[10] | (file[11] << 8);
+        const auto bits = static_cast<std::size_t>(file[28]);
+        const std::size_t stride = (13 * bits + 31) / 32 * 4;
+        const std::size_t used = (13 * bits + 7) / 8;
+        for (std::size_t row = 0; row < 7; ++row) {
+            for (std::size_t at = used; at < stride; ++at) {
+                file[offBits + row * stride + at] = 0xA5; // padding a careless writer left
+            }
+        }
+        file[26] = 7;                       // planes
+        std::memset(&file[34], 0, 4);       // image size: "0 for uncompressed"
+        file.insert(file.end(), 100, 0x5A); // bytes after the pixels
+        const auto copied = dib::DecodeBmp(file);
+        ASSERT_TRUE(copied.ok()) << args;
+        auto taken = dib::DecodeBmp(UnfilledBytes(file.begin(), file.end()));
+        ASSERT_TRUE(taken.ok()) << args;
+        EXPECT_TRUE(std::ranges::equal(taken->block(), copied->block())) << args;
+        EXPECT_EQ(dib::EncodeBmp(*taken), dib::EncodeBmp(*copied)) << args;
+
+        // Cut inside the last row: no byte past the end is taken for a pixel.
+        file.resize(offBits + 7 * stride - 1);
+        EXPECT_EQ(dib::DecodeBmp(UnfilledBytes(file.begin(), file.end())).error(), dib::BmpError::Truncated) << args;
+    }
 }
 
 // A hand-made 8 x 3 RLE4 file using runs, an absolute run, a delta and both end
