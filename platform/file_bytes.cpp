@@ -3,29 +3,53 @@
 
 #include "platform/file_bytes.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file_descriptor.h"
 
 namespace vk {
 
-Result<std::vector<std::uint8_t>, FileBytesError> ReadRegularFile(const std::filesystem::path& path) {
+Result<UnfilledBytes, FileBytesError> ReadRegularFile(const std::filesystem::path& path) {
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(path, ignored)) {
         return Fail(FileBytesError::CannotOpen);
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+    if (!file.ok() || ::fstat(file.get(), &info) != 0) {
         return Fail(FileBytesError::CannotOpen);
     }
-    std::vector<std::uint8_t> bytes;
+    UnfilledBytes bytes;
     try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // The size the file reports and a byte more, for the read that finds its end: a
+        // file that keeps its size is read in one buffer, which is never zeroed first.
+        bytes.resize(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 1);
+        std::size_t got = 0;
+        while (true) {
+            if (got == bytes.size()) {
+                bytes.resize(got * 2); // it grew meanwhile
+            }
+            const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                return Fail(FileBytesError::CannotOpen);
+            }
+            if (n == 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got); // only what was read
     } catch (const std::bad_alloc&) {
         return Fail(FileBytesError::OutOfMemory);
-    }
-    if (in.bad()) {
-        return Fail(FileBytesError::CannotOpen);
+    } catch (const std::length_error&) {
+        return Fail(FileBytesError::OutOfMemory);
     }
     return bytes;
 }

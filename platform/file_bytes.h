@@ -6,16 +6,16 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <vector>
 
 #include "platform/result.h"
+#include "platform/unfilled_bytes.h"
 
 namespace vk {
 
 enum class FileBytesError { CannotOpen, OutOfMemory };
 
 // Only regular files: a device such as /dev/zero or a folder is refused at once
-// instead of being read until memory runs out.
-Result<std::vector<std::uint8_t>, FileBytesError> ReadRegularFile(const std::filesystem::path& path);
+// instead of being read until memory runs out. The buffer holds exactly what was read.
+Result<UnfilledBytes, FileBytesError> ReadRegularFile(const std::filesystem::path& path);
 
 } // namespace vk

@@ -123,11 +123,11 @@ Result<BmpPicture, BmpError> DecodeBmpKeeping(UnfilledBytes&& bytes) {
 }
 
 Result<BmpPicture, BmpError> ReadBmpFileKeeping(const std::filesystem::path& path) {
-    const auto bytes = ReadRegularFile(path);
+    auto bytes = ReadRegularFile(path);
     if (!bytes) {
         return Fail(bytes.error() == FileBytesError::OutOfMemory ? BmpError::OutOfMemory : BmpError::CannotOpen);
     }
-    return DecodeBmpKeeping(*bytes);
+    return DecodeBmpKeeping(std::move(*bytes));
 }
 
 std::vector<std::uint8_t> EncodeBmpKeeping(const Picture& picture, const BmpSideData* side) {

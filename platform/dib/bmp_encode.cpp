@@ -67,11 +67,11 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& picture) {
 }
 
 Result<Picture, BmpError> ReadBmpFile(const std::filesystem::path& path) {
-    const auto bytes = ReadRegularFile(path);
+    auto bytes = ReadRegularFile(path);
     if (!bytes) {
         return Fail(bytes.error() == FileBytesError::OutOfMemory ? BmpError::OutOfMemory : BmpError::CannotOpen);
     }
-    return DecodeBmp(*bytes);
+    return DecodeBmp(std::move(*bytes));
 }
 
 Status<BmpError> WriteBmpFile(const Picture& picture, const std::filesystem::path& path) {

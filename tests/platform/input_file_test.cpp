@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_bytes.h"
 #include "platform/input_file.h"
 #include "tests/temp_folder.h"
 
@@ -58,6 +59,29 @@ TEST_F(InputFile, ReadsToTheEndWhateverTheReportedSizeUpToTheLimit) {
             EXPECT_EQ(whole.error(), ReadToEndError::TooLarge);
         }
     }
+}
+
+// A whole file read into a buffer that is not zeroed first holds exactly the bytes
+// read: a size reported as 0 (/proc) or one the file no longer has leaves nothing
+// unset at the end.
+TEST_F(InputFile, RegularFilesAreReadWholeAndNoMore) {
+    const std::string text(200001, 'y');
+    WriteText(m_dir / "whole.txt", text);
+    const auto whole = ReadRegularFile(m_dir / "whole.txt");
+    ASSERT_TRUE(whole.ok());
+    EXPECT_EQ(std::string(whole->begin(), whole->end()), text);
+
+    const auto proc = ReadRegularFile("/proc/self/status");
+    ASSERT_TRUE(proc.ok());
+    ASSERT_FALSE(proc->empty());
+    EXPECT_EQ(std::string(proc->begin(), proc->begin() + 5), "Name:");
+    EXPECT_EQ(proc->back(), '\n'); // its last line, not a byte past it
+
+    WriteText(m_dir / "empty.txt", "");
+    const auto empty = ReadRegularFile(m_dir / "empty.txt");
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty->empty());
+    EXPECT_FALSE(ReadRegularFile(m_dir).ok());
 }
 
 } // namespace
