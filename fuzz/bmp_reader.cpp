@@ -3,7 +3,8 @@
 
 // Any bytes given to the BMP reader either decode into a picture whose geometry holds
 // or are refused; nothing is read or written outside the buffers. A 32-bit file whose
-// pixels are kept aside is written back byte for byte.
+// pixels are kept aside is written back byte for byte. The same bytes handed over
+// whole, which may become the picture in place, give the same picture or error.
 
 #include <algorithm>
 #include <cstddef>
@@ -22,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (written.size() != size || !std::equal(written.begin() + 6, written.end(), file.begin() + 6)) {
             std::abort();
         }
+    }
+    const auto taken = vk::dib::DecodeBmpKeeping(vk::UnfilledBytes(file.begin(), file.end()));
+    if (taken.ok() != read.ok() || (!read && taken.error() != read.error()) ||
+        (read && !std::ranges::equal(taken->picture.block(), read->picture.block()))) {
+        std::abort();
     }
     return 0;
 }
