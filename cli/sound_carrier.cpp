@@ -56,7 +56,7 @@ public:
 
     std::optional<analysis::CarrierEstimate> Analyse() const override {
         const sound::WaveFormat& f = m_store.format;
-        return analysis::AnalysePcm(m_store.originalSamples, static_cast<int>(f.sampleUnit()), f.channels());
+        return analysis::AnalysePcm(m_store.samples, static_cast<int>(f.sampleUnit()), f.channels());
     }
 
     InfoLines Info() const override {

@@ -26,13 +26,13 @@ inline void CheckSoundRoundTrip(SoundReader read, const char* extension, const s
         return;
     }
     const auto saved = ScratchFolder() / (std::string("saved") + extension);
-    VK_FUZZ_REQUIRE(sound::WriteSoundFile(saved, store, store.alteredSamples).ok());
+    VK_FUZZ_REQUIRE(sound::WriteSoundFile(saved, store, store.samples).ok());
     const auto bytes = ReadRegularFile(saved);
     VK_FUZZ_REQUIRE(bytes.ok());
     sound::SoundStore again;
     sound::SpanReader second(*bytes);
     VK_FUZZ_REQUIRE(sound::ReadSoundFile(again, second, "again").ok());
-    VK_FUZZ_REQUIRE(again.originalSamples == store.originalSamples);
+    VK_FUZZ_REQUIRE(again.samples == store.samples);
 }
 
 } // namespace vk::fuzz

@@ -159,7 +159,7 @@ public:
         // ratio to the bytes left: a damaged count must not claim all memory.
         const std::uint64_t stated = totalFrames * channels * m_unit;
         const std::uint64_t plausible = std::min<std::uint64_t>(stated, (m_file.left() + 4096) * 64);
-        m_store.originalSamples.reserve(static_cast<std::size_t>(plausible));
+        m_store.samples.reserve(static_cast<std::size_t>(plausible));
         m_decoding = true;
     }
 
@@ -189,7 +189,7 @@ protected:
             failure = failure.value_or(SoundError::DamagedFlac);
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         }
-        auto& out = m_store.originalSamples;
+        auto& out = m_store.samples;
         const std::size_t n = frame->header.blocksize;
         const std::size_t add = n * channels * m_unit;
         if (out.size() + add > 0xFFFFFFFFu) {
@@ -420,19 +420,11 @@ Status<SoundError> ReadFlacFile(SoundStore& store, ByteReader& source, std::stri
         store.release();
         return Fail(decoder.failure.value_or(SoundError::DamagedFlac));
     }
-    if (store.originalSamples.empty()) {
+    if (store.samples.empty()) {
         store.release();
         return Fail(SoundError::Unsupported);
     }
-    try {
-        if (!store.singleCopy) {
-            store.alteredSamples.resize(store.originalSamples.size());
-        }
-    } catch (const std::bad_alloc&) {
-        store.release();
-        return Fail(SoundError::OutOfMemory);
-    }
-    store.dataLength = static_cast<std::uint32_t>(store.originalSamples.size());
+    store.dataLength = static_cast<std::uint32_t>(store.samples.size());
     store.format = WaveFormat::Pcm(static_cast<std::uint16_t>(decoder.channels), decoder.rate,
                                    static_cast<std::uint16_t>(decoder.bits));
     store.container = SoundContainer::Flac;

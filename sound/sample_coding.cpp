@@ -61,27 +61,23 @@ Status<SoundError> ReadSampleBlock(SoundStore& store, ChunkCursor& file, std::ui
     }
     const auto size = static_cast<std::size_t>(length);
     try {
-        store.originalSamples.resize(size);
-        if (!store.singleCopy) {
-            store.alteredSamples.resize(size);
-        }
+        store.samples.resize(size);
     } catch (const std::bad_alloc&) {
         store.release();
         return Fail(SoundError::OutOfMemory);
     }
-    if (file.read(store.originalSamples) != ReadOutcome::Complete) {
+    if (file.read(store.samples) != ReadOutcome::Complete) {
         store.release();
         return Fail(SoundError::ReadError);
     }
-    DecodeSamples(store.originalSamples, unit, coding);
+    DecodeSamples(store.samples, unit, coding);
     store.dataLength = static_cast<std::uint32_t>(length);
     return Done{};
 }
 
 void FinishReading(SoundStore& store, std::string fileTitle) {
-    if (!store.singleCopy) {
-        std::memcpy(store.alteredSamples.data(), store.originalSamples.data(), store.originalSamples.size());
-    }
+    // The samples are the sound as read until the first hide records it.
+    store.original.clear();
     store.fileTitle = std::move(fileTitle);
     store.hasHiddenFile = false;
     store.alteredSaved = false;

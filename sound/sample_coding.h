@@ -31,7 +31,7 @@ bool WriteCodedSamples(AtomicFileWriter& writer, std::span<const std::uint8_t> s
 Status<SoundError> ReadSampleBlock(SoundStore& store, ChunkCursor& file, std::uint64_t length, std::uint32_t unit,
                                    SampleCoding coding);
 
-// The last step of a successful read: the altered copy, the title, clear hide flags.
+// The last step of a successful read: no record of an earlier sound, the title, clear hide flags.
 void FinishReading(SoundStore& store, std::string fileTitle);
 
 } // namespace vk::sound

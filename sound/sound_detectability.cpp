@@ -3,6 +3,9 @@
 
 #include "sound/sound_detectability.h"
 
+#include <span>
+#include <vector>
+
 #include "sound/sample_bits.h"
 
 namespace vk::sound {
@@ -13,7 +16,14 @@ std::optional<analysis::DetectabilityReport> SoundDetectabilityReport(const Soun
     }
     const int bytes = static_cast<int>(store.format.sampleUnit());
     const int channels = store.format.channels();
-    const analysis::Detectability trial = analysis::SoundDetectability(store.originalSamples, bytes, channels, change);
+    // Trials hide into the sound as read, made again from the samples after a hide.
+    std::vector<std::uint8_t> original;
+    if (!store.samplesAreOriginal()) {
+        original = store.originalCopy();
+    }
+    const analysis::Detectability trial = analysis::SoundDetectability(
+        store.samplesAreOriginal() ? std::span<const std::uint8_t>(store.samples) : original, bytes, channels, change);
+    std::vector<std::uint8_t>().swap(original);
     analysis::DetectabilityReport report;
     report.original = trial.clean;
     report.judged = trial.clean.headline().has_value();
@@ -22,7 +32,7 @@ std::optional<analysis::DetectabilityReport> SoundDetectabilityReport(const Soun
     report.unnoticedBytes = analysis::UnnoticedBytes(trial.unnoticedShare, store.unitCount(),
                                                      capacity > 0 ? static_cast<std::uint64_t>(capacity) : 0);
     if (store.hasHiddenFile) {
-        report.altered = analysis::AnalysePcm(store.alteredSamples, bytes, channels);
+        report.altered = analysis::AnalysePcm(store.samples, bytes, channels);
     }
     return report;
 }

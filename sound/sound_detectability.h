@@ -12,7 +12,7 @@
 
 namespace vk::sound {
 
-// Nothing when no sound is loaded.
+// Nothing when no sound is loaded. Throws std::bad_alloc (the trials work on copies).
 std::optional<analysis::DetectabilityReport> SoundDetectabilityReport(const SoundStore& store, BitChange change);
 
 } // namespace vk::sound

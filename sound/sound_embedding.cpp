@@ -5,7 +5,6 @@
 
 #include <array>
 #include <new>
-#include <vector>
 
 #include "protect/block_chaining.h"
 #include "protect/key_material.h"
@@ -18,6 +17,30 @@ namespace vk::sound {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 16;
+
+// Until told to keep the hide, brings the windowed program's samples back to the sound
+// as read and then to what they held before it (the command line has no record: its
+// stopped hide stays part written). Also on the way out of an exception.
+class PutBackUnlessKept {
+public:
+    PutBackUnlessKept(SoundStore& store, const LowBitsRecord& before) : m_store(store), m_before(before) {
+        m_store.original.Restore(m_store.samples, m_store.format.sampleUnit());
+    }
+    PutBackUnlessKept(const PutBackUnlessKept&) = delete;
+    PutBackUnlessKept& operator=(const PutBackUnlessKept&) = delete;
+    ~PutBackUnlessKept() {
+        if (!m_kept) {
+            m_store.original.Restore(m_store.samples, m_store.format.sampleUnit());
+            m_before.Restore(m_store.samples, m_store.format.sampleUnit());
+        }
+    }
+    void keep() noexcept { m_kept = true; }
+
+private:
+    SoundStore& m_store;
+    const LowBitsRecord& m_before;
+    bool m_kept = false;
+};
 
 void Report(const PercentReport& progress, int percent) {
     if (progress) {
@@ -43,13 +66,18 @@ Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<c
         return size;
     }
     SecureBytes payload;
-    // Every hide starts again from the original sound, in a copy of its own until it is
-    // complete (one copy: the samples as read, the only hide).
-    std::vector<std::uint8_t> fresh;
+    const std::uint32_t unit = store.format.sampleUnit();
+    // Every hide starts again from the sound as read. The windowed program hides in its
+    // one copy, put back to the sound as read first; the lowest bits of what it held
+    // are kept aside until the hide is complete, and give it back if it is not.
+    LowBitsRecord before;
     try {
         payload = BuildPayload(keys, file, PaddingRule::Blocks);
         if (!store.singleCopy) {
-            fresh = store.originalSamples;
+            if (store.original.empty()) {
+                store.original.Record(store.samples, unit); // nothing was hidden yet
+            }
+            before.Record(store.samples, unit);
         }
     } catch (const std::bad_alloc&) {
         return Fail(SoundError::OutOfMemory);
@@ -61,9 +89,9 @@ Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<c
     if (!generator.Open(CarrierPositions(HiddenCapacity(store)), keys)) {
         return Fail(SoundError::OutOfMemory);
     }
-    std::vector<std::uint8_t>& samples = store.singleCopy ? store.originalSamples : fresh;
+    PutBackUnlessKept putBack(store, before);
     const bool complete = SpreadBits(
-        samples, store.format.sampleUnit(), payload, generator,
+        store.samples, unit, payload, generator,
         [&](int percent) {
             Report(progress, percent);
             return !(cancelRequested && cancelRequested());
@@ -73,9 +101,7 @@ Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<c
     if (!complete) {
         return Fail(SoundError::Cancelled);
     }
-    if (!store.singleCopy) {
-        store.alteredSamples.swap(fresh);
-    }
+    putBack.keep();
     return Done{};
 }
 

@@ -31,10 +31,10 @@ Status<SoundError> CheckHideSize(const SoundStore& store, const KeyMaterial& key
 // Asked with each new whole percentage, after the report: true stops the hide.
 using CancelCheck = std::function<bool()>;
 
-// Builds the payload (encrypting it when the keys say so) and spreads it over a fresh
-// copy of the original sound, which becomes the altered sound once it is complete:
-// on any failure, or Cancelled when `cancelRequested` said so, the altered sound is
-// as it was before.
+// Builds the payload (encrypting it when the keys say so) and spreads it over the
+// sound as read, which becomes the altered sound once it is complete: on any failure,
+// or Cancelled when `cancelRequested` said so, the altered sound is as it was before
+// (with `singleCopy`, the one hide into the samples as read, it is part written).
 Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<const std::uint8_t> file,
                                const PercentReport& progress, BitChange change = BitChange::Overwrite,
                                const CancelCheck& cancelRequested = {});

@@ -137,7 +137,7 @@ bool SoundProgram::SaveAlteredSound() {
     {
         WaitCursor wait(m_ui);
         // In the container the sound came in, with everything else the file held.
-        result = WriteSoundFile(chosen->path, m_store, m_store.alteredSamples);
+        result = WriteSoundFile(chosen->path, m_store, m_store.samples);
     }
     if (!result.ok()) {
         return m_messages.ShowWarning(MessageNumberOf(result.error())) != 0;

@@ -87,9 +87,7 @@ Result<WaveFormat, SoundError> JudgeFormat(const std::vector<std::uint8_t>& body
 
 class WaveReader {
 public:
-    WaveReader(SoundStore& store, ByteReader& file) : m_store(store), m_file(file) {
-        m_pending.singleCopy = store.singleCopy;
-    }
+    WaveReader(SoundStore& store, ByteReader& file) : m_store(store), m_file(file) {}
 
     Status<SoundError> run(std::string fileTitle);
 
@@ -172,8 +170,7 @@ Status<SoundError> WaveReader::run(std::string fileTitle) {
     }
     if (!m_released) {
         m_store.release();
-        m_store.originalSamples = std::move(m_pending.originalSamples);
-        m_store.alteredSamples = std::move(m_pending.alteredSamples);
+        m_store.samples = std::move(m_pending.samples);
         m_store.dataLength = m_pending.dataLength;
     }
     m_store.format = *m_format;

@@ -32,6 +32,20 @@ std::int32_t ChannelValue(const WaveFormat& format, std::span<const std::uint8_t
     return static_cast<std::int32_t>(v << shift) >> shift;
 }
 
+namespace {
+
+std::size_t UnitIndex(const SoundStore& store, std::uint32_t frame, std::uint32_t channel) {
+    return static_cast<std::size_t>(frame) * store.format.channels() + channel;
+}
+
+// A sample of the sound as read: the samples as they are now, less the hide's move.
+std::int32_t OriginalValue(const SoundStore& store, std::uint32_t frame, std::uint32_t channel) {
+    return ChannelValue(store.format, store.samples, frame, channel) -
+           store.movedFromOriginal(UnitIndex(store, frame, channel));
+}
+
+} // namespace
+
 void ResetWaveView(WaveView& view, const SoundStore& store) {
     const std::uint32_t frames = store.frameCount();
     if (frames > kVisibleFrames) {
@@ -47,10 +61,10 @@ void ResetWaveView(WaveView& view, const SoundStore& store) {
     if (frames == 0) {
         return;
     }
-    std::int32_t lo = FirstChannelValue(store.format, store.originalSamples, 0);
+    std::int32_t lo = OriginalValue(store, 0, 0);
     std::int32_t hi = lo;
     for (std::uint32_t k = 1; k < frames; ++k) {
-        const std::int32_t v = FirstChannelValue(store.format, store.originalSamples, k);
+        const std::int32_t v = OriginalValue(store, k, 0);
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
@@ -59,10 +73,10 @@ void ResetWaveView(WaveView& view, const SoundStore& store) {
     view.secondMin = 0;
     view.secondMax = 0;
     if (store.format.channels() >= 2) {
-        std::int32_t lo2 = ChannelValue(store.format, store.originalSamples, 0, 1);
+        std::int32_t lo2 = OriginalValue(store, 0, 1);
         std::int32_t hi2 = lo2;
         for (std::uint32_t k = 1; k < frames; ++k) {
-            const std::int32_t v = ChannelValue(store.format, store.originalSamples, k, 1);
+            const std::int32_t v = OriginalValue(store, k, 1);
             lo2 = std::min(lo2, v);
             hi2 = std::max(hi2, v);
         }
@@ -99,13 +113,14 @@ std::vector<TraceSegment> ChannelTrace(const WaveView& view, const SoundStore& s
             break;
         }
         const auto frame = static_cast<std::uint32_t>(k);
-        const std::int32_t v = ChannelValue(store.format, store.originalSamples, frame, channel);
-        const std::int32_t w = ChannelValue(store.format, store.alteredSamples, frame, channel);
+        // The trace is the sound as read, red where the hide moved the sample.
+        const int moved = store.movedFromOriginal(UnitIndex(store, frame, channel));
+        const std::int32_t v = ChannelValue(store.format, store.samples, frame, channel) - moved;
         const int yn = y(v);
         if (n == 0) {
-            segments.push_back({3, yn, 4, yn, v != w});
+            segments.push_back({3, yn, 4, yn, moved != 0});
         } else {
-            segments.push_back({3 + n, previousY, 4 + n, yn, v != w});
+            segments.push_back({3 + n, previousY, 4 + n, yn, moved != 0});
         }
         previousY = yn;
     }

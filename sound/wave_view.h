@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The waveform box: a 400 x 200 trace of the first channel of the original sound,
+// The waveform box: a 400 x 200 trace of the first channel of the sound as read,
 // one frame per pixel column, red where the hide changed that frame's first sample,
 // and a horizontal scroll bar with a logical range of 0 ... 32000 below it.
 // Everything here is geometry and arithmetic; the window only paints what it gives.

@@ -44,8 +44,7 @@ void HideAndReveal(benchmark::State& state) {
     SoundStore& store = program.store();
     store.format = WaveFormat::Pcm(2, 44100, 16);
     store.dataLength = seconds * 44100u * 4u;
-    store.originalSamples = Noise(store.dataLength, 1);
-    store.alteredSamples = store.originalSamples;
+    store.samples = Noise(store.dataLength, 1);
     store.soundLoaded = true;
     program.SetUsePolicy(encrypted ? POLICY_ALWAYS : POLICY_NEVER);
 

@@ -93,7 +93,7 @@ void LoadHideSaveReveal(benchmark::State& state, const char* ext) {
         const auto length = static_cast<std::size_t>(HiddenCapacity(store) / 2);
         std::vector<std::uint8_t> file(length, 0x5A);
         KeyMaterial keys;
-        if (!HideInSound(store, keys, file, nullptr).ok() || !WriteSoundFile(saved, store, store.alteredSamples).ok()) {
+        if (!HideInSound(store, keys, file, nullptr).ok() || !WriteSoundFile(saved, store, store.samples).ok()) {
             state.SkipWithError("hide or save failed");
             break;
         }

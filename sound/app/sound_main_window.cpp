@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QScrollBar>
 
+#include <new>
+
 #include "shell/ask_encryption.h"
 #include "shell/embedding_settings.h"
 #include "shell/qt/detectability_dialog.h"
@@ -73,6 +75,7 @@ SoundMainWindow::SoundMainWindow(QWidget* parent)
         bar->setSliderPosition(ScrollBarPosition(m_program->view()));
     });
     connect(&m_wave, &WaveOutput::done, this, [this] {
+        std::vector<std::uint8_t>().swap(m_originalPlayed);
         UpdateSoundMenus();
         emit playbackFinished();
     });
@@ -200,6 +203,7 @@ void SoundMainWindow::OnCommand(int item) {
         break;
     case CMD_STOP:
         m_wave.reset();
+        std::vector<std::uint8_t>().swap(m_originalPlayed);
         break;
     case CMD_POLICY_NEVER:
         m_program->SetUsePolicy(POLICY_NEVER);
@@ -238,8 +242,14 @@ void SoundMainWindow::OnCommand(int item) {
 }
 
 void SoundMainWindow::showDetectability() {
-    RunDetectabilityDialog(ui(), this,
-                           [this] { return SoundDetectabilityReport(m_program->store(), m_program->bitChange()); });
+    RunDetectabilityDialog(ui(), this, [this]() -> std::optional<analysis::DetectabilityReport> {
+        try {
+            return SoundDetectabilityReport(m_program->store(), m_program->bitChange());
+        } catch (const std::bad_alloc&) {
+            messages().ShowOutOfMemory();
+            return std::nullopt;
+        }
+    });
 }
 
 void SoundMainWindow::playWave(bool altered) {
@@ -247,13 +257,26 @@ void SoundMainWindow::playWave(bool altered) {
     if (!store.hasSamples()) {
         return;
     }
-    const auto& samples = altered ? store.alteredSamples : store.originalSamples;
+    m_wave.reset();
+    std::vector<std::uint8_t>().swap(m_originalPlayed);
+    std::span<const std::uint8_t> samples = store.samples;
+    if (!altered && !store.samplesAreOriginal()) {
+        try {
+            m_originalPlayed = store.originalCopy();
+        } catch (const std::bad_alloc&) {
+            messages().ShowOutOfMemory();
+            return;
+        }
+        samples = m_originalPlayed;
+    }
     // Wide samples and more than two channels are converted for the device; the copy
     // lives until the next play, the device reads from it meanwhile.
-    m_wave.reset();
     m_playable = MakePlayable(store.format, samples);
+    if (!m_playable.asIs) {
+        std::vector<std::uint8_t>().swap(m_originalPlayed);
+    }
     const std::span<const std::uint8_t> played =
-        m_playable.asIs ? std::span<const std::uint8_t>(samples) : std::span<const std::uint8_t>(m_playable.converted);
+        m_playable.asIs ? samples : std::span<const std::uint8_t>(m_playable.converted);
     switch (m_wave.play(m_playable.format, played)) {
     case WaveOutResult::Started:
         break; // the menus grey what may not run meanwhile

@@ -6,7 +6,9 @@
 // Options / Help menu with accelerators, menu help and help contexts, the waveform
 // with its scroll bar, and playback.
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/qt/wave_out/wave_output.h"
 #include "shell/qt/main_frame.h"
@@ -58,6 +60,9 @@ private:
     std::unique_ptr<SoundProgram> m_program;
     SoundCanvas* m_canvas = nullptr;
     PlayableSamples m_playable; // before m_wave: the device may read it until m_wave goes
+    // Play original after a hide: the sound as read, made again for the device and
+    // given up when it is done (before m_wave, like m_playable).
+    std::vector<std::uint8_t> m_originalPlayed;
     WaveOutput m_wave;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_optionsMenu = nullptr;

@@ -353,7 +353,7 @@ TEST_F(SoundFormats, EveryProducerRoundTripsAndKeepsItsChunks) {
         const Bytes secret = Secret(*store);
         const bool encrypted = index % 2 == 0;
         ASSERT_TRUE(Hide(*store, secret, encrypted));
-        ASSERT_TRUE(WriteSoundFile(out, *store, store->alteredSamples).ok());
+        ASSERT_TRUE(WriteSoundFile(out, *store, store->samples).ok());
         const auto back = RevealFile(out, encrypted);
         const bool roundTrip = back == secret;
         EXPECT_TRUE(roundTrip);
@@ -429,7 +429,7 @@ TEST_F(SoundFormats, LosslessConversionsKeepTheHiddenFile) {
         const Bytes secret = Secret(*store);
         ASSERT_TRUE(Hide(*store, secret, true));
         const auto altered = m_dir / (std::string("altered.") + c.hideIn);
-        ASSERT_TRUE(WriteSoundFile(altered, *store, store->alteredSamples).ok());
+        ASSERT_TRUE(WriteSoundFile(altered, *store, store->samples).ok());
         std::filesystem::path from = altered;
         std::string chain = std::string(c.start) + " " + c.hideIn;
         for (const std::string& step : c.steps) {
@@ -451,14 +451,14 @@ TEST(WideSamples, OnlyTheLowestBitOfEachSampleChanges) {
         const std::uint32_t unit = bits / 8;
         SoundStore store;
         store.format = WaveFormat::Pcm(2, 48000, bits);
-        store.originalSamples = testing::Ramp(unit * 2 * 4000);
-        store.alteredSamples = store.originalSamples;
-        store.dataLength = static_cast<std::uint32_t>(store.originalSamples.size());
+        store.samples = testing::Ramp(unit * 2 * 4000);
+        const std::vector<std::uint8_t> original = store.samples;
+        store.dataLength = static_cast<std::uint32_t>(store.samples.size());
         EXPECT_EQ(store.unitCount(), 8000u);
         ASSERT_TRUE(Hide(store, testing::Ramp(500), false));
         std::size_t changed = 0;
         for (std::size_t i = 0; i < store.dataLength; ++i) {
-            const std::uint8_t diff = store.originalSamples[i] ^ store.alteredSamples[i];
+            const std::uint8_t diff = original[i] ^ store.samples[i];
             if (diff != 0) {
                 EXPECT_EQ(diff, 1) << i;
                 EXPECT_EQ(i % unit, 0u) << i;
@@ -501,7 +501,7 @@ TEST(ClassicWave, OutputIsByteForByteAsBefore) {
             const auto today = data / ((encrypted ? "today-idea-" : "today-plain-") + std::string(shape) + ".wav");
             auto store = Load(today);
             ASSERT_TRUE(store.ok());
-            ASSERT_TRUE(WriteSoundFile(dir / "again.wav", *store, store->alteredSamples).ok());
+            ASSERT_TRUE(WriteSoundFile(dir / "again.wav", *store, store->samples).ok());
             EXPECT_EQ(testing::ReadFileBytes(dir / "again.wav"), testing::ReadFileBytes(today));
             KeyMaterial keys;
             keys.setEncryptionActive(encrypted);
@@ -522,7 +522,7 @@ TEST(ClassicWave, OutputIsByteForByteAsBefore) {
         auto fresh = Load(data / ("in-" + std::string(shape) + ".wav"));
         ASSERT_TRUE(fresh.ok());
         ASSERT_TRUE(Hide(*fresh, secret, false));
-        ASSERT_TRUE(WriteSoundFile(dir / "new.wav", *fresh, fresh->alteredSamples).ok());
+        ASSERT_TRUE(WriteSoundFile(dir / "new.wav", *fresh, fresh->samples).ok());
         const Bytes now = testing::ReadFileBytes(dir / "new.wav");
         const Bytes before = testing::ReadFileBytes(data / ("today-plain-" + std::string(shape) + ".wav"));
         ASSERT_EQ(now.size(), before.size());

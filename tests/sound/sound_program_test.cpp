@@ -115,13 +115,14 @@ TEST_F(SoundProgramTest, WorkedExampleWithoutEncryption) {
     const SoundStore& store = program.store();
     EXPECT_TRUE(store.hasHiddenFile);
     EXPECT_FALSE(store.alteredSaved);
-    EXPECT_EQ(store.originalSamples, samples);
+    EXPECT_EQ(store.originalCopy(), samples);
     std::size_t changed = 0;
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        ASSERT_LE(store.alteredSamples[i] - samples[i], 1) << i;
-        changed += store.alteredSamples[i] != samples[i];
+        ASSERT_LE(store.samples[i] - samples[i], 1) << i;
+        changed += store.samples[i] != samples[i];
+        EXPECT_EQ(store.movedFromOriginal(i) != 0, store.samples[i] != samples[i]) << i;
         if (i >= 99936) {
-            EXPECT_EQ(store.alteredSamples[i], samples[i]) << i;
+            EXPECT_EQ(store.samples[i], samples[i]) << i;
         }
     }
     EXPECT_LE(changed, 8064u);
@@ -134,7 +135,7 @@ TEST_F(SoundProgramTest, WorkedExampleWithoutEncryption) {
         std::uint32_t Next() { return g.Next(); }
     } draws{generator};
     std::vector<std::uint8_t> head(8);
-    GatherBits(store.alteredSamples, 1, head, draws, [](int) {});
+    GatherBits(store.samples, 1, head, draws, [](int) {});
     EXPECT_EQ(std::vector<std::uint8_t>(head.begin() + 4, head.end()), (std::vector<std::uint8_t>{0xE8, 3, 0, 0}));
 
     // Progress from 0 to 99 per cent, then the resting text.
@@ -211,8 +212,9 @@ TEST_F(SoundProgramTest, EncryptedHideSurvivesSaveAndReopen) {
     EXPECT_EQ(ui.messages.at(0).text,
               "You have already hidden a file inside the current wave, do you want to save it before continuing ?");
     // Only low bytes of samples change.
-    for (std::size_t i = 1; i < program.store().alteredSamples.size(); i += 2) {
-        ASSERT_EQ(program.store().alteredSamples[i], program.store().originalSamples[i]) << i;
+    const std::vector<std::uint8_t> original = program.store().originalCopy();
+    for (std::size_t i = 1; i < program.store().samples.size(); i += 2) {
+        ASSERT_EQ(program.store().samples[i], original[i]) << i;
     }
 
     const auto saved = m_dir / "saved.wav";
@@ -254,7 +256,7 @@ TEST_F(SoundProgramTest, ImplausibleStoredLengthsFindNoFile) {
             PositionGenerator& g;
             std::uint32_t Next() { return g.Next(); }
         } draws{generator};
-        SpreadBits(program.store().alteredSamples, 1, header, draws, [](int) {});
+        SpreadBits(program.store().samples, 1, header, draws, [](int) {});
         ui.messages.clear();
         EXPECT_EQ(RevealToFile(), std::nullopt);
         EXPECT_EQ(ui.messageTexts(), std::vector<std::string>{kNoFile});

@@ -148,11 +148,11 @@ TEST(ReadWaveFile, RefusesEachBrokenLayoutWithItsMessage) {
         if (c.previousKept) {
             EXPECT_EQ(store.dataLength, 64u);
             EXPECT_EQ(store.format.channels(), 2);
-            EXPECT_EQ(store.alteredSamples.size(), 64u);
+            EXPECT_EQ(store.samples.size(), 64u);
             EXPECT_TRUE(store.hasHiddenFile);
         } else {
             EXPECT_FALSE(store.hasSamples());
-            EXPECT_TRUE(store.alteredSamples.empty());
+            EXPECT_TRUE(store.samples.empty());
             EXPECT_FALSE(store.hasHiddenFile);
         }
     }
@@ -170,8 +170,8 @@ TEST(ReadWaveFile, KeepsFormatAndSamplesAndClearsHideFlags) {
     ASSERT_TRUE(Read(store, bytes).ok());
     EXPECT_EQ(store.format.raw(), raw);
     EXPECT_EQ(store.dataLength, 1001u);
-    EXPECT_EQ(store.originalSamples, samples);
-    EXPECT_EQ(store.alteredSamples, samples);
+    EXPECT_EQ(store.samples, samples);
+    EXPECT_TRUE(store.samplesAreOriginal());
     EXPECT_EQ(store.fileTitle, "new.wav");
     EXPECT_FALSE(store.hasHiddenFile);
     EXPECT_FALSE(store.alteredSaved);
@@ -202,7 +202,7 @@ TEST(WriteWaveFile, KeepsEveryChunkInItsPlace) {
         SoundStore store;
         ASSERT_TRUE(Read(store, *input).ok());
         EXPECT_EQ(store.dataLength, 4000u);
-        ASSERT_TRUE(WriteSoundFile(dir / "out.wav", store, store.alteredSamples).ok());
+        ASSERT_TRUE(WriteSoundFile(dir / "out.wav", store, store.samples).ok());
         EXPECT_EQ(testing::ReadFileBytes(dir / "out.wav"), *expected);
     }
 }
@@ -227,7 +227,7 @@ TEST(WriteWaveFile, OddDataLengthHasAPadByteOnlyBesideOtherChunks) {
     for (const auto& [input, expected] : cases) {
         SoundStore store;
         ASSERT_TRUE(Read(store, *input).ok());
-        ASSERT_TRUE(WriteSoundFile(dir / "out.wav", store, store.alteredSamples).ok());
+        ASSERT_TRUE(WriteSoundFile(dir / "out.wav", store, store.samples).ok());
         EXPECT_EQ(testing::ReadFileBytes(dir / "out.wav"), *expected);
     }
 }
@@ -265,7 +265,7 @@ TEST(WaveFilesWithSox, ReadsSoxOutputAndSoxReadsOurs) {
         EXPECT_EQ(store.format.bitsPerSample(), c.bits);
         EXPECT_EQ(store.format.sampleRate(), 11025u);
         EXPECT_EQ(store.frameCount(), static_cast<std::uint32_t>(c.samples));
-        ASSERT_TRUE(WriteWaveFile(out, store.format, store.alteredSamples).ok());
+        ASSERT_TRUE(WriteWaveFile(out, store.format, store.samples).ok());
         auto soxi = [&](const char* flag) {
             const auto txt = dir / "soxi.txt";
             EXPECT_TRUE(
@@ -284,11 +284,11 @@ TEST(WaveFilesWithSox, ReadsSoxOutputAndSoxReadsOurs) {
         Append(after, list);
         SoundStore again;
         ASSERT_TRUE(Read(again, after).ok());
-        EXPECT_EQ(again.alteredSamples, store.alteredSamples);
+        EXPECT_EQ(again.samples, store.samples);
         auto before = bytes;
         before.insert(before.begin() + 36, list.begin(), list.end());
         ASSERT_TRUE(Read(again, before).ok());
-        EXPECT_EQ(again.alteredSamples, store.alteredSamples);
+        EXPECT_EQ(again.samples, store.samples);
     }
 }
 
@@ -302,7 +302,7 @@ TEST(FdReader, ReadsAFileAndKnowsWhatIsLeft) {
     EXPECT_EQ(reader.remaining(), bytes.size());
     SoundStore store;
     EXPECT_TRUE(ReadWaveFile(store, reader, "a.wav").ok());
-    EXPECT_EQ(store.originalSamples, Ramp(200));
+    EXPECT_EQ(store.samples, Ramp(200));
     EXPECT_EQ(reader.remaining(), 0u);
     ::close(fd);
 }

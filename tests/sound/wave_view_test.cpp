@@ -14,8 +14,8 @@ SoundStore MakeStore(const WaveFormat& format, std::vector<std::uint8_t> samples
     SoundStore store;
     store.format = format;
     store.dataLength = static_cast<std::uint32_t>(samples.size());
-    store.originalSamples = samples;
-    store.alteredSamples = std::move(samples);
+    store.samples = std::move(samples);
+    store.original.Record(store.samples, format.sampleUnit()); // what a hide does first
     store.soundLoaded = true;
     return store;
 }
@@ -96,7 +96,7 @@ TEST(WaveView, ThumbMapsOntoTheFrameRange) {
 
 TEST(WaveView, TraceFollowsTheOriginalAndMarksChangedFirstChannel) {
     SoundStore store = Sawtooth(1000); // values 0 ... 255, so min 0 and max 255
-    store.alteredSamples[1] ^= 1;
+    store.samples[1] ^= 1;
     WaveView view;
     ResetWaveView(view, store);
     EXPECT_EQ(view.minSample, 0);
@@ -127,7 +127,7 @@ TEST(WaveView, ConstantOrRightOnlyChangesDrawNoRed) {
     }
     SoundStore stereo = MakeStore(WaveFormat::Pcm(2, 8000, 16), s);
     for (std::size_t k = 0; k < 500; ++k) {
-        stereo.alteredSamples[4 * k + 2] ^= 1;
+        stereo.samples[4 * k + 2] ^= 1;
     }
     ResetWaveView(view, stereo);
     EXPECT_EQ(view.minSample, -3);
@@ -158,14 +158,14 @@ TEST(WaveView, SecondChannelHasItsOwnTraceInWideManyChannelSounds) {
         }
     }
     SoundStore store = MakeStore(format, s);
-    store.alteredSamples[18 * 10 + 3] ^= 1; // frame 10, second channel
+    store.samples[18 * 10 + 3] ^= 1; // frame 10, second channel
     WaveView view;
     ResetWaveView(view, store);
     EXPECT_EQ(view.minSample, -100000);
     EXPECT_EQ(view.maxSample, 100000);
     EXPECT_EQ(view.secondMin, 0);
     EXPECT_EQ(view.secondMax, 4);
-    EXPECT_EQ(ChannelValue(format, store.originalSamples, 3, 1), 3);
+    EXPECT_EQ(ChannelValue(format, store.originalCopy(), 3, 1), 3);
     const auto first = WaveTrace(view, store);
     const auto second = SecondChannelTrace(view, store);
     ASSERT_EQ(first.size(), 300u);

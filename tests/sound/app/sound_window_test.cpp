@@ -237,8 +237,8 @@ private slots:
             w.dispatchCommand(CMD_HIDE);
             QVERIFY(w.program().store().hasHiddenFile);
 
-            const auto& before = w.program().store().originalSamples;
-            const auto& after = w.program().store().alteredSamples;
+            const std::vector<std::uint8_t> before = w.program().store().originalCopy();
+            const auto& after = w.program().store().samples;
             int changed = 0, pastLowestBit = 0;
             for (std::size_t i = 0; i + 1 < before.size(); i += 2) {
                 const int b = static_cast<std::int16_t>(before[i] | (before[i + 1] << 8));
@@ -483,20 +483,20 @@ private slots:
         QVERIFY(QtUserInterface::lastMessageText().isEmpty());
         QCOMPARE(Status(w), resting);
         QVERIFY(!w.program().store().hasHiddenFile);
-        QVERIFY(w.program().store().alteredSamples == w.program().store().originalSamples);
+        QVERIFY(w.program().store().samples == Sine(44100 * 120, 2));
         QVERIFY(!w.commandAction(CMD_SAVE)->isEnabled());
 
         // A whole hide, then one stopped: the first hide's sound stays.
         Queue(w, secret);
         w.dispatchCommand(CMD_HIDE);
         QVERIFY(w.program().store().hasHiddenFile);
-        const std::vector<std::uint8_t> hidden = w.program().store().alteredSamples;
-        QVERIFY(hidden != w.program().store().originalSamples);
+        const std::vector<std::uint8_t> hidden = w.program().store().samples;
+        QVERIFY(hidden != w.program().store().originalCopy());
         QtUserInterface::setNextAnswer(IDNO); // not saved first
         seen = hideWithEscape();
         QCOMPARE(seen.size(), 3);
         QVERIFY(w.program().store().hasHiddenFile);
-        QVERIFY(w.program().store().alteredSamples == hidden);
+        QVERIFY(w.program().store().samples == hidden);
         QVERIFY(w.commandAction(CMD_SAVE)->isEnabled());
         QtUserInterface::setNextAnswer(IDNO);
         QVERIFY(w.close());
