@@ -40,7 +40,8 @@ void StepUnit(std::uint8_t* at, int step) {
 template <std::uint32_t Unit>
 void RecordUnits(const std::uint8_t* samples, std::size_t units, std::uint8_t* bits) {
     for (std::size_t first = 0; first < units; first += 4) {
-        bits[first / 4] = static_cast<std::uint8_t>(FourUnits<Unit>(samples + first * Unit, std::min<std::size_t>(4, units - first)));
+        bits[first / 4] =
+            static_cast<std::uint8_t>(FourUnits<Unit>(samples + first * Unit, std::min<std::size_t>(4, units - first)));
     }
 }
 
@@ -84,7 +85,8 @@ void RecordUnits<2>(const std::uint8_t* samples, std::size_t units, std::uint8_t
         }
     }
     for (; first < units; first += 4) {
-        bits[first / 4] = static_cast<std::uint8_t>(FourUnits<2>(samples + first * 2, std::min<std::size_t>(4, units - first)));
+        bits[first / 4] =
+            static_cast<std::uint8_t>(FourUnits<2>(samples + first * 2, std::min<std::size_t>(4, units - first)));
     }
 }
 

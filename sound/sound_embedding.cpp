@@ -73,10 +73,9 @@ Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<c
     LowBitsRecord before;
     try {
         payload = BuildPayload(keys, file, PaddingRule::Blocks);
-        if (!store.singleCopy) {
-            if (store.original.empty()) {
-                store.original.Record(store.samples, unit); // nothing was hidden yet
-            }
+        if (!store.singleCopy && store.original.empty()) {
+            store.original.Record(store.samples, unit); // nothing hidden yet: what was there is the sound as read
+        } else if (!store.singleCopy) {
             before.Record(store.samples, unit);
         }
     } catch (const std::bad_alloc&) {

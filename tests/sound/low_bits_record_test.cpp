@@ -139,7 +139,8 @@ TEST(HideInSound, StartsFromTheSoundAsReadAndAStoppedHideLeavesWhatWasThere) {
             Bytes asRead = Noise(units * unit, 3);
             // Samples at the ends of the range, which a match can move only one way.
             for (std::size_t i = 0; i < units; i += 97) {
-                PutUnit(asRead, unit, i, unit == 1 ? (i % 2 ? 255 : 0) : (i % 2 ? -(1 << (8 * unit - 1)) : (1 << (8 * unit - 1)) - 1));
+                PutUnit(asRead, unit, i,
+                        unit == 1 ? (i % 2 ? 255 : 0) : (i % 2 ? -(1 << (8 * unit - 1)) : (1 << (8 * unit - 1)) - 1));
             }
             SoundStore store;
             store.format = sound.format;
