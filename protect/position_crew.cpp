@@ -95,7 +95,12 @@ unsigned CrewHelpersFor(std::size_t total) noexcept {
     if (processors < 2) {
         return 0;
     }
-    const unsigned busy = std::min(RunningElsewhere(), processors - 2);
+    // With fewer than two cores to itself a crew would wait at each barrier for a
+    // member the scheduler has put aside; one thread never waits for anyone.
+    const unsigned busy = RunningElsewhere();
+    if (busy + 2 > processors) {
+        return 0;
+    }
     return std::min(processors - busy, kMostCrewWorkers) - 1;
 }
 
