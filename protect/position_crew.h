@@ -147,7 +147,6 @@ private:
     unsigned ownerOf(std::uint32_t position) const noexcept {
         return static_cast<unsigned>(((position >> 6) * m_ownerScale) >> 32);
     }
-    void resumeGenerator(std::size_t digestsUsed, std::size_t lastDraw) noexcept;
 
     PositionGenerator& m_generator;
     std::size_t m_total = 0;
@@ -167,8 +166,9 @@ private:
 };
 
 // Helpers (beside the caller's thread) worth starting for a walk of `total`
-// positions: none for a short one or on a single processor, else one per further
-// processor this process may use, up to kMostCrewWorkers threads in all.
+// positions: none for a short one, or when other programs leave fewer than two of
+// the processors this process may use; else one per further processor they leave,
+// up to kMostCrewWorkers threads in all.
 unsigned CrewHelpersFor(std::size_t total) noexcept;
 
 // Calls work(worker, offset, index) for index = 0 .. total-1, offset = locate(position),
