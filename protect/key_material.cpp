@@ -159,4 +159,26 @@ void KeyMaterial::decryptBlock(std::uint8_t* block) const {
     }
 }
 
+void KeyMaterial::encryptBlocks(std::uint8_t* data, std::size_t length) const {
+    if (m_settings.algorithm == ALG_IDEA || m_settings.algorithm == ALG_DES || m_settings.algorithm == ALG_3DES) {
+        m_libraryCipher.encryptBlocks(data, length);
+        return;
+    }
+    const std::size_t b = blockSize();
+    for (std::size_t at = 0; at + b <= length; at += b) {
+        encryptBlock(data + at);
+    }
+}
+
+void KeyMaterial::decryptBlocks(std::uint8_t* data, std::size_t length) const {
+    if (m_settings.algorithm == ALG_IDEA || m_settings.algorithm == ALG_DES || m_settings.algorithm == ALG_3DES) {
+        m_libraryCipher.decryptBlocks(data, length);
+        return;
+    }
+    const std::size_t b = blockSize();
+    for (std::size_t at = 0; at + b <= length; at += b) {
+        decryptBlock(data + at);
+    }
+}
+
 } // namespace vk

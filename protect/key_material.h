@@ -57,6 +57,9 @@ public:
     // One block of blockSize() bytes, transformed in place.
     void encryptBlock(std::uint8_t* block) const;
     void decryptBlock(std::uint8_t* block) const;
+    // Whole blocks, each on its own (as ECB), in place; `length` a multiple of blockSize().
+    void encryptBlocks(std::uint8_t* data, std::size_t length) const;
+    void decryptBlocks(std::uint8_t* data, std::size_t length) const;
 
 private:
     void wipeKeys() noexcept;

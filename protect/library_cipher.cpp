@@ -106,6 +106,22 @@ void LibraryCipher::decryptBlock(const std::uint8_t* in, std::uint8_t* out) cons
     }
 }
 
+void LibraryCipher::encryptBlocks(std::uint8_t* data, std::size_t length) const {
+    if (m_handle == nullptr) {
+        std::fill_n(data, length, std::uint8_t{0}); // never pass data through unkeyed
+        return;
+    }
+    gcry_cipher_encrypt(Handle(m_handle), data, length, nullptr, 0);
+}
+
+void LibraryCipher::decryptBlocks(std::uint8_t* data, std::size_t length) const {
+    if (m_handle == nullptr) {
+        std::fill_n(data, length, std::uint8_t{0}); // never pass data through unkeyed
+        return;
+    }
+    gcry_cipher_decrypt(Handle(m_handle), data, length, nullptr, 0);
+}
+
 void LibraryCipher::clear() noexcept {
     if (m_handle != nullptr) {
         gcry_cipher_close(Handle(m_handle));

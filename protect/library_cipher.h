@@ -33,6 +33,10 @@ public:
     // One 8-byte block; `in` and `out` may be the same buffer.
     void encryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
     void decryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
+    // `length` bytes, whole blocks, each on its own (no chaining), in place: one call
+    // into the library instead of one a block.
+    void encryptBlocks(std::uint8_t* data, std::size_t length) const;
+    void decryptBlocks(std::uint8_t* data, std::size_t length) const;
 
     // Releases the handle; the library wipes the schedule.
     void clear() noexcept;
