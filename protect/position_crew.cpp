@@ -26,9 +26,8 @@ namespace {
 constexpr std::size_t kMostBlockDigests = std::size_t{1} << 17;
 // Shorter walks stay on one thread: a block of fewer draws is mostly hand-over.
 constexpr std::size_t kFewestBlockDraws = std::size_t{1} << 12;
-// A barrier spins a few microseconds, then yields its core a while, then sleeps.
-constexpr unsigned kBarrierPauses = 4096;
-constexpr unsigned kBarrierSpins = kBarrierPauses;
+// About a tenth of a millisecond of spinning before a barrier sleeps.
+constexpr unsigned kBarrierSpins = 4096;
 
 inline void Pause() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
@@ -74,13 +73,7 @@ void CrewBarrier::arriveAndWait() noexcept {
         if (m_generation.load(std::memory_order_acquire) != generation) {
             return;
         }
-        // Past the first spins a worker still missing has most likely lost its core:
-        // give it back rather than spin against it.
-        if (spin < kBarrierPauses) {
-            Pause();
-        } else {
-            sched_yield();
-        }
+        Pause();
     }
     while (m_generation.load(std::memory_order_acquire) == generation) {
         m_generation.wait(generation, std::memory_order_acquire);
