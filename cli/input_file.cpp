@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/file_descriptor.h"
+#include "platform/parallel_read.h"
 
 namespace vk::cli {
 
@@ -117,8 +118,20 @@ Input<Bytes> Read(const std::string& path, std::istream& in, std::uint64_t limit
         return Input<Bytes>{std::nullopt, {}, true};
     }
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    // A file is read where it lies, on a few cores when it is large; a disk or a pipe
+    // as it comes.
+    std::uint64_t at = 0;
+    const bool regular = S_ISREG(info.st_mode);
     auto read = ReadToEnd<Bytes>(
-        [&file](char* into, std::size_t count) -> long {
+        [&file, &at, regular](char* into, std::size_t count) -> long {
+            if (regular) {
+                const auto n = ReadFileAt(file.get(), reinterpret_cast<std::uint8_t*>(into), count, at);
+                if (!n) {
+                    return -1;
+                }
+                at += *n;
+                return static_cast<long>(*n);
+            }
             while (true) {
                 const ssize_t n = ::read(file.get(), into, count);
                 if (n < 0 && errno == EINTR) {

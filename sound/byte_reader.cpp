@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/parallel_read.h"
+
 namespace vk::sound {
 
 std::optional<std::size_t> SpanReader::read(void* into, std::size_t size) {
@@ -25,11 +27,23 @@ FdReader::FdReader(int fd) : m_fd(fd) {
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
         m_size = static_cast<std::uint64_t>(st.st_size);
     }
+    m_regular = S_ISREG(st.st_mode);
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
     m_pos = at > 0 ? static_cast<std::uint64_t>(at) : 0;
 }
 
 std::optional<std::size_t> FdReader::read(void* into, std::size_t size) {
+    if (m_regular) {
+        // Where the position is (a sound's samples: most of the file), on a few cores
+        // when it is large, then the position moved on past what was read.
+        const auto n = ReadFileAt(m_fd, static_cast<std::uint8_t*>(into), size, m_pos);
+        if (!n) {
+            return std::nullopt;
+        }
+        m_pos += *n;
+        ::lseek(m_fd, static_cast<off_t>(m_pos), SEEK_SET);
+        return *n;
+    }
     auto* p = static_cast<char*>(into);
     std::size_t done = 0;
     while (done < size) {

@@ -45,6 +45,7 @@ private:
     int m_fd;
     std::uint64_t m_size = 0;
     std::uint64_t m_pos = 0;
+    bool m_regular = false; // read with pread at m_pos, large reads on a few cores
 };
 
 } // namespace vk::sound

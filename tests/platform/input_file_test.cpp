@@ -4,14 +4,18 @@
 // Files the user names are opened without waiting and read to their end,
 // whatever size the system reports for them.
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/file_bytes.h"
 #include "platform/input_file.h"
+#include "platform/parallel_read.h"
 #include "tests/temp_folder.h"
 
 namespace vk {
@@ -82,6 +86,34 @@ TEST_F(InputFile, RegularFilesAreReadWholeAndNoMore) {
     ASSERT_TRUE(empty.ok());
     EXPECT_TRUE(empty->empty());
     EXPECT_FALSE(ReadRegularFile(m_dir).ok());
+}
+
+// A large read shared out over threads gives what one read loop gives, where the
+// file ends early too, and leaves the bytes past what was read alone.
+TEST_F(InputFile, LargeReadsOverSeveralThreadsGiveWhatOneLoopGives) {
+    std::string text(17 * 1024 * 1024 + 123, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    WriteText(m_dir / "large.bin", text);
+    const int fd = ::open((m_dir / "large.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{5}, std::uint64_t{4096 * 1000 + 7}}) {
+        SCOPED_TRACE(offset);
+        const std::size_t asked = text.size() + 100; // past the end of the file
+        std::vector<std::uint8_t> buffer(asked, 0xEE);
+        const auto got = ReadFileAt(fd, buffer.data(), asked, offset);
+        ASSERT_TRUE(got.has_value());
+        ASSERT_EQ(*got, text.size() - offset);
+        EXPECT_EQ(std::memcmp(buffer.data(), text.data() + offset, *got), 0);
+        EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(*got), buffer.end(),
+                                [](std::uint8_t b) { return b == 0xEE; }));
+    }
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0); // the position is not the reader's
+    std::uint8_t byte = 0;
+    EXPECT_EQ(ReadFileAt(fd, &byte, 0, 0), std::optional<std::size_t>(0));
+    ::close(fd);
+    EXPECT_FALSE(ReadFileAt(fd, &byte, 1, 0).has_value());
 }
 
 } // namespace

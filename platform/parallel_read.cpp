@@ -1,0 +1,117 @@
+// SPDX-FileCopyrightText: 2026 Veilkit developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "platform/parallel_read.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <sched.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace vk {
+
+namespace {
+
+constexpr std::size_t kLeastPerReader = 1 << 20; // below this a thread costs more than it saves
+constexpr unsigned kMostReaders = 4;             // the page allocator's locks set the limit
+
+struct Piece {
+    std::uint8_t* into = nullptr;
+    std::size_t size = 0;
+    std::uint64_t offset = 0;
+    std::size_t got = 0; // short: the file ended
+    int error = 0;       // errno of a failed read
+    bool read = false;
+};
+
+void ReadPiece(int fd, Piece& piece) {
+    while (piece.got < piece.size) {
+        const ssize_t n = ::pread(fd, piece.into + piece.got, piece.size - piece.got,
+                                  static_cast<off_t>(piece.offset + piece.got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            piece.error = errno;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        piece.got += static_cast<std::size_t>(n);
+    }
+    piece.read = true;
+}
+
+unsigned Readers(std::size_t size) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const unsigned processors = ::sched_getaffinity(0, sizeof set, &set) == 0
+                                    ? static_cast<unsigned>(std::max(1, CPU_COUNT(&set)))
+                                    : std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t bySize = size / kLeastPerReader;
+    return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>({kMostReaders, processors, bySize})));
+}
+
+} // namespace
+
+std::optional<std::size_t> ReadFileAt(int fd, std::uint8_t* into, std::size_t size, std::uint64_t offset) {
+    if (size == 0) {
+        return 0;
+    }
+    const unsigned readers = Readers(size);
+    // Pieces of whole pages: at most one page at each seam is the buffer's for two readers.
+    const std::size_t each = ((size + readers - 1) / readers + 4095) / 4096 * 4096;
+    std::array<Piece, kMostReaders> pieces{};
+    unsigned count = 0;
+    for (std::size_t begin = 0; begin < size; begin += each) {
+        pieces[count++] = Piece{into + begin, std::min(each, size - begin), offset + begin};
+    }
+    {
+        std::array<std::thread, kMostReaders> helpers;
+        for (unsigned i = 1; i < count; ++i) {
+            try {
+                helpers[i] = std::thread(ReadPiece, fd, std::ref(pieces[i]));
+            } catch (const std::system_error&) {
+                break; // no thread to be had: the caller reads the rest itself
+            }
+        }
+        ReadPiece(fd, pieces[0]);
+        for (unsigned i = 1; i < count; ++i) {
+            if (helpers[i].joinable()) {
+                helpers[i].join();
+            }
+            if (!pieces[i].read) {
+                ReadPiece(fd, pieces[i]);
+            }
+        }
+    }
+    // What one loop would have read: the pieces up to the first that came short, then
+    // on from where it ended (the file may have grown since).
+    std::size_t done = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (pieces[i].error != 0) {
+            errno = pieces[i].error;
+            return std::nullopt;
+        }
+        done += pieces[i].got;
+        if (pieces[i].got < pieces[i].size) {
+            break;
+        }
+    }
+    if (done < size) {
+        Piece rest{into + done, size - done, offset + done};
+        ReadPiece(fd, rest);
+        if (rest.error != 0) {
+            errno = rest.error;
+            return std::nullopt;
+        }
+        done += rest.got;
+    }
+    return done;
+}
+
+} // namespace vk
