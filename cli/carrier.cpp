@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "protect/payload.h"
+
 namespace vk::cli {
 
 namespace {
@@ -27,6 +29,13 @@ std::string AboutFile(std::string_view text, const std::filesystem::path& path, 
         message += std::strerror(errnum);
     }
     return message;
+}
+
+SecureBytes WithoutHeader(SecureBytes payload, std::size_t length) {
+    const auto header = static_cast<std::ptrdiff_t>(kPayloadHeaderSize);
+    payload.erase(payload.begin(), payload.begin() + header);
+    payload.resize(length); // never longer: the length was checked against the payload
+    return payload;
 }
 
 void RegisterCarrier(CarrierType type) {

@@ -164,6 +164,10 @@ public:
     }
 };
 
+// The hidden file out of a revealed payload, in the payload's own memory: its stamp
+// and length go, and so do the bytes after the file's `length`.
+SecureBytes WithoutHeader(SecureBytes payload, std::size_t length);
+
 struct CarrierType {
     std::string name;                                          // "bmp", "wav", "fat12"
     std::function<bool(std::span<const std::uint8_t>)> detect; // by content (whole file)

@@ -235,8 +235,7 @@ public:
             output.Message(image::MessageTextOf(payload.error()));
             return std::nullopt;
         }
-        const auto first = payload->begin() + kPayloadHeaderSize;
-        return SecureBytes(first, first + *length);
+        return WithoutHeader(std::move(*payload), static_cast<std::size_t>(*length));
     }
 
 private:

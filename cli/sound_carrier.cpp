@@ -133,7 +133,7 @@ public:
             if (!payload) {
                 output.Message(sound::MessageTextOf(payload.error()));
             } else {
-                file.emplace(payload->begin() + 8, payload->begin() + 8 + *length);
+                file.emplace(WithoutHeader(std::move(*payload), static_cast<std::size_t>(*length)));
             }
         }
         keys.ClearKeys();

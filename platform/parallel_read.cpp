@@ -29,8 +29,8 @@ struct Piece {
 
 void ReadPiece(int fd, Piece& piece) {
     while (piece.got < piece.size) {
-        const ssize_t n = ::pread(fd, piece.into + piece.got, piece.size - piece.got,
-                                  static_cast<off_t>(piece.offset + piece.got));
+        const ssize_t n =
+            ::pread(fd, piece.into + piece.got, piece.size - piece.got, static_cast<off_t>(piece.offset + piece.got));
         if (n < 0 && errno == EINTR) {
             continue;
         }
