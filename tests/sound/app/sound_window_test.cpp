@@ -368,8 +368,22 @@ private slots:
         QVERIFY(!w.commandAction(CMD_STOP)->isEnabled());
         QVERIFY(w.commandAction(CMD_OPEN)->isEnabled());
 
+        // After a hide, Play original plays the sound as read, made again for the device,
+        // to its end.
+        const auto secret = m_dir / "play-secret.bin";
+        QVERIFY(WriteFileAtomically(secret, std::vector<std::uint8_t>(200, 'p')));
+        w.dispatchCommand(CMD_POLICY_NEVER);
+        Queue(w, secret);
+        w.dispatchCommand(CMD_HIDE);
+        QVERIFY(w.program().store().hasHiddenFile);
+        w.dispatchCommand(CMD_PLAY_ORIGINAL);
+        QVERIFY(w.playing());
+        QVERIFY(finished.wait(5000));
+        QVERIFY(!w.playing());
+
         // A long sound: the window scrolls while it plays, Escape and Stop end it at once.
         Queue(w, wave("long.wav", 8000 * 30));
+        QtUserInterface::setNextAnswer(IDNO); // the hide is not saved first
         w.dispatchCommand(CMD_OPEN);
         for (const bool byEscape : {true, false}) {
             w.dispatchCommand(CMD_PLAY_ORIGINAL);
