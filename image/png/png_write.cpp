@@ -17,15 +17,37 @@ namespace vk::png {
 
 namespace {
 
-void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+// Where libpng's bytes go: a buffer that becomes the whole file (EncodePng), or one
+// handed on to the file being saved each time a megabyte has come (WritePngFile).
+struct Sink {
+    std::vector<std::uint8_t> bytes;
+    AtomicFileWriter* file = nullptr;
+    bool written = true;
+
+    bool flush() {
+        if (file != nullptr && !bytes.empty()) {
+            written = written && file->write(bytes);
+            bytes.clear();
+        }
+        return written;
+    }
+};
+
+constexpr std::size_t kFileChunk = std::size_t{1} << 20;
+
+void WriteToSink(png_structp png, png_bytep data, png_size_t count) {
+    auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+    bool stored = true;
     try {
-        out->insert(out->end(), data, data + count);
+        sink->bytes.insert(sink->bytes.end(), data, data + count);
     } catch (const std::bad_alloc&) {
-        png_error(png, "out of memory");
+        stored = false;
+    }
+    if (!stored || (sink->file != nullptr && sink->bytes.size() >= kFileChunk && !sink->flush())) {
+        png_error(png, "cannot write");
     }
 }
-void FlushMemory(png_structp) {}
+void FlushSink(png_structp) {}
 void QuietError(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
@@ -40,8 +62,9 @@ struct Plan {
     std::vector<std::uint8_t> transparency; // raw tRNS to write, empty when none
     std::vector<png_unknown_chunk> chunks;
     std::vector<std::uint8_t> pixels; // packed rows, one byte per sample below 8 bits
-    std::vector<png_bytep> rows;
+    std::vector<png_bytep> rows;      // into pixels, or into the picture's own rows (bgr)
     std::size_t rowBytes = 0;
+    bool bgr = false; // the rows are the picture's: blue, green, red, as libpng is told
 };
 
 class Samples {
@@ -270,6 +293,23 @@ void PlanDirect(const dib::Picture& picture, const PngSideData* side, const Samp
     plan.colourType = (grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB) | (alpha ? PNG_COLOR_MASK_ALPHA : 0);
     typeChanged = side == nullptr || plan.colourType != static_cast<int>(side->colourType);
     const int perPixel = colours + (alpha ? 1 : 0);
+    if (!deep && !grey && !alpha && plan.bitDepth == 8 && picture.bitCount() == 24) {
+        // The picture's rows are the file's, top row first, in reverse colour order:
+        // libpng reads them where they are.
+        try {
+            plan.rows.resize(static_cast<std::size_t>(picture.height()));
+        } catch (const std::bad_alloc&) {
+            plan.rows.clear();
+            return;
+        }
+        for (std::int32_t y = 0; y < picture.height(); ++y) {
+            plan.rows[static_cast<std::size_t>(y)] =
+                const_cast<png_bytep>(picture.row(picture.height() - 1 - y).data());
+        }
+        plan.rowBytes = 3 * static_cast<std::size_t>(picture.width());
+        plan.bgr = true;
+        return;
+    }
     if (!ReservePixels(plan, picture.width(), picture.height(), perPixel)) {
         plan.rows.clear();
         return;
@@ -346,14 +386,13 @@ private:
     png_infop m_info = nullptr;
 };
 
-bool WritePlan(WriteSession& session, Plan& plan, std::int32_t width, std::int32_t height,
-               std::vector<std::uint8_t>& out) {
+bool WritePlan(WriteSession& session, Plan& plan, std::int32_t width, std::int32_t height, Sink& out) {
     png_structp png = session.png();
     png_infop info = session.info();
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
-    png_set_write_fn(png, &out, WriteToMemory, FlushMemory);
+    png_set_write_fn(png, &out, WriteToSink, FlushSink);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), plan.bitDepth,
                  plan.colourType, plan.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -388,6 +427,9 @@ bool WritePlan(WriteSession& session, Plan& plan, std::int32_t width, std::int32
     if (plan.bitDepth < 8) {
         png_set_packing(png);
     }
+    if (plan.bgr) {
+        png_set_bgr(png); // libpng copies each row before it reorders it: the picture stays as it is
+    }
     png_write_image(png, plan.rows.data());
     png_write_end(png, info);
     return true;
@@ -395,7 +437,10 @@ bool WritePlan(WriteSession& session, Plan& plan, std::int32_t width, std::int32
 
 } // namespace
 
-Result<std::vector<std::uint8_t>, PngError> EncodePng(const dib::Picture& picture, const PngSideData* side) {
+namespace {
+
+// What the picture is written as; OutOfMemory when that cannot be settled.
+Status<PngError> PlanFor(const dib::Picture& picture, const PngSideData*& side, Plan& plan) {
     if (picture.bitCount() != 8 && picture.bitCount() != 24) {
         return Fail(PngError::CannotWrite);
     }
@@ -409,28 +454,49 @@ Result<std::vector<std::uint8_t>, PngError> EncodePng(const dib::Picture& pictur
                                   static_cast<std::size_t>(side->alphaBytes)) {
         side = nullptr;
     }
-    Plan plan;
     if (!Plan24Or8(picture, side, plan)) {
         return Fail(PngError::OutOfMemory);
     }
-    std::vector<std::uint8_t> out;
+    return Done{};
+}
+
+} // namespace
+
+Result<std::vector<std::uint8_t>, PngError> EncodePng(const dib::Picture& picture, const PngSideData* side) {
+    Plan plan;
+    if (const auto planned = PlanFor(picture, side, plan); !planned) {
+        return Fail(planned.error());
+    }
+    Sink out;
     WriteSession session;
     if (!session.ok() || !WritePlan(session, plan, picture.width(), picture.height(), out)) {
         return Fail(PngError::CannotWrite);
     }
-    return out;
+    return std::move(out.bytes);
 }
 
 Status<PngError> WritePngFile(const dib::Picture& picture, const PngSideData* side, const std::filesystem::path& path) {
-    auto encoded = EncodePng(picture, side);
-    if (!encoded) {
-        return Fail(encoded.error());
+    Plan plan;
+    if (const auto planned = PlanFor(picture, side, plan); !planned) {
+        return Fail(planned.error());
+    }
+    WriteSession session;
+    if (!session.ok()) {
+        return Fail(PngError::CannotWrite);
     }
     AtomicFileWriter writer(path);
     if (!writer.ok()) {
         return Fail(PngError::CannotCreate);
     }
-    if (!writer.write(*encoded) || !writer.commit()) {
+    // Encoded straight into the file, a megabyte at a time: no copy of the whole file.
+    Sink out;
+    out.file = &writer;
+    try {
+        out.bytes.reserve(kFileChunk + 64 * 1024);
+    } catch (const std::bad_alloc&) {
+        return Fail(PngError::OutOfMemory);
+    }
+    if (!WritePlan(session, plan, picture.width(), picture.height(), out) || !out.flush() || !writer.commit()) {
         return Fail(PngError::CannotWrite);
     }
     return Done{};

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "protect/key_material.h"
 #include "protect/payload.h"
 #include "tests/image/image_fixture.h"
+#include "tests/test_files.h"
 
 namespace vk::testing {
 namespace {
@@ -105,6 +107,14 @@ TEST(PngWriter, WritesPicturesOfOtherFormats) {
         EXPECT_EQ(PictureToRgb(read->picture), PictureToRgb(*picture));
         EXPECT_EQ(read->side.colourType,
                   picture->bitCount() == 8 ? png::PngColourType::Palette : png::PngColourType::Rgb);
+
+        // Saved, the file is encoded straight into it (from the picture's own rows for
+        // 24 bits): the same bytes, and the picture left as it was.
+        const auto before = std::vector<std::uint8_t>(picture->block().begin(), picture->block().end());
+        const auto path = ScratchDir() / "written.png";
+        ASSERT_TRUE(png::WritePngFile(*picture, nullptr, path).ok());
+        EXPECT_EQ(test::ReadFileBytes(path), *encoded);
+        EXPECT_TRUE(std::ranges::equal(picture->block(), before));
     }
 }
 
