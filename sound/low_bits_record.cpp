@@ -37,17 +37,18 @@ void StepUnit(std::uint8_t* at, int step) {
     std::memcpy(at, &raw, Unit);
 }
 
+// Units `first` ... `units` - 1, `first` a multiple of four.
 template <std::uint32_t Unit>
-void RecordUnits(const std::uint8_t* samples, std::size_t units, std::uint8_t* bits) {
-    for (std::size_t first = 0; first < units; first += 4) {
+void RecordUnits(const std::uint8_t* samples, std::size_t first, std::size_t units, std::uint8_t* bits) {
+    for (; first < units; first += 4) {
         bits[first / 4] =
             static_cast<std::uint8_t>(FourUnits<Unit>(samples + first * Unit, std::min<std::size_t>(4, units - first)));
     }
 }
 
 template <std::uint32_t Unit>
-void RestoreUnits(std::uint8_t* samples, std::size_t units, const std::uint8_t* bits) {
-    for (std::size_t first = 0; first < units; first += 4) {
+void RestoreUnits(std::uint8_t* samples, std::size_t first, std::size_t units, const std::uint8_t* bits) {
+    for (; first < units; first += 4) {
         const std::size_t count = std::min<std::size_t>(4, units - first);
         std::uint8_t* const at = samples + first * Unit;
         const unsigned recorded = bits[first / 4];
@@ -62,11 +63,15 @@ void RestoreUnits(std::uint8_t* samples, std::size_t units, const std::uint8_t* 
     }
 }
 
-// 16-bit samples, the usual kind, four units (eight bytes) at a time.
+// 16-bit samples, the usual kind, four units (eight bytes, one word) at a time on a
+// little-endian machine, where the word's lanes are the units in order. Each returns
+// the first unit it left to the unit-by-unit walk.
+constexpr bool kWordLanes = std::endian::native == std::endian::little;
+
 std::uint64_t LoadFour(const std::uint8_t* at) {
     std::uint64_t x = 0;
     std::memcpy(&x, at, 8);
-    return x; // the lanes' order is the bytes' order on a little-endian machine only
+    return x;
 }
 
 unsigned FourLowBits(std::uint64_t x) {
@@ -76,53 +81,36 @@ unsigned FourLowBits(std::uint64_t x) {
     return static_cast<unsigned>(v & 0xFFu);
 }
 
-template <>
-void RecordUnits<2>(const std::uint8_t* samples, std::size_t units, std::uint8_t* bits) {
+std::size_t RecordSixteenBitWords(const std::uint8_t* samples, std::size_t units, std::uint8_t* bits) {
     std::size_t first = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; first + 4 <= units; first += 4) {
-            bits[first / 4] = static_cast<std::uint8_t>(FourLowBits(LoadFour(samples + first * 2)));
-        }
+    for (; kWordLanes && first + 4 <= units; first += 4) {
+        bits[first / 4] = static_cast<std::uint8_t>(FourLowBits(LoadFour(samples + first * 2)));
     }
-    for (; first < units; first += 4) {
-        bits[first / 4] =
-            static_cast<std::uint8_t>(FourUnits<2>(samples + first * 2, std::min<std::size_t>(4, units - first)));
-    }
+    return first;
 }
 
-template <>
-void RestoreUnits<2>(std::uint8_t* samples, std::size_t units, const std::uint8_t* bits) {
+std::size_t RestoreSixteenBitWords(std::uint8_t* samples, std::size_t units, const std::uint8_t* bits) {
     // What to add to a lane for each difference of the lowest two bits: nothing, -1, nothing, +1.
     static constexpr std::uint64_t kUndo[4] = {0, 0xFFFF, 0, 1};
     constexpr std::uint64_t kHigh = 0x8000800080008000u;
     std::size_t first = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; first + 4 <= units; first += 4) {
-            std::uint8_t* const at = samples + first * 2;
-            const std::uint64_t x = LoadFour(at);
-            const unsigned recorded = bits[first / 4];
-            const unsigned now = FourLowBits(x);
-            if (now == recorded) {
-                continue;
-            }
-            std::uint64_t add = 0;
-            for (unsigned k = 0; k < 4; ++k) {
-                add |= kUndo[((now >> (2 * k)) - (recorded >> (2 * k))) & 3u] << (16 * k);
-            }
-            // Lane by lane, modulo 2^16: the top bits added apart so that no carry crosses a lane.
-            const std::uint64_t sum = ((x & ~kHigh) + (add & ~kHigh)) ^ ((x ^ add) & kHigh);
-            std::memcpy(at, &sum, 8);
-        }
-    }
-    for (; first < units; first += 4) {
-        const std::size_t count = std::min<std::size_t>(4, units - first);
+    for (; kWordLanes && first + 4 <= units; first += 4) {
         std::uint8_t* const at = samples + first * 2;
+        const std::uint64_t x = LoadFour(at);
         const unsigned recorded = bits[first / 4];
-        const unsigned now = FourUnits<2>(at, count);
-        for (std::size_t k = 0; k < count; ++k) {
-            StepUnit<2>(at + k * 2, -MoveBetween((recorded >> (2 * k)) & 3u, (now >> (2 * k)) & 3u));
+        const unsigned now = FourLowBits(x);
+        if (now == recorded) {
+            continue;
         }
+        std::uint64_t add = 0;
+        for (unsigned k = 0; k < 4; ++k) {
+            add |= kUndo[((now >> (2 * k)) - (recorded >> (2 * k))) & 3u] << (16 * k);
+        }
+        // Lane by lane, modulo 2^16: the top bits added apart so that no carry crosses a lane.
+        const std::uint64_t sum = ((x & ~kHigh) + (add & ~kHigh)) ^ ((x ^ add) & kHigh);
+        std::memcpy(at, &sum, 8);
     }
+    return first;
 }
 
 template <template <std::uint32_t> class Op, class... Args>
@@ -148,14 +136,16 @@ void ForUnit(std::uint32_t unit, Args&&... args) {
 template <std::uint32_t Unit>
 struct RecordOp {
     static void Run(const std::uint8_t* samples, std::size_t units, std::uint8_t* bits) {
-        RecordUnits<Unit>(samples, units, bits);
+        const std::size_t first = Unit == 2 ? RecordSixteenBitWords(samples, units, bits) : 0;
+        RecordUnits<Unit>(samples, first, units, bits);
     }
 };
 
 template <std::uint32_t Unit>
 struct RestoreOp {
     static void Run(std::uint8_t* samples, std::size_t units, const std::uint8_t* bits) {
-        RestoreUnits<Unit>(samples, units, bits);
+        const std::size_t first = Unit == 2 ? RestoreSixteenBitWords(samples, units, bits) : 0;
+        RestoreUnits<Unit>(samples, first, units, bits);
     }
 };
 
