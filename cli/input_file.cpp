@@ -121,16 +121,19 @@ Input<Bytes> Read(const std::string& path, std::istream& in, std::uint64_t limit
     // A file is read where it lies, on a few cores when it is large; a disk or a pipe
     // as it comes.
     std::uint64_t at = 0;
-    const bool regular = S_ISREG(info.st_mode);
+    bool regular = S_ISREG(info.st_mode);
     auto read = ReadToEnd<Bytes>(
-        [&file, &at, regular](char* into, std::size_t count) -> long {
+        [&file, &at, &regular](char* into, std::size_t count) -> long {
             if (regular) {
                 const auto n = ReadFileAt(file.get(), reinterpret_cast<std::uint8_t*>(into), count, at);
-                if (!n) {
+                if (n) {
+                    at += *n;
+                    return static_cast<long>(*n);
+                }
+                if (errno != ESPIPE) {
                     return -1;
                 }
-                at += *n;
-                return static_cast<long>(*n);
+                regular = false; // a file that takes no positioned reads (a few under /proc): as it comes
             }
             while (true) {
                 const ssize_t n = ::read(file.get(), into, count);

@@ -37,12 +37,15 @@ std::optional<std::size_t> FdReader::read(void* into, std::size_t size) {
         // Where the position is (a sound's samples: most of the file), on a few cores
         // when it is large, then the position moved on past what was read.
         const auto n = ReadFileAt(m_fd, static_cast<std::uint8_t*>(into), size, m_pos);
-        if (!n) {
+        if (n) {
+            m_pos += *n;
+            ::lseek(m_fd, static_cast<off_t>(m_pos), SEEK_SET);
+            return *n;
+        }
+        if (errno != ESPIPE) {
             return std::nullopt;
         }
-        m_pos += *n;
-        ::lseek(m_fd, static_cast<off_t>(m_pos), SEEK_SET);
-        return *n;
+        m_regular = false; // a file that takes no positioned reads: read as it comes
     }
     auto* p = static_cast<char*>(into);
     std::size_t done = 0;
