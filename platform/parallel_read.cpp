@@ -6,10 +6,16 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <sched.h>
+#include <sys/mman.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14; older C libraries lack the name
+#endif
 
 namespace vk {
 
@@ -112,6 +118,39 @@ std::optional<std::size_t> ReadFileAt(int fd, std::uint8_t* into, std::size_t si
         done += rest.got;
     }
     return done;
+}
+
+void PopulateInParallel(void* start, std::size_t size) {
+    // Whole pages only: the partial ones at either end are faulted in by the writes.
+    constexpr std::uintptr_t kPage = 4096;
+    const auto first = (reinterpret_cast<std::uintptr_t>(start) + kPage - 1) / kPage * kPage;
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + size) / kPage * kPage;
+    if (end <= first) {
+        return;
+    }
+    const std::size_t span = end - first;
+    const unsigned threads = Readers(span);
+    if (threads < 2) {
+        return; // one core: the writes fault the pages in just as fast
+    }
+    const std::size_t each = ((span + threads - 1) / threads + kPage - 1) / kPage * kPage;
+    const auto populate = [](std::uintptr_t from, std::size_t length) {
+        ::madvise(reinterpret_cast<void*>(from), length, MADV_POPULATE_WRITE); // best effort
+    };
+    std::array<std::thread, kMostReaders> helpers;
+    for (unsigned i = 1; i < threads && i * each < span; ++i) {
+        try {
+            helpers[i] = std::thread(populate, first + i * each, std::min(each, span - i * each));
+        } catch (const std::system_error&) {
+            break; // no thread to be had: the writes fault those pages in
+        }
+    }
+    populate(first, std::min(each, span));
+    for (std::thread& helper : helpers) {
+        if (helper.joinable()) {
+            helper.join();
+        }
+    }
 }
 
 } // namespace vk

@@ -20,4 +20,10 @@ namespace vk {
 // are one loop on the caller's thread.
 std::optional<std::size_t> ReadFileAt(int fd, std::uint8_t* into, std::size_t size, std::uint64_t offset);
 
+// Has the kernel map in the pages of fresh memory that is about to be written in full
+// (a buffer that a container zeroes before a read fills it), on a few cores at once,
+// instead of one fault at a time in the first writes. Nothing is written through
+// `start`; where the kernel cannot populate, the writes fault the pages in as before.
+void PopulateInParallel(void* start, std::size_t size);
+
 } // namespace vk

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/parallel_read.h"
+
 namespace vk::sound {
 
 void DecodeSamples(std::span<std::uint8_t> samples, std::uint32_t unit, SampleCoding coding) {
@@ -61,6 +63,10 @@ Status<SoundError> ReadSampleBlock(SoundStore& store, ChunkCursor& file, std::ui
     }
     const auto size = static_cast<std::size_t>(length);
     try {
+        // The pages of the buffer come from the kernel on a few cores at once, not one
+        // fault at a time in the zeroing that resize() does before the read fills them.
+        store.samples.reserve(size);
+        PopulateInParallel(store.samples.data(), size);
         store.samples.resize(size);
     } catch (const std::bad_alloc&) {
         store.release();
