@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "platform/dib/geometry.h"
 #include "platform/unfilled_bytes.h"
@@ -31,6 +32,20 @@ struct RgbQuad {
 
 class Picture {
 public:
+    Picture(const Picture&) = default;
+    Picture& operator=(const Picture&) = default;
+    // A picture moved from holds no block and nothing in front of it.
+    Picture(Picture&& other) noexcept
+        : m_block(std::move(other.m_block)), m_front(std::exchange(other.m_front, std::size_t{0})) {}
+    Picture& operator=(Picture&& other) noexcept {
+        if (this != &other) {
+            m_block = std::move(other.m_block);
+            m_front = std::exchange(other.m_front, std::size_t{0});
+        }
+        return *this;
+    }
+    ~Picture() = default;
+
     // A zero-filled picture (colour table of tableSize entries, all black).
     // Empty when the dimensions or depth are not supported or memory is short.
     static std::optional<Picture> Create(std::int32_t width, std::int32_t height, int bitsPerPixel, int tableSize);
