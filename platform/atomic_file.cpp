@@ -119,22 +119,6 @@ std::string RandomName() {
     return name;
 }
 
-// 0 or the errno of the failed write.
-int WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // Names the unnamed file `fd` as `name` in the folder `dirFd`.
 int LinkUnnamed(int fd, int dirFd, const std::string& name) {
     std::array<char, 64> self{};
@@ -296,7 +280,7 @@ bool AtomicFileWriter::writeStream(const char* data, std::size_t size) {
     const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
     sigset_t saved;
     ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &saved);
-    const int err = WriteAll(m_fd, data, size);
+    const int err = WriteCached(m_fd, data, size);
     if (err == EPIPE && !alreadyPending) {
         const timespec now{};
         ::sigtimedwait(&pipeSignal, nullptr, &now);

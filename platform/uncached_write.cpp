@@ -24,6 +24,15 @@ constexpr std::size_t kBlock = 4096;
 // The caller's bytes are copied into an aligned buffer of this size a piece at a time.
 constexpr std::size_t kBounce = std::size_t{4} << 20;
 
+struct FreeBounce {
+    void operator()(char* bounce) const noexcept {
+        SecureWipe(bounce, kBounce); // a revealed file's plaintext passed through it
+        std::free(bounce);
+    }
+};
+
+} // namespace
+
 int WriteCached(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -38,15 +47,6 @@ int WriteCached(int fd, const char* data, std::size_t size) {
     }
     return 0;
 }
-
-struct FreeBounce {
-    void operator()(char* bounce) const noexcept {
-        SecureWipe(bounce, kBounce); // a revealed file's plaintext passed through it
-        std::free(bounce);
-    }
-};
-
-} // namespace
 
 int WriteUncached(int fd, const char* data, std::size_t size) {
     const off_t at = ::lseek(fd, 0, SEEK_CUR);

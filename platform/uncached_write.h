@@ -18,4 +18,7 @@ namespace vk {
 // writing, and moves the offset past them. 0 or the errno of the failed write.
 int WriteUncached(int fd, const char* data, std::size_t size);
 
+// The same through the cache, into anything that takes writes (a pipe, a device).
+int WriteCached(int fd, const char* data, std::size_t size);
+
 } // namespace vk
