@@ -10,6 +10,7 @@
 
 #include "cli/carrier.h"
 #include "cli/deferred_interrupts.h"
+#include "cli/picture_reveal.h"
 #include "image/capacity.h"
 #include "image/embedding.h"
 #include "image/gif_commands.h"
@@ -218,24 +219,12 @@ public:
     }
 
     std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) override {
-        if (!keys.SetupCipher(true)) {
-            output.Message(image::MessageTextOf(image::ImageError::OutOfMemory));
-            return std::nullopt;
-        }
-        const auto length = image::ReadHiddenLength(*m_picture, keys);
-        if (!length) {
-            keys.ClearKeys();
-            Report(output, length.error());
-            return std::nullopt;
-        }
-        auto payload = image::ExtractPayload(*m_picture, *length, keys,
-                                             [&output](std::string_view text) { output.Progress(text); });
-        keys.ClearKeys();
-        if (!payload) {
-            output.Message(image::MessageTextOf(payload.error()));
-            return std::nullopt;
-        }
-        return WithoutHeader(std::move(*payload), static_cast<std::size_t>(*length));
+        return RevealFromPicture(
+            keys, output, [&] { return image::ReadHiddenLength(*m_picture, keys); },
+            [&](std::int32_t length, const auto& progress) {
+                return image::ExtractPayload(*m_picture, length, keys, progress);
+            },
+            [&](image::ImageError error) { Report(output, error); });
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "cli/carrier.h"
 #include "cli/deferred_interrupts.h"
+#include "cli/picture_reveal.h"
 #include "image/image_error.h"
 #include "image/image_strings.h"
 #include "image/jpeg/jpeg_embedding.h"
@@ -76,25 +77,12 @@ public:
     }
 
     std::optional<SecureBytes> Reveal(KeyMaterial& keys, Output& output) override {
-        if (!keys.SetupCipher(true)) {
-            output.Message(image::MessageTextOf(image::ImageError::OutOfMemory));
-            return std::nullopt;
-        }
-        const auto length = jpeg::FindHiddenLength(*m_jpeg, keys);
-        if (!length) {
-            keys.ClearKeys();
-            output.NothingHidden(image::MessageTextOf(length.error()));
-            return std::nullopt;
-        }
-        auto payload =
-            jpeg::ExtractPayload(*m_jpeg, *length, keys, [&output](std::string_view text) { output.Progress(text); });
-        keys.ClearKeys();
-        if (!payload) {
-            output.Message(image::MessageTextOf(payload.error()));
-            return std::nullopt;
-        }
-        const auto first = payload->begin() + kPayloadHeaderSize;
-        return SecureBytes(first, first + *length);
+        return RevealFromPicture(
+            keys, output, [&] { return jpeg::FindHiddenLength(*m_jpeg, keys); },
+            [&](std::int32_t length, const auto& progress) {
+                return jpeg::ExtractPayload(*m_jpeg, length, keys, progress);
+            },
+            [&](image::ImageError error) { output.NothingHidden(image::MessageTextOf(error)); });
     }
 
 private:
