@@ -49,6 +49,24 @@ std::string TextOf(const ProgramStrings& strings, int number) {
     return text != nullptr ? *text : std::string();
 }
 
+// Up to `most` bytes from the start of `fd`: fewer where the file ends or a read fails.
+std::vector<std::uint8_t> ReadHead(int fd, std::size_t most) {
+    std::vector<std::uint8_t> head(most);
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    head.resize(got);
+    return head;
+}
+
 // A carrier that reads a regular file itself (ReadsFromFile), loaded from `path`;
 // null after a message; nothing when the file is of another kind or not a regular
 // file (then it is read whole).
@@ -58,17 +76,10 @@ std::optional<std::unique_ptr<Carrier>> LoadStreamingCarrier(const std::string& 
     if (!file.ok() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<off_t>(info.st_size, 4096)));
-    std::size_t got = 0;
-    while (got < head.size()) {
-        const ssize_t n = ::pread(file.get(), head.data() + got, head.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return std::nullopt;
-        }
-        got += static_cast<std::size_t>(n);
+    const auto wanted = static_cast<std::size_t>(std::min<off_t>(info.st_size, 4096));
+    const std::vector<std::uint8_t> head = ReadHead(file.get(), wanted);
+    if (head.size() < wanted) {
+        return std::nullopt;
     }
     std::unique_ptr<Carrier> carrier = MakeCarrierFor(head);
     if (!carrier || !carrier->ReadsFromFile()) {
@@ -91,19 +102,7 @@ std::optional<std::unique_ptr<Carrier>> LoadVolume(const std::string& path, Repo
     if (!file.ok() || ::fstat(file.get(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISBLK(info.st_mode))) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> head(kHeadBytes);
-    std::size_t got = 0;
-    while (got < head.size()) {
-        const ssize_t n = ::pread(file.get(), head.data() + got, head.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    head.resize(got);
+    const std::vector<std::uint8_t> head = ReadHead(file.get(), kHeadBytes);
     std::unique_ptr<Carrier> carrier = MakeCarrierForHead(head);
     if (!carrier) {
         return std::nullopt;
