@@ -12,6 +12,7 @@
 #include <new>
 
 #include "image/png/png_picture.h"
+#include "image/png/png_session.h"
 #include "platform/file_bytes.h"
 
 namespace vk::png {
@@ -37,11 +38,6 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
     input->at += count;
 }
 
-void QuietError(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-void QuietWarning(png_structp, png_const_charp) {}
-
 // What the libpng part hands over: the decoded rows (one byte per sample below
 // 8 bits, big-endian samples at 16) and the chunks around them.
 struct RawPng {
@@ -58,27 +54,6 @@ struct RawPng {
     std::vector<PngChunk> chunks;
     PngError failure = PngError::Damaged;
     bool rowsRead = false;
-};
-
-class ReadSession {
-public:
-    ReadSession() {
-        m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
-        if (m_png != nullptr) {
-            m_info = png_create_info_struct(m_png);
-        }
-    }
-    ~ReadSession() { png_destroy_read_struct(&m_png, m_info != nullptr ? &m_info : nullptr, nullptr); }
-    ReadSession(const ReadSession&) = delete;
-    ReadSession& operator=(const ReadSession&) = delete;
-
-    bool ok() const { return m_png != nullptr && m_info != nullptr; }
-    png_structp png() const { return m_png; }
-    png_infop info() const { return m_info; }
-
-private:
-    png_structp m_png = nullptr;
-    png_infop m_info = nullptr;
 };
 
 bool Reserve(RawPng& raw) {

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "image/png/png_picture.h"
+#include "image/png/png_session.h"
 #include "platform/atomic_file.h"
 
 namespace vk::png {
@@ -48,10 +49,6 @@ void WriteToSink(png_structp png, png_bytep data, png_size_t count) {
     }
 }
 void FlushSink(png_structp) {}
-void QuietError(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-void QuietWarning(png_structp, png_const_charp) {}
 
 // What goes into the file, settled before libpng is called.
 struct Plan {
@@ -365,26 +362,6 @@ bool Plan24Or8(const dib::Picture& picture, const PngSideData* side, Plan& plan)
     }
     return true;
 }
-
-class WriteSession {
-public:
-    WriteSession() {
-        m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
-        if (m_png != nullptr) {
-            m_info = png_create_info_struct(m_png);
-        }
-    }
-    ~WriteSession() { png_destroy_write_struct(&m_png, m_info != nullptr ? &m_info : nullptr); }
-    WriteSession(const WriteSession&) = delete;
-    WriteSession& operator=(const WriteSession&) = delete;
-    bool ok() const { return m_png != nullptr && m_info != nullptr; }
-    png_structp png() const { return m_png; }
-    png_infop info() const { return m_info; }
-
-private:
-    png_structp m_png = nullptr;
-    png_infop m_info = nullptr;
-};
 
 bool WritePlan(WriteSession& session, Plan& plan, std::int32_t width, std::int32_t height, Sink& out) {
     png_structp png = session.png();
