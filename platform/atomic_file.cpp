@@ -346,16 +346,23 @@ bool AtomicFileWriter::linkIntoPlace() {
     return true;
 }
 
+bool AtomicFileWriter::closeFile() {
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0) {
+        fail(errno);
+        return false;
+    }
+    return true;
+}
+
 bool AtomicFileWriter::commit() {
     if (!ok() || m_committed) {
         return false;
     }
     if (m_streaming) {
         // A pipe or device keeps no copy to flush; what matters is that close worked.
-        const int closed = ::close(m_fd);
-        m_fd = -1;
-        if (closed != 0) {
-            fail(errno);
+        if (!closeFile()) {
             return false;
         }
         m_committed = true;
@@ -368,10 +375,7 @@ bool AtomicFileWriter::commit() {
     if (!linkIntoPlace()) {
         return false;
     }
-    const int closed = ::close(m_fd);
-    m_fd = -1;
-    if (closed != 0) {
-        fail(errno);
+    if (!closeFile()) {
         return false;
     }
     m_committed = true;

@@ -76,6 +76,7 @@ private:
     void refuse(SaveRefusal why, int err);
     void openStream(const std::filesystem::path& path, bool regularThroughProc);
     void openTemporary(bool replacing);
+    bool closeFile(); // false, and failed, when close reports an error
     bool linkIntoPlace();
     bool writeStream(const char* data, std::size_t size);
 
