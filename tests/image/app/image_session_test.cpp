@@ -30,38 +30,18 @@
 #include "shell/qt/modal_driver.h"
 #include "shell/qt/qt_user_interface.h"
 #include "shell/settings.h"
+#include "window_steps.h"
 
 using namespace vk::image;
 using vk::CancelModal;
 using vk::OnNextModal;
 using vk::QtUserInterface;
+using vk::image::testing::ReadAll;
+using vk::image::testing::TypePassphraseNext;
 
 namespace {
 
 constexpr const char* kPassphrase = "tiger lily 42";
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Types the passphrase into the next passphrase dialog (both fields when it asks
-// twice) and presses OK; `then` acts on the dialog that follows it.
-void TypePassphraseNext(std::function<void(QWidget*)> then = {}) {
-    OnNextModal([then](QWidget* dialog) {
-        for (const char* field : {"101", "102"}) {
-            if (auto* edit = dialog->findChild<QLineEdit*>(field)) {
-                QTest::keyClicks(edit, kPassphrase);
-            }
-        }
-        auto* ok = dialog->findChild<QPushButton*>("1");
-        QVERIFY(ok != nullptr && ok->isEnabled());
-        if (then) {
-            OnNextModal(then, dialog);
-        }
-        ok->click();
-    });
-}
 
 } // namespace
 
@@ -215,7 +195,7 @@ private slots:
         QVERIFY(!action(CMD_POLICY_PROMPT)->isChecked());
         QtUserInterface::clearTestHooks();
         QtUserInterface::setNextFile(m_secret);
-        TypePassphraseNext();
+        TypePassphraseNext(kPassphrase);
         press(Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(QtUserInterface::lastMessageText(), QString());
         QVERIFY(m_window->program().store().has_hidden_file);
@@ -265,7 +245,7 @@ private slots:
         QtUserInterface::clearTestHooks();
         QtUserInterface::setNextAnswer(vk::IDNO); // the earlier hide need not be saved
         QtUserInterface::setNextFile(m_secret);
-        TypePassphraseNext();
+        TypePassphraseNext(kPassphrase);
         press(Qt::Key_H, Qt::ControlModifier);
         QVERIFY(m_window->program().store().has_hidden_file);
         m_altered = shown();
@@ -319,7 +299,7 @@ private slots:
 
     void revealToAFileGivesTheFileBack() {
         const QString out = m_dir.filePath("revealed.txt");
-        TypePassphraseNext([&](QWidget* reveal) {
+        TypePassphraseNext(kPassphrase, [&](QWidget* reveal) {
             QtUserInterface::setNextFile(out);
             reveal->findChild<QPushButton*>("102")->click();
         });
@@ -329,7 +309,7 @@ private slots:
 
     void revealToTheScreenShowsTheText() {
         QString viewed;
-        TypePassphraseNext([&](QWidget* reveal) {
+        TypePassphraseNext(kPassphrase, [&](QWidget* reveal) {
             OnNextModal(
                 [&, reveal](QWidget* view) {
                     viewed = view->findChild<QPlainTextEdit*>("101")->toPlainText();
@@ -352,7 +332,7 @@ private slots:
         QCOMPARE(shown(), m_altered);
         // The pasted picture still carries the file.
         const QString out = m_dir.filePath("from-clipboard.txt");
-        TypePassphraseNext([&](QWidget* reveal) {
+        TypePassphraseNext(kPassphrase, [&](QWidget* reveal) {
             QtUserInterface::setNextFile(out);
             reveal->findChild<QPushButton*>("102")->click();
         });

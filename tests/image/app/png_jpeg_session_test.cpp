@@ -21,41 +21,21 @@
 #include "image/app/image_startup.h"
 #include "shell/qt/modal_driver.h"
 #include "shell/qt/qt_user_interface.h"
+#include "window_steps.h"
 
 using namespace vk::image;
 using vk::CancelModal;
 using vk::OnNextModal;
 using vk::QtUserInterface;
+using vk::image::testing::ReadAll;
+using vk::image::testing::TypePassphraseNext;
 
 namespace {
 
 constexpr const char* kPassphrase = "harbour lights 7";
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool HaveTool(const char* path) {
     return QFileInfo(QString::fromUtf8(path)).isExecutable();
-}
-
-// Types the passphrase into the next passphrase dialog (both fields when it asks
-// twice) and presses OK; `then` acts on the dialog that follows it.
-void TypePassphraseNext(std::function<void(QWidget*)> then = {}) {
-    OnNextModal([then](QWidget* dialog) {
-        for (const char* field : {"101", "102"}) {
-            if (auto* edit = dialog->findChild<QLineEdit*>(field)) {
-                QTest::keyClicks(edit, kPassphrase);
-            }
-        }
-        auto* ok = dialog->findChild<QPushButton*>("1");
-        QVERIFY(ok != nullptr && ok->isEnabled());
-        if (then) {
-            OnNextModal(then, dialog);
-        }
-        ok->click();
-    });
 }
 
 // The format and size ImageMagick reads in `path`, as "JPEG 320 240".
@@ -226,7 +206,7 @@ private slots:
 private:
     void hideSecret() {
         QtUserInterface::setNextFile(m_secret);
-        TypePassphraseNext();
+        TypePassphraseNext(kPassphrase);
         action(CMD_HIDE)->trigger();
         QCOMPARE(QtUserInterface::lastMessageText(), QString());
         QVERIFY(m_window->program().store().has_hidden_file);
@@ -242,7 +222,7 @@ private:
         QVERIFY(!m_window->program().store().has_hidden_file);
 
         const QString out = m_dir.filePath(QFileInfo(saved).completeBaseName() + "-revealed.txt");
-        TypePassphraseNext([&](QWidget* reveal) {
+        TypePassphraseNext(kPassphrase, [&](QWidget* reveal) {
             QtUserInterface::setNextFile(out);
             reveal->findChild<QPushButton*>("102")->click();
         });
