@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/parallel_read.h"
+#include "platform/processors.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <sched.h>
 #include <sys/mman.h>
 #include <system_error>
 #include <thread>
@@ -53,11 +53,7 @@ void ReadPiece(int fd, Piece& piece) {
 }
 
 unsigned Readers(std::size_t size) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const unsigned processors = ::sched_getaffinity(0, sizeof set, &set) == 0
-                                    ? static_cast<unsigned>(std::max(1, CPU_COUNT(&set)))
-                                    : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned processors = UsableProcessors();
     const std::size_t bySize = size / kLeastPerReader;
     return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>({kMostReaders, processors, bySize})));
 }

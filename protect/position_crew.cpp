@@ -3,12 +3,11 @@
 
 #include "protect/position_crew.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <new>
 
+#include "platform/processors.h"
 #include "protect/digest_pipeline.h"
 #include "protect/fast_mod.h"
 #include "protect/md5_counter.h"
@@ -36,15 +35,6 @@ inline void Pause() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
     _mm_pause();
 #endif
-}
-
-unsigned Processors() noexcept {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Threads of other programs that are running or waiting to run right now: a crew
@@ -87,7 +77,7 @@ unsigned CrewHelpersFor(std::size_t total) noexcept {
     if (total / 100 < kFewestBlockDraws) {
         return 0;
     }
-    const unsigned processors = Processors();
+    const unsigned processors = UsableProcessors();
     if (processors < 2) {
         return 0;
     }

@@ -4,6 +4,7 @@
 #include "protect/position_generator.h"
 
 #include "platform/le_bytes.h"
+#include "platform/processors.h"
 #include "platform/secure_memory.h"
 #include "protect/digest.h"
 #include "protect/digest_pipeline.h"
@@ -13,9 +14,7 @@
 
 #include <algorithm>
 #include <new>
-#include <sched.h>
 #include <system_error>
-#include <thread>
 
 namespace vk {
 
@@ -110,12 +109,7 @@ void PositionGenerator::nextWords(std::uint32_t* out) {
 }
 
 unsigned PositionGenerator::DefaultWorkerThreads() noexcept {
-    // The processors this process may run on (taskset, cgroups), not all the machine has;
-    // one is the caller's.
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const unsigned cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set))
-                                                                         : std::thread::hardware_concurrency();
+    const unsigned cores = UsableProcessors(); // one is the caller's
     return cores > 1 ? std::min(cores - 1, kMostWorkerThreads) : 0;
 }
 

@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +30,7 @@
 #include "platform/atomic_file.h"
 #include "platform/dib/bmp_file.h"
 #include "platform/le_bytes.h"
+#include "platform/processors.h"
 #include "protect/md5_counter.h"
 
 namespace {
@@ -122,15 +122,6 @@ int Veilkit(const std::vector<std::string>& arguments) {
     return code;
 }
 
-unsigned Processors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
@@ -150,7 +141,7 @@ double CopySeconds(const Carrier& carrier) {
 double DigestSeconds(std::uint64_t n, std::uint64_t accepted) {
     const double draws = static_cast<double>(n) * std::log(static_cast<double>(n) / static_cast<double>(n - accepted));
     const auto digests = static_cast<std::size_t>(draws / 4);
-    const unsigned threads = Processors();
+    const unsigned threads = vk::UsableProcessors();
     const std::size_t each = (digests / threads / 4096 + 1) * 4096;
     const auto start = Clock::now();
     std::vector<std::thread> workers;
@@ -204,7 +195,7 @@ void Run(benchmark::State& state, const Carrier& carrier, bool reveal) {
     const double mean = total / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
     state.counters["floor_ms"] = floor * 1000;
     state.counters["ratio_to_floor"] = mean / floor;
-    state.SetLabel(std::to_string(Processors()) + " processors");
+    state.SetLabel(std::to_string(vk::UsableProcessors()) + " processors");
 }
 
 void WavHide(benchmark::State& state) {
