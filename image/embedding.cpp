@@ -67,7 +67,7 @@ Status<ImageError> EmbedPayload(dib::Picture& picture, std::span<const std::uint
     std::uint8_t* const pixels = picture.pixels().data();
     Progress progress(status, "Hiding file: %d%%", payload.size());
     const std::size_t total = 8 * payload.size();
-    const unsigned threads = SliceThreadsFor(total);
+    const unsigned threads = CrewHelpersFor(total);
     // Matching draws random directions: each thread has its own setter.
     std::vector<LowestBitSetter> setters(threads + 1, LowestBitSetter(change));
     ForEachPositionSlice(
@@ -137,7 +137,7 @@ Result<SecureBytes, ImageError> ReadPayloadBytes(const dib::Picture& picture, st
     const std::size_t total = 8 * static_cast<std::size_t>(count);
     // A byte's eight bits are one thread's, so the threads never share a byte of `bytes`.
     ForEachPositionSlice(
-        generator, total, false, SliceThreadsFor(total), locate, addressOf,
+        generator, total, false, CrewHelpersFor(total), locate, addressOf,
         [&](unsigned, std::size_t at, std::size_t bitIndex) {
             const std::uint8_t colour = viaTable ? table[base[at / 3]][at % 3] : base[at];
             bytes[bitIndex / 8] |= static_cast<std::uint8_t>((colour & 1u) << (bitIndex % 8));

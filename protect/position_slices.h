@@ -17,11 +17,6 @@
 
 namespace vk {
 
-// Helpers beside the caller's thread worth starting for a walk of `total` positions.
-inline unsigned SliceThreadsFor(std::size_t total) noexcept {
-    return CrewHelpersFor(total);
-}
-
 // Calls work(worker, offset, index) for index = 0 .. total-1, where offset =
 // locate(position) of the positions drawn in order; `worker` (up to `threads`, or 0
 // on the one-thread walk) tells whose state to use. Calls for different workers run

@@ -56,7 +56,7 @@ bool TellPercent(Report& report, int percent) {
     }
 }
 
-// threads: helpers beside the caller's thread that share a long run (SliceThreadsFor); the
+// threads: helpers beside the caller's thread that share a long run (CrewHelpersFor); the
 // result is the same for any number. False when the report stopped it: then the
 // samples are part written.
 template <class Positions, class Report>

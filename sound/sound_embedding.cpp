@@ -95,7 +95,7 @@ Status<SoundError> HideInSound(SoundStore& store, KeyMaterial& keys, std::span<c
             Report(progress, percent);
             return !(cancelRequested && cancelRequested());
         },
-        change, SliceThreadsFor(8 * payload.size()));
+        change, CrewHelpersFor(8 * payload.size()));
     generator.Close();
     if (!complete) {
         return Fail(SoundError::Cancelled);
@@ -151,7 +151,7 @@ Result<SecureBytes, SoundError> ExtractPayload(const SoundStore& store, const Ke
     }
     GatherBits(
         store.currentSamples(), store.format.sampleUnit(), payload, generator,
-        [&](int percent) { Report(progress, percent); }, SliceThreadsFor(8 * payload.size()));
+        [&](int percent) { Report(progress, percent); }, CrewHelpersFor(8 * payload.size()));
     generator.Close();
     DecryptBuffer(keys, payload);
     return payload;
